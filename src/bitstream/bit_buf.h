@@ -1,0 +1,72 @@
+// Ring-buffered bit reader: the read operations shared by every stream reader.
+#pragma once
+#include <cstdint>
+
+#include "status.h"
+
+namespace framelift {
+
+// The part of the ring state that a reload overwrites as a whole.
+struct RingPosition {
+  int32_t readPos;    // ring index of the byte holding the next unread bit
+  uint8_t bitOffset;  // 0..7 bits of that byte already consumed, MSB first
+  int32_t backLimit;  // ring index of the oldest byte held
+  int32_t fillLimit;  // ring index one past the newest byte held
+  int32_t validCount; // bytes held, from backLimit up to fillLimit
+};
+
+class COBitBuf {
+ public:
+  COBitBuf();
+
+  // Refill slots implemented by each source.
+  virtual int32_t FillForward(int32_t ringIndex, int32_t count) = 0;
+  virtual int32_t FillBackward(int32_t ringIndex, int32_t count) = 0;
+  virtual int32_t Reposition(int32_t distance, RingPosition& position) = 0;
+
+  void Reset();
+  StatusCode SetupBuffer(uint32_t ringSize);
+  StatusCode SetChunk(int32_t n, int32_t backward);
+  StatusCode SetChunks(int32_t forwardN, int32_t backwardN);
+  int32_t GetChunk(int32_t backward) const;
+
+  int32_t Status() const;
+  void ResetStatus();
+  bool IsByteAligned() const;
+  uint8_t BitPosition() const;
+
+  uint8_t PeekByte();
+  uint8_t PeekByte(int32_t& report);
+  uint8_t GetByte();
+  uint8_t GetByte(int32_t& report);
+  int32_t PeekWord();
+  int32_t PeekWord(int32_t& report);
+  uint16_t GetWord();
+  uint16_t GetWord(int32_t& report);
+  uint32_t PeekDword();
+  uint32_t PeekDword(int32_t& report);
+  uint32_t GetDword();
+  uint32_t GetDword(int32_t& report);
+  uint32_t ShowBits(uint8_t n);
+  uint32_t ShowBits(uint8_t n, int32_t& report);
+  int32_t ShowFewBits(uint8_t n);
+  int32_t ShowFewBits(uint8_t n, int32_t& report);
+  uint32_t GetBits(uint8_t n);
+  uint8_t GetFewBits(uint8_t n);
+  StatusCode FlushBits(uint32_t n);
+  StatusCode SkipBytes(int32_t n);
+  StatusCode UnreadBytes(int32_t n);
+
+  uint8_t* buffer;      // ring storage, owned; null while closed
+  uint32_t bufferSize;  // ring size in bytes
+  int32_t capacity;     // bufferSize - 1: the most bytes the ring holds
+  RingPosition ring;
+  int32_t forwardChunk;
+  int32_t backwardChunk;
+  StatusCode status;
+
+ protected:
+  ~COBitBuf();  // not virtual: every object is destroyed through its own class
+};
+
+}  // namespace framelift

@@ -1,0 +1,31 @@
+// Bit reader over one contiguous memory file.
+#pragma once
+#include <cstdint>
+
+#include "bitstream/bit_buf.h"
+#include "bitstream/mem_file.h"
+#include "status.h"
+
+namespace framelift {
+
+class COBitFileBuf : public COBitBuf {
+ public:
+  COBitFileBuf();
+  ~COBitFileBuf();
+
+  StatusCode Open(MemFile* file, uint32_t ringSize);
+  void Close();
+  int32_t Tell() const;
+  int32_t Seek(int32_t offset);
+
+  int32_t FillForward(int32_t ringIndex, int32_t count) override;
+  int32_t FillBackward(int32_t ringIndex, int32_t count) override;
+  int32_t Reposition(int32_t distance, RingPosition& position) override;
+
+  MemFile* memFile;     // the file read; not owned; null while closed
+  int32_t startOffset;  // file offset of the byte at backLimit
+  int32_t endOffset;    // file offset one past the newest byte held
+  int32_t fileSize;     // taken from streamLength at open
+};
+
+}  // namespace framelift

@@ -1,0 +1,51 @@
+// Doubly linked list of stream segments in a fixed pool of nodes.
+#pragma once
+#include <cstdint>
+
+#include "status.h"
+
+namespace framelift {
+
+// One run of stream bytes in the memory file.
+struct StreamSegment {
+  int32_t status;  // negative: no segment; else header bytes before the run
+  int32_t offset;  // memory-file offset of the first byte of the run
+  int32_t length;  // bytes in the run (0 allowed)
+};
+
+// Segments ordered by stream position, newest at `last`, oldest at `first`.
+// A node whose link points at itself has no neighbour on that side. The list
+// is never used empty: Clear is always followed by one push.
+class CSegmentList {
+ public:
+  static constexpr int32_t kPoolSize = 80;
+
+  CSegmentList();
+  ~CSegmentList();
+  CSegmentList(const CSegmentList&) = delete;
+  CSegmentList& operator=(const CSegmentList&) = delete;
+
+  void Clear();
+  void PushLast(const StreamSegment& segment);
+  void PushFirst(const StreamSegment& segment);
+  StreamSegment PopLast();
+  StreamSegment PopFirst();
+  StreamSegment Last() const;
+  StreamSegment First() const;
+  StreamSegment CursorRecord() const;
+  void CursorToLast();
+  void CursorToFirst();
+  bool CursorEarlier();
+  bool CursorLater();
+
+  int32_t last;             // node of the newest segment
+  int32_t first;            // node of the oldest segment
+  int32_t freeHead;         // head of the free chain (through earlierLinks)
+  StreamSegment* records;   // kPoolSize records, owned
+  int32_t* laterLinks;      // kPoolSize node indices, owned
+  int32_t* earlierLinks;    // kPoolSize node indices, owned
+  int32_t cursor;           // node used by walks
+  StatusCode status;        // 1 when the pool was allocated, -5 otherwise
+};
+
+}  // namespace framelift

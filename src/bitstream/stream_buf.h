@@ -1,0 +1,39 @@
+// Bit reader over a list of segments of one memory file.
+#pragma once
+#include <cstdint>
+
+#include "bitstream/bit_buf.h"
+#include "bitstream/mem_file.h"
+#include "bitstream/segment_list.h"
+#include "status.h"
+
+namespace framelift {
+
+class CStreamBuf : public COBitBuf {
+ public:
+  CStreamBuf();
+  ~CStreamBuf();
+  CStreamBuf(const CStreamBuf&) = delete;
+  CStreamBuf& operator=(const CStreamBuf&) = delete;
+
+  StatusCode Open(MemFile* file, int32_t packetised, uint32_t ringSize);
+  void Close();
+  bool IsPacketised() const;
+  int32_t TellSegment(StreamSegment* segment);
+  int32_t SeekSegment(const StreamSegment& segment, int32_t offset);
+  void FindNextPacket(int32_t offset, StreamSegment* segment);
+  void FindPrevPacket(int32_t offset, StreamSegment* segment);
+
+  int32_t FillForward(int32_t ringIndex, int32_t count) override;
+  int32_t FillBackward(int32_t ringIndex, int32_t count) override;
+  int32_t Reposition(int32_t distance, RingPosition& position) override;
+
+  MemFile* memFile;        // the file read; not owned; null while closed
+  int32_t packetised;      // non-zero when read as packet payloads
+  CSegmentList segments;   // the listed segments
+  int32_t startInSegment;  // offset in the oldest segment of the byte at backLimit
+  int32_t fillInSegment;   // offset in the newest segment of the byte at fillLimit
+  uint8_t* packetScratch;  // owned scratch for packet parsing; never allocated here
+};
+
+}  // namespace framelift

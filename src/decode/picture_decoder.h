@@ -1,0 +1,163 @@
+// CPictureDecoder: frame stores, slice and macroblock decoding, motion compensation,
+// coefficient decoding, inverse DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6,
+// ISO/IEC 11172-2 2.4.2.7 onwards).
+//
+// The operations are spread over several files, one concern each:
+//   picture_store.cpp   construction, Reset, clip tables, AllocateFrames, RotateFrames, FreeFrames
+//   slice.cpp           DecodePicture, DecodeSlices, StartSlice, ReadSliceHeader, DecodeMacroblocks
+//   macroblock.cpp      DecodeMacroblock, modes, types, skipped macroblocks, address increment, CBP
+//   motion_vectors.cpp  motion_code, dmvector, vector prediction, dual-prime vectors
+//   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
+//   coefficients.cpp    the four block decoders and the DC differentials
+//   idct.cpp            InverseDct, IdctRow, IdctColumn
+//   ../output/*.cpp     WriteDib, OutputPlane, ConvertToDib, EnsureScratch and the up-samplers
+#pragma once
+#include <cstdint>
+
+#include "status.h"
+
+namespace framelift {
+
+class CStreamBuf;
+class CVideoParser;
+struct VideoHeaders;
+
+// Flags of macroblock_type (Tables B-2 to B-4).
+enum : uint8_t {
+  kMbIntra = 1,
+  kMbPattern = 2,
+  kMbMotionBackward = 4,
+  kMbMotionForward = 8,
+  kMbQuant = 16,
+};
+
+// DC predictors of Y, Cb and Cr (7.2.1); 0 stands for mid-grey.
+struct DcPredictors {
+  int16_t y = 0;
+  int16_t cb = 0;
+  int16_t cr = 0;
+};
+
+// Per-macroblock modes kept across the macroblock loop of one slice.
+struct MacroblockModes {
+  uint8_t motionType = 0;                        // frame_motion_type / field_motion_type
+  uint8_t motionVerticalFieldSelect[2][2] = {};  // [r][s]
+  int8_t dmvector[2] = {};                       // dual prime: horizontal, vertical
+  uint8_t dctType = 0;
+};
+
+class CPictureDecoder {
+ public:
+  static constexpr int kMaxBlocks = 12;
+
+  CPictureDecoder();
+  ~CPictureDecoder();
+  CPictureDecoder(const CPictureDecoder&) = delete;
+  CPictureDecoder& operator=(const CPictureDecoder&) = delete;
+
+  // --- Picture store (picture_store.cpp)
+  void Reset();
+  void BuildIdctClip();
+  StatusCode AllocateFrames(CVideoParser* layer0, CVideoParser* layer1);
+  void RotateFrames(uint8_t swap);
+  void FreeFrames();
+
+  // --- Slice layer (slice.cpp)
+  StatusCode DecodePicture();
+  void DecodeSlices();
+  int32_t StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred);
+  StatusCode ReadSliceHeader();
+  int32_t DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment, DcPredictors& dcPred);
+
+  // --- Macroblock layer (macroblock.cpp)
+  int32_t DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred);
+  void DecodeMacroblockModes(MacroblockModes& modes);
+  uint8_t DecodeMacroblockType();
+  void SkipMacroblock(DcPredictors& dcPred, MacroblockModes& modes);
+  void ClearBlock(int i);
+  int32_t GetMacroblockAddressIncrement();
+  int32_t GetCodedBlockPattern();
+
+  // --- Motion vectors (motion_vectors.cpp)
+  int32_t GetMotionCode();
+  int32_t GetDmvector();
+  void MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFieldSelect[2][2], int s,
+                     int motionVectorCount, int mvFormat, int hRSize, int vRSize, int dualPrime,
+                     int mvScale);
+  void MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize, int dualPrime,
+                    int mvScale, int fullSample);
+  void DecodeMotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
+                             int fullSample);
+  void DualPrimeVectors(int16_t out[4], const int8_t dmvector[2], int mx, int my);
+
+  // --- Prediction and reconstruction (prediction.cpp)
+  void ReconstructMacroblock(uint32_t address, MacroblockModes& modes);
+  void FormPredictions(int x, int y, MacroblockModes& modes);
+  void PredictPlanes(uint8_t* const store[3], int sourceField, int destinationField, int linePitch,
+                     int rowPitch, int width, int height, int x, int y, int dx, int dy, int average);
+  void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch,
+                    int width, int height, int x, int y, int dx, int dy, int average);
+  void AddBlock(int i, int x, int y, int dctType, int add);
+
+  // --- Coefficients (coefficients.cpp)
+  void DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
+  void DecodeMpeg1NonIntraBlock(uint8_t blockIndex);
+  void DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
+  void DecodeMpeg2NonIntraBlock(uint8_t blockIndex);
+  int16_t DecodeLumaDcDiff();
+  int16_t DecodeChromaDcDiff();
+
+  // --- Inverse DCT (idct.cpp)
+  void InverseDct(int16_t* block);
+  void IdctRow(int16_t* row);
+  void IdctColumn(int16_t* column);
+
+  // --- Bitmap output (../output/dib_writer.cpp, ../output/upsample.cpp)
+  int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
+  uint8_t* OutputPlane(int index);
+  int32_t ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
+  int32_t EnsureScratch(int index, uint32_t size);
+  int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
+                           uint8_t* dst, int filterCode);
+  int32_t UpsampleHorizontal(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
+                             uint8_t* dst, int filterCode);
+
+  // --- Fields (a plain record; tests and the other stages read them directly)
+  int32_t layerIndex = 0;
+  StatusCode status = kClosed;
+  CStreamBuf* reader[2] = {};
+  VideoHeaders* headers[2] = {};
+  uint8_t* secondField[2] = {};
+  uint8_t* newRef[3] = {};
+  uint8_t* oldRef[3] = {};
+  uint8_t* auxFrame[3] = {};
+  uint8_t* curFrame[3] = {};
+  uint8_t* scratchPlane[3] = {};
+  int32_t scratchSize[3] = {};
+  uint16_t lumaWidth = 0, lumaHeight = 0;
+  uint16_t chromaWidth = 0, chromaHeight = 0;
+  uint8_t isMpeg2[2] = {};
+  uint8_t blocksPerMacroblock = 0;
+  uint16_t mbWidth = 0, mbHeight = 0;
+  int32_t mbCount = 0;
+  // Geometry of the first sequence header, fixed by AllocateFrames. Decoding and output use these,
+  // never the values of a later sequence header, so nothing can address beyond the stores or the
+  // caller's bitmap buffer sized from the first header.
+  uint16_t codedHorizontalSize = 0, codedVerticalSize = 0;
+  uint8_t codedChromaFormat = 0;
+  const int16_t* idctClip = nullptr;   // entry 0 of idctClipTable, indices -512..511
+  const uint8_t* pixelClip = nullptr;  // entry 0 of pixelClipTable, indices -384..639
+  uint8_t faultFlag = 0;
+  uint8_t sliceVerticalPositionExtension = 0;
+  uint8_t macroblockType[2] = {};
+  uint8_t priorityBreakpoint[2] = {};
+  uint8_t quantiserScale[2] = {};
+  uint8_t intraSlice[2] = {};
+  alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
+  int16_t pmv[2][2][2] = {};
+
+  int16_t idctClipTable[1024] = {};
+  uint8_t pixelClipTable[1024] = {};
+};
+
+}  // namespace framelift
