@@ -1,0 +1,97 @@
+// The frame-grab loop shared by the C interface and the planes interface.
+#include "api/grab_picture.h"
+
+#include <cstring>
+#include <new>
+
+#include "api/video_decoder.h"
+#include "bitstream/mem_file.h"
+#include "syntax/video_headers.h"
+
+namespace framelift {
+
+const volatile int32_t* cancelFlagAddress = nullptr;
+
+int32_t IsCancelled() { return cancelFlagAddress == nullptr ? 0 : *cancelFlagAddress; }
+
+namespace {
+
+char PictureTypeLetter(uint8_t pictureCodingType) {
+  switch (pictureCodingType) {
+    case 1: return 'I';
+    case 2: return 'P';
+    case 3: return 'B';
+    case 4: return 'D';
+    default: return '?';
+  }
+}
+
+}  // namespace
+
+StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report) {
+  StatusCode result = decoder.Open(stream, grabRingSize);
+  if (result != kOk) {
+    report.outcome = GrabOutcome::kOpenFailed;
+    report.status = result;
+  }
+  return result;
+}
+
+GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
+  for (int32_t count = 0; count < maxPictures;) {
+    int32_t frameNumber = 0;
+    StatusCode result = decoder.FrameNumber(&frameNumber, 0);
+    if (result != kOk) {
+      report.status = result;
+      return report.outcome = GrabOutcome::kFrameNumberFailed;
+    }
+    result = decoder.DecodePicture();
+    report.pictureTypes[report.pictures] = PictureTypeLetter(decoder.Headers(0)->picture_coding_type);
+    ++report.pictures;
+    if (result < 0) {
+      report.status = result;
+      return report.outcome = GrabOutcome::kDecodeFailed;
+    }
+    if (IsCancelled() != 0) return report.outcome = GrabOutcome::kCancelled;
+    result = decoder.NextPicture();
+    if (result != kOk) {
+      // No further picture (0) or unreadable headers after this one: this picture is the result.
+      report.status = result;
+      return report.outcome = GrabOutcome::kPicture;
+    }
+    ++count;
+  }
+  return report.outcome = GrabOutcome::kTooManyPictures;
+}
+
+uint8_t* GrabPicture(const uint8_t* stream, int32_t length, int32_t* grabBufferSize,
+                     int16_t* aspectRatio) {
+  CVideoDecoder decoder;
+  streamLength = length;
+  GrabReport report;
+  if (OpenForGrab(decoder, stream, report) != kOk) return nullptr;
+
+  const VideoHeaders* headers = decoder.Headers(0);
+  // At most (4095 + 2) * (16383 + 2) * 3 + 4096 for MPEG-2 sizes: fits in 32 bits.
+  const int32_t size = (int32_t{headers->horizontal_size} + 2) * (int32_t{headers->vertical_size} + 2) * 3 + 4096;
+  *grabBufferSize = size;
+  if (aspectRatio != nullptr) *aspectRatio = static_cast<int16_t>(headers->aspect_ratio_information);
+
+  uint8_t* buffer = new (std::nothrow) uint8_t[size];
+  if (buffer == nullptr) return nullptr;
+  if (RunPictureLoop(decoder, report) != GrabOutcome::kPicture) {
+    delete[] buffer;
+    return nullptr;
+  }
+  uint16_t width = 0, height = 0;
+  const int32_t written = decoder.WriteDib(buffer, &width, &height, dibFormatWithHeaders);
+  if (written <= 0 || written > size) {
+    delete[] buffer;
+    return nullptr;
+  }
+  // The spare bytes after the rows carry no picture data; never hand out stale heap contents.
+  std::memset(buffer + written, 0, static_cast<size_t>(size - written));
+  return buffer;
+}
+
+}  // namespace framelift

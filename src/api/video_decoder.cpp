@@ -1,0 +1,77 @@
+// CVideoDecoder: opens layer 0, binds the picture decoder to it and rotates the frame stores.
+#include "api/video_decoder.h"
+
+#include <new>
+
+#include "syntax/video_headers.h"
+#include "syntax/video_parser.h"
+
+namespace framelift {
+
+CVideoDecoder::CVideoDecoder() = default;
+
+CVideoDecoder::~CVideoDecoder() {
+  delete parsers[0];
+  delete parsers[1];
+}
+
+StatusCode CVideoDecoder::Open(const uint8_t* stream, uint32_t ringSize) {
+  if (state != kClosed) return kInvalid;
+  parsers[0] = new (std::nothrow) CVideoParser();
+  if (parsers[0] == nullptr) {
+    Close();
+    return kNoMemory;
+  }
+  StatusCode result = parsers[0]->Open(stream, ringSize);
+  if (result != kOk) {
+    Close();
+    return result;
+  }
+  layerHeaders[0] = parsers[0]->Headers();
+  secondFieldFlags[0] = parsers[0]->SecondFieldFlag();
+  result = pictureDecoder.AllocateFrames(parsers[0], parsers[1]);
+  if (result != kOk) {
+    Close();
+    return result;
+  }
+  pictureDecoder.RotateFrames(0);
+  state = kOk;
+  return kOk;
+}
+
+void CVideoDecoder::Close() {
+  pictureDecoder.FreeFrames();
+  delete parsers[0];
+  delete parsers[1];
+  parsers[0] = parsers[1] = nullptr;
+  layerHeaders[0] = layerHeaders[1] = nullptr;
+  secondFieldFlags[0] = secondFieldFlags[1] = nullptr;
+  state = kClosed;
+}
+
+VideoHeaders* CVideoDecoder::Headers(int layer) const {
+  return layer == 0 || layer == 1 ? layerHeaders[layer] : nullptr;
+}
+
+StatusCode CVideoDecoder::FrameNumber(int32_t* frameNumber, int layer) {
+  if ((layer != 0 && layer != 1) || parsers[layer] == nullptr) return kInvalid;
+  return parsers[layer]->FrameNumber(frameNumber);
+}
+
+StatusCode CVideoDecoder::DecodePicture() { return pictureDecoder.DecodePicture(); }
+
+StatusCode CVideoDecoder::NextPicture() {
+  if (parsers[0] == nullptr) return kInvalid;
+  const StatusCode result = parsers[0]->NextPicture();
+  if (result != kOk) return result;
+  // B pictures and second fields are decoded without moving the references (7.6.6).
+  const uint8_t swap = layerHeaders[0]->picture_coding_type == 3 || *secondFieldFlags[0] != 0 ? 0 : 1;
+  pictureDecoder.RotateFrames(swap);
+  return kOk;
+}
+
+int32_t CVideoDecoder::WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode) {
+  return pictureDecoder.WriteDib(buffer, width, height, formatCode);
+}
+
+}  // namespace framelift

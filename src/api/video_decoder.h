@@ -1,0 +1,36 @@
+// CVideoDecoder: ties the layer parser to the picture decoder and rotates the frame stores between
+// pictures. Only layer 0 is ever created; the slot of layer 1 stays empty.
+#pragma once
+#include <cstdint>
+
+#include "decode/picture_decoder.h"
+#include "status.h"
+
+namespace framelift {
+
+class CVideoParser;
+struct VideoHeaders;
+
+class CVideoDecoder {
+ public:
+  CVideoDecoder();
+  ~CVideoDecoder();
+  CVideoDecoder(const CVideoDecoder&) = delete;
+  CVideoDecoder& operator=(const CVideoDecoder&) = delete;
+
+  StatusCode Open(const uint8_t* stream, uint32_t ringSize);
+  void Close();
+  VideoHeaders* Headers(int layer) const;
+  StatusCode FrameNumber(int32_t* frameNumber, int layer);
+  StatusCode DecodePicture();
+  StatusCode NextPicture();
+  int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
+
+  CVideoParser* parsers[2] = {};
+  CPictureDecoder pictureDecoder;
+  int32_t state = kClosed;
+  VideoHeaders* layerHeaders[2] = {};
+  uint8_t* secondFieldFlags[2] = {};
+};
+
+}  // namespace framelift

@@ -1,0 +1,21 @@
+// Reading test fixtures and building C-interface input buffers.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace framelift_test {
+
+// The path of a fixture under tests/data.
+std::string DataPath(const std::string& relative);
+
+// Reads a whole file; a .gz file is decompressed. Returns false when it cannot be read.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Builds the C interface's input: the native cancel-flag pointer, then the stream bytes.
+std::vector<uint8_t> HostBuffer(const std::vector<uint8_t>& stream, const int32_t* cancelFlag = nullptr);
+
+// PSNR in dB of two equally sized 8-bit planes; 99 when they are identical.
+double Psnr(const uint8_t* a, const uint8_t* b, size_t count);
+
+}  // namespace framelift_test
