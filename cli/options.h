@@ -1,7 +1,10 @@
 // Command-line options of the framelift tool.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "image_writers.h"
 
 namespace framelift_cli {
 
@@ -14,10 +17,19 @@ enum ExitCode : int {
   kExitBadOutput = 4,   // an output could not be written
 };
 
+constexpr int kMaxJobs = 64;
+constexpr uint32_t kMaxThumbnailSize = 16384;
+
 struct Options {
   std::vector<std::string> inputs;
-  std::string output;      // -o: bitmap file
+  std::string output;      // -o: one picture file
+  std::string outputDir;   // -d: one picture file per input
   std::string yuvOutput;   // --yuv: planar Y, Cb, Cr
+  ImageFormat format = ImageFormat::kNone;  // resolved: --format, else -o's extension, else png for -d
+  uint32_t size = 0;       // --size: fit in size x size; 0 keeps the picture's size
+  bool displayAspect = false;  // resolved: --[no-]display-aspect, else on for png only
+  int pictures = 30;       // --pictures: how many pictures the library is given
+  int jobs = 1;            // --jobs: worker processes for several inputs
   bool info = false;       // --info
   bool help = false;
   bool version = false;

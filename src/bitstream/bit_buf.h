@@ -6,6 +6,8 @@
 
 namespace framelift {
 
+struct MemFile;
+
 // The part of the ring state that a reload overwrites as a whole.
 struct RingPosition {
   int32_t readPos;    // ring index of the byte holding the next unread bit
@@ -47,6 +49,7 @@ class COBitBuf {
   uint32_t PeekDword(int32_t& report);
   uint32_t GetDword();
   uint32_t GetDword(int32_t& report);
+  // Bit fields of 1..32 bits, MSB first; other widths store -3 and read nothing.
   uint32_t ShowBits(uint8_t n);
   uint32_t ShowBits(uint8_t n, int32_t& report);
   int32_t ShowFewBits(uint8_t n);
@@ -54,8 +57,31 @@ class COBitBuf {
   uint32_t GetBits(uint8_t n);
   uint8_t GetFewBits(uint8_t n);
   StatusCode FlushBits(uint32_t n);
+  // All-or-nothing byte moves: 1 done, 0 end of data (nothing moved), -2 a
+  // partial move that could not be undone, or a refill's negative code. A
+  // negative n moves the other way.
   StatusCode SkipBytes(int32_t n);
   StatusCode UnreadBytes(int32_t n);
+
+  // Helpers of the read operations (bit_buf_inl.h, bit_buf.cpp).
+  int32_t AheadCount() const;   // held bytes not yet reached by readPos
+  int32_t BehindCount() const;  // held bytes before readPos
+  // Makes sure `k` (1..5) bytes lie ahead of readPos, refilling once if needed.
+  // Returns 1, 0 at end of data, or the refill's negative code.
+  int32_t EnsureAhead(int32_t k);
+  int32_t RefillAhead(int32_t k);
+  uint8_t ByteAhead(int32_t i) const;  // the held byte i places after readPos
+  void AdvanceBytes(int32_t n);        // readPos += n (n <= bytes ahead), wrapped
+  void ApplyForward(int32_t written);
+  void ApplyBackward(int32_t written);
+  void MarkEnd() {
+    if (status == kOk) status = kEnd;
+  }
+  // Reads up to `count` bytes of `file` into the ring at `index`, never past
+  // the end of the ring storage; returns the bytes read.
+  int32_t ReadIntoRing(MemFile* file, int32_t index, int64_t count);
+  StatusCode SkipBytesSlow(int64_t n);
+  StatusCode UnreadBytesSlow(int64_t n);
 
   uint8_t* buffer;      // ring storage, owned; null while closed
   uint32_t bufferSize;  // ring size in bytes
@@ -70,3 +96,5 @@ class COBitBuf {
 };
 
 }  // namespace framelift
+
+#include "bitstream/bit_buf_inl.h"

@@ -22,6 +22,10 @@ class COBitFileBuf : public COBitBuf {
   int32_t FillBackward(int32_t ringIndex, int32_t count) override;
   int32_t Reposition(int32_t distance, RingPosition& position) override;
 
+  // Empties the ring and loads it from file offset `target` (0..fileSize);
+  // -3 and nothing changed outside that range.
+  int32_t LoadAt(int64_t target, RingPosition& position);
+
   MemFile* memFile;     // the file read; not owned; null while closed
   int32_t startOffset;  // file offset of the byte at backLimit
   int32_t endOffset;    // file offset one past the newest byte held

@@ -15,7 +15,9 @@ struct StreamSegment {
 
 // Segments ordered by stream position, newest at `last`, oldest at `first`.
 // A node whose link points at itself has no neighbour on that side. The list
-// is never used empty: Clear is always followed by one push.
+// is never used empty: Clear is always followed by one push. At most kPoolSize
+// segments are listed at once; a push onto a full pool is refused (false) and
+// leaves the list as it was, and the only element is never popped.
 class CSegmentList {
  public:
   static constexpr int32_t kPoolSize = 80;
@@ -26,8 +28,8 @@ class CSegmentList {
   CSegmentList& operator=(const CSegmentList&) = delete;
 
   void Clear();
-  void PushLast(const StreamSegment& segment);
-  void PushFirst(const StreamSegment& segment);
+  bool PushLast(const StreamSegment& segment);
+  bool PushFirst(const StreamSegment& segment);
   StreamSegment PopLast();
   StreamSegment PopFirst();
   StreamSegment Last() const;
@@ -46,6 +48,7 @@ class CSegmentList {
   int32_t* earlierLinks;    // kPoolSize node indices, owned
   int32_t cursor;           // node used by walks
   StatusCode status;        // 1 when the pool was allocated, -5 otherwise
+  int32_t used;             // nodes listed, 0..kPoolSize
 };
 
 }  // namespace framelift

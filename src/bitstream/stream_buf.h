@@ -28,6 +28,14 @@ class CStreamBuf : public COBitBuf {
   int32_t FillBackward(int32_t ringIndex, int32_t count) override;
   int32_t Reposition(int32_t distance, RingPosition& position) override;
 
+  // Empties the ring and loads it from `offset` of `segment`, which becomes the
+  // only listed segment. Returns the bytes loaded or -4.
+  int32_t Load(const StreamSegment& segment, int32_t offset, RingPosition& position);
+  // Replace `segment` by its neighbour (zero lengths skipped) and list it;
+  // false at the end of the stream or when the pool is full.
+  bool ListNextSegment(StreamSegment& segment);
+  bool ListPrevSegment(StreamSegment& segment);
+
   MemFile* memFile;        // the file read; not owned; null while closed
   int32_t packetised;      // non-zero when read as packet payloads
   CSegmentList segments;   // the listed segments

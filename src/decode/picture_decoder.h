@@ -46,6 +46,15 @@ struct MacroblockModes {
   uint8_t dctType = 0;
 };
 
+// The samples of a prediction source that PredictBlock may read: columns 0..columns - 1 and lines
+// firstLine..lastLine, lines counted in line pitches from the source pointer. Positions beyond are
+// read from the nearest edge sample (edge extension), so a damaged vector never leaves the plane.
+struct PredictionWindow {
+  int32_t columns;
+  int32_t firstLine;
+  int32_t lastLine;
+};
+
 class CPictureDecoder {
  public:
   static constexpr int kMaxBlocks = 12;
@@ -96,7 +105,8 @@ class CPictureDecoder {
   void PredictPlanes(uint8_t* const store[3], int sourceField, int destinationField, int linePitch,
                      int rowPitch, int width, int height, int x, int y, int dx, int dy, int average);
   void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch,
-                    int width, int height, int x, int y, int dx, int dy, int average);
+                    int width, int height, int x, int y, int dx, int dy, int average,
+                    const PredictionWindow& window);
   void AddBlock(int i, int x, int y, int dctType, int add);
 
   // --- Coefficients (coefficients.cpp)

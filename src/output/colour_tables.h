@@ -22,8 +22,8 @@ extern const YuvToRgbCoefficients yuvToRgbTable[kYuvToRgbRows];
 constexpr int32_t kLumaScale = 76309;
 
 // The row for a matrix_coefficients code. Codes 8..255 are reserved and have no row; they get the
-// row of code 1 (ITU-R BT.709), as does code 0 ("forbidden", which MPEG-2 streams without a colour
-// description keep from the header reset).
+// row of code 1 (ITU-R BT.709), whose values row 0 repeats for MPEG-2 streams without a colour
+// description (matrix_coefficients keeps its reset value 0).
 inline const YuvToRgbCoefficients& YuvToRgbRow(uint8_t matrixCoefficients) {
   return yuvToRgbTable[matrixCoefficients < kYuvToRgbRows ? matrixCoefficients : 1];
 }

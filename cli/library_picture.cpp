@@ -1,0 +1,109 @@
+// Calling the library as a host does: a buffer with the cancel-flag pointer, then the stream.
+#include "library_picture.h"
+
+#include <cstring>
+#include <new>
+
+#include "framelift.h"
+#include "framelift_planes.h"
+
+namespace framelift_cli {
+
+namespace {
+
+constexpr uint32_t kInfoHeaderSize = 40;
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+size_t RowBytes(uint32_t width) { return (size_t{width} * 3 + 3) & ~size_t{3}; }
+
+// Copies the bitmap out of the block, if its header is the one the library documents and its rows
+// lie within the block.
+bool CopyBitmap(const uint8_t* block, size_t blockSize, LibraryPicture& picture) {
+  if (block == nullptr || blockSize < kInfoHeaderSize) return false;
+  const uint32_t width = ReadLe32(block + 4);
+  const int32_t height = static_cast<int32_t>(ReadLe32(block + 8));
+  if (ReadLe32(block) != kInfoHeaderSize || ReadLe16(block + 14) != 24 || ReadLe32(block + 16) != 0 ||
+      width == 0 || width > 0xFFFF || height <= 0 || height > 0xFFFF)
+    return false;
+  const size_t bytes = RowBytes(width) * static_cast<uint32_t>(height);
+  if (bytes > blockSize - kInfoHeaderSize) return false;
+  picture.dib.assign(block, block + kInfoHeaderSize + bytes);
+  picture.width = width;
+  picture.height = static_cast<uint32_t>(height);
+  return true;
+}
+
+}  // namespace
+
+LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size) {
+  LibraryPicture picture;
+  if (size > 0x7FFFFFFFu) {
+    picture.reason = "input of 2 GiB or more";
+    return picture;
+  }
+  static const int32_t cancelFlag = 0;
+  const int32_t* flagAddress = &cancelFlag;
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(sizeof flagAddress + size);
+  } catch (const std::bad_alloc&) {
+    picture.reason = "out of memory";
+    return picture;
+  }
+  std::memcpy(buffer.data(), &flagAddress, sizeof flagAddress);
+  if (size != 0) std::memcpy(buffer.data() + sizeof flagAddress, stream, size);
+  int16_t aspect = -1;
+  void* block = FrameliftEx(buffer.data(), static_cast<uint32_t>(size), &aspect);
+  picture.aspectRatioInformation = aspect;
+  if (block != nullptr) {
+    bool copied = false;
+    try {
+      copied = CopyBitmap(static_cast<const uint8_t*>(GlobalLock(block)), GlobalSize(block), picture);
+    } catch (const std::bad_alloc&) {
+      picture.reason = "out of memory";
+    }
+    GlobalUnlock(block);
+    GlobalFree(block);
+    if (copied) {
+      picture.ok = true;
+      return picture;
+    }
+    if (picture.reason.empty()) picture.reason = "the library returned a bitmap of an unexpected layout";
+    return picture;
+  }
+  buffer.clear();
+  buffer.shrink_to_fit();
+  const framelift::DecodedPicture why = framelift::DecodeLastPicture(stream, size);
+  picture.reason = why.ok || why.reason.empty() ? "the bitmap could not be allocated" : why.reason;
+  return picture;
+}
+
+bool BitmapToRgb(const LibraryPicture& picture, RgbImage& image) {
+  try {
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels.resize(size_t{picture.width} * picture.height * 3);
+  } catch (const std::bad_alloc&) {
+    image = RgbImage();
+    return false;
+  }
+  const size_t rowBytes = RowBytes(picture.width);
+  const uint8_t* rows = picture.dib.data() + kInfoHeaderSize;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    const uint8_t* in = rows + rowBytes * (picture.height - 1 - y);
+    uint8_t* out = image.Row(y);
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      out[3 * x] = in[3 * x + 2];
+      out[3 * x + 1] = in[3 * x + 1];
+      out[3 * x + 2] = in[3 * x];
+    }
+  }
+  return true;
+}
+
+}  // namespace framelift_cli

@@ -1,0 +1,35 @@
+// One input to one picture file: read, cut to the pictures the library takes, decode, resize,
+// encode, write atomically.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_writers.h"
+
+namespace framelift_cli {
+
+struct PictureSettings {
+  ImageFormat format = ImageFormat::kBmp;
+  uint32_t size = 0;          // fit in size x size; 0 keeps the size
+  bool displayAspect = false;
+  int pictures = 30;          // pictures handed to the library
+};
+
+// kExitOk, or an exit code with the error line to show after "framelift: ".
+struct JobResult {
+  int exitCode = 0;
+  std::string message;
+};
+
+// How an input is named in messages ("standard input" for "-").
+std::string InputName(const std::string& input);
+
+// Reads `input` ("-": standard input) and writes its picture to `output`.
+JobResult WritePictureFile(const std::string& input, const std::string& output, const PictureSettings& settings);
+
+// As WritePictureFile, for a stream already read; `stream` holds the whole input.
+JobResult WritePictureOfStream(const std::string& input, const std::vector<uint8_t>& stream,
+                               const std::string& output, const PictureSettings& settings);
+
+}  // namespace framelift_cli

@@ -1,0 +1,179 @@
+// Picture store of CPictureDecoder: construction, reset, clip tables, frame-store allocation and rotation.
+#include <cstring>
+#include <new>
+
+#include "decode/picture_decoder.h"
+#include "syntax/video_headers.h"
+#include "syntax/video_parser.h"
+
+namespace framelift {
+
+namespace {
+
+// Offsets of entry 0 inside the embedded clip tables.
+constexpr int kPixelClipBias = 384;  // pixelClip indices -384..639
+constexpr int kIdctClipBias = 512;   // idctClip indices -512..511
+
+// Samples of a store that no picture has written: black (Y 16, Cb and Cr 128, Rec. ITU-R BT.601).
+constexpr uint8_t kBlackLuma = 16;
+constexpr uint8_t kBlackChroma = 128;
+
+// Plane sizes whose sample count reaches 2^31 are refused: offsets into a plane are 32-bit signed.
+constexpr uint64_t kMaxPlaneSamples = 0x7FFFFFFF;
+
+}  // namespace
+
+CPictureDecoder::CPictureDecoder() {
+  Reset();
+  BuildIdctClip();
+}
+
+CPictureDecoder::~CPictureDecoder() {
+  for (int p = 0; p < 3; ++p) {
+    delete[] newRef[p];
+    delete[] oldRef[p];
+    delete[] auxFrame[p];
+    delete[] scratchPlane[p];
+  }
+}
+
+void CPictureDecoder::Reset() {
+  for (int layer = 0; layer < 2; ++layer) {
+    reader[layer] = nullptr;
+    headers[layer] = nullptr;
+    secondField[layer] = nullptr;
+    isMpeg2[layer] = 0;
+  }
+  layerIndex = 0;
+  status = kClosed;
+  for (int p = 0; p < 3; ++p) {
+    newRef[p] = oldRef[p] = auxFrame[p] = curFrame[p] = nullptr;
+    scratchPlane[p] = nullptr;
+    scratchSize[p] = 0;
+  }
+  lumaWidth = lumaHeight = 0;
+  chromaWidth = chromaHeight = 0;
+  blocksPerMacroblock = 0;
+  mbWidth = mbHeight = 0;
+  mbCount = 0;
+  codedHorizontalSize = codedVerticalSize = 0;
+  codedChromaFormat = 0;
+
+  for (int i = -kPixelClipBias; i < 1024 - kPixelClipBias; ++i) {
+    pixelClipTable[i + kPixelClipBias] = static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
+  }
+  pixelClip = pixelClipTable + kPixelClipBias;
+
+  faultFlag = 0;
+  sliceVerticalPositionExtension = 0;
+  for (int layer = 0; layer < 2; ++layer) {
+    priorityBreakpoint[layer] = 0;
+    quantiserScale[layer] = 0;
+    intraSlice[layer] = 0;
+  }
+}
+
+void CPictureDecoder::BuildIdctClip() {
+  for (int i = -kIdctClipBias; i < 1024 - kIdctClipBias; ++i) {
+    idctClipTable[i + kIdctClipBias] = static_cast<int16_t>(i < -256 ? -256 : (i > 255 ? 255 : i));
+  }
+  idctClip = idctClipTable + kIdctClipBias;
+}
+
+StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /*layer1*/) {
+  if (status != kClosed || layer0 == nullptr) return kInvalid;
+  reader[0] = layer0->BitReader();
+  headers[0] = layer0->Headers();
+  secondField[0] = layer0->SecondFieldFlag();
+  isMpeg2[0] = layer0->IsMpeg2();
+  const VideoHeaders& h = *headers[0];
+
+  // Streams this decoder cannot honour: a reserved chroma_format (no block count), data
+  // partitioning (its second partition would need layer 1, which is never bound), no picture at all.
+  StatusCode refusal = kOk;
+  if (h.chroma_format < 1 || h.chroma_format > 3) {
+    refusal = kUnsupported;
+  } else if (h.hasSequenceScalableExtension != 0 && h.scalable_mode == 1) {
+    refusal = kUnsupported;
+  } else if (h.horizontal_size == 0 || h.vertical_size == 0) {
+    refusal = kBadData;
+  }
+  const uint32_t mbW = (h.horizontal_size + 15u) / 16u;
+  // An interlaced MPEG-2 frame has an even number of macroblock rows (6.3.3).
+  const uint32_t mbH = isMpeg2[0] != 0 && h.progressive_sequence == 0 ? 2u * ((h.vertical_size + 31u) / 32u)
+                                                                       : (h.vertical_size + 15u) / 16u;
+  const uint32_t width = 16u * mbW;
+  const uint32_t height = 16u * mbH;
+  if (refusal == kOk && (width > 0xFFFF || height > 0xFFFF ||
+                         static_cast<uint64_t>(width) * height > kMaxPlaneSamples)) {
+    refusal = kUnsupported;
+  }
+  if (refusal != kOk) {
+    FreeFrames();
+    return refusal;
+  }
+
+  codedHorizontalSize = h.horizontal_size;
+  codedVerticalSize = h.vertical_size;
+  codedChromaFormat = h.chroma_format;
+  mbWidth = static_cast<uint16_t>(mbW);
+  mbHeight = static_cast<uint16_t>(mbH);
+  mbCount = static_cast<int32_t>(mbW * mbH);
+  lumaWidth = static_cast<uint16_t>(width);
+  lumaHeight = static_cast<uint16_t>(height);
+  chromaWidth = static_cast<uint16_t>(h.chroma_format == 3 ? width : width / 2);
+  chromaHeight = static_cast<uint16_t>(h.chroma_format == 1 ? height / 2 : height);
+  blocksPerMacroblock = static_cast<uint8_t>(h.chroma_format == 1 ? 6 : (h.chroma_format == 2 ? 8 : 12));
+
+  for (int p = 0; p < 3; ++p) {
+    const size_t size = p == 0 ? static_cast<size_t>(lumaWidth) * lumaHeight
+                               : static_cast<size_t>(chromaWidth) * chromaHeight;
+    uint8_t** const stores[3] = {&newRef[p], &oldRef[p], &auxFrame[p]};
+    for (uint8_t** store : stores) {
+      *store = new (std::nothrow) uint8_t[size];
+      if (*store == nullptr) {
+        FreeFrames();
+        return kNoMemory;
+      }
+      // A P or B picture without its references (an open GOP at the start) predicts from black.
+      std::memset(*store, p == 0 ? kBlackLuma : kBlackChroma, size);
+    }
+  }
+  faultFlag = 0;
+  layerIndex = 0;
+  status = kOk;
+  return kOk;
+}
+
+void CPictureDecoder::RotateFrames(uint8_t swap) {
+  // Nothing to rotate before AllocateFrames bound the headers and created the stores.
+  if (headers[0] == nullptr || newRef[0] == nullptr) return;
+  if (swap != 0) {
+    for (int p = 0; p < 3; ++p) {
+      uint8_t* const held = newRef[p];
+      newRef[p] = oldRef[p];
+      oldRef[p] = held;
+    }
+  }
+  const VideoHeaders& h = *headers[0];
+  for (int p = 0; p < 3; ++p) curFrame[p] = h.picture_coding_type == 3 ? auxFrame[p] : newRef[p];
+  // A bottom field is written on the odd lines of the store (6.1.1.5): start one line down.
+  if (h.picture_structure == 2) {
+    curFrame[0] += lumaWidth;
+    curFrame[1] += chromaWidth;
+    curFrame[2] += chromaWidth;
+  }
+}
+
+void CPictureDecoder::FreeFrames() {
+  for (int p = 0; p < 3; ++p) {
+    delete[] newRef[p];
+    delete[] oldRef[p];
+    delete[] auxFrame[p];
+    delete[] scratchPlane[p];
+  }
+  Reset();
+  BuildIdctClip();
+}
+
+}  // namespace framelift

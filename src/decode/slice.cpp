@@ -1,0 +1,191 @@
+// Slice layer of CPictureDecoder: the picture entry, the slice loop, the slice header (6.2.4) and the
+// macroblock loop with skipped macroblocks (7.6.6).
+#include "bitstream/stream_buf.h"
+#include "decode/picture_decoder.h"
+#include "decode/tables/macroblock_tables.h"
+#include "syntax/video_headers.h"
+
+namespace framelift {
+
+namespace {
+
+constexpr uint32_t kFirstSliceStartCode = 0x101;
+constexpr uint32_t kLastSliceStartCode = 0x1AF;
+
+// Positions the reader on the next 00 00 01 prefix at or after the current byte without consuming
+// it (5.2.2 next_start_code). The caller tests Status() afterwards.
+void NextStartCode(COBitBuf& in) {
+  if (!in.IsByteAligned()) in.GetByte();
+  while (in.Status() == kOk) {
+    if (in.PeekWord() != 0) {
+      in.GetByte();
+      continue;
+    }
+    in.GetWord();
+    const uint8_t next = in.PeekByte();
+    if (in.Status() != kOk) return;
+    if (next == 1) {
+      in.UnreadBytes(2);
+      return;
+    }
+    // Not a prefix yet; the second zero may begin one (00 00 00 01).
+    in.UnreadBytes(1);
+  }
+}
+
+// Macroblocks one picture holds. A field holds the whole macroblock rows of half the frame: with an
+// odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
+// reach into a row whose field lines lie below the store.
+uint32_t PictureMacroblockLimit(const CPictureDecoder& d) {
+  if (d.headers[0]->picture_structure == 3) return static_cast<uint32_t>(d.mbCount);
+  return static_cast<uint32_t>(d.mbWidth) * static_cast<uint32_t>(d.mbHeight / 2);
+}
+
+}  // namespace
+
+StatusCode CPictureDecoder::DecodePicture() {
+  layerIndex = 0;
+  // Only a bound decoder with selected stores can decode.
+  if (reader[0] == nullptr || headers[0] == nullptr || curFrame[0] == nullptr) {
+    status = kInvalid;
+    return kEnd;
+  }
+  reader[0]->ResetStatus();
+  // Spatially scalable enhancement pictures (Tables B-5 to B-8) are not decoded.
+  if (headers[0]->hasPictureSpatialScalableExtension != 0 && *secondField[0] == 0) {
+    status = kInvalid;
+    return kEnd;
+  }
+  DecodeSlices();
+  if (reader[0]->Status() < 0) {
+    status = kReadFailure;
+    return kReadFailure;
+  }
+  return kOk;
+}
+
+void CPictureDecoder::DecodeSlices() {
+  const uint32_t limit = PictureMacroblockLimit(*this);
+  DcPredictors dcPred;
+  for (;;) {
+    uint32_t address = 0;
+    int32_t increment = 0;
+    const int32_t started = StartSlice(address, increment, dcPred);
+    if (started == 1) {
+      if (DecodeMacroblocks(limit, address, increment, dcPred) < 0) return;
+    } else if (started != 0) {
+      return;
+    }
+  }
+}
+
+int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred) {
+  layerIndex = 0;
+  faultFlag = 0;
+  CStreamBuf& in = *reader[0];
+  NextStartCode(in);
+  const uint32_t code = in.PeekDword();
+  if (code < kFirstSliceStartCode || code > kLastSliceStartCode) {
+    status = kBadData;
+    return kNotFound;
+  }
+  in.GetDword();
+  if (ReadSliceHeader() != kOk) return kNotFound;
+
+  increment = GetMacroblockAddressIncrement();
+  if (faultFlag != 0) {
+    layerIndex = 0;
+    status = kBadData;
+    return kEnd;
+  }
+  // 6.3.16: the macroblock row is slice_vertical_position (with its extension) minus one. Both
+  // factors are small (row < 1071, mbWidth < 4096) and the increment is bounded, so no overflow.
+  const uint32_t row = sliceVerticalPositionExtension * 128u + (code & 0xFF) - 1;
+  address = row * mbWidth + static_cast<uint32_t>(increment) - 1;
+  increment = 1;  // the first macroblock of a slice is always coded
+
+  dcPred = DcPredictors();
+  for (auto& r : pmv)
+    for (auto& s : r) s[0] = s[1] = 0;
+  layerIndex = 0;
+  return kOk;
+}
+
+StatusCode CPictureDecoder::ReadSliceHeader() {
+  CStreamBuf& in = *reader[layerIndex];
+  const VideoHeaders& h = *headers[0];
+  // 6.2.4 Slice: the extension is present only in pictures taller than 2800 lines (the first
+  // sequence header's height, which fixed the stores).
+  sliceVerticalPositionExtension =
+      isMpeg2[0] != 0 && codedVerticalSize > 2800 ? in.GetFewBits(3) : 0;
+  const uint8_t code = in.GetFewBits(5);
+  if (isMpeg2[0] == 0) {
+    quantiserScale[layerIndex] = code;
+  } else {
+    quantiserScale[layerIndex] =
+        h.q_scale_type != 0 ? kNonLinearQuantiserScale[code & 31] : static_cast<uint8_t>(code << 1);
+  }
+  // intra_slice_flag; in MPEG-1 the same bit is extra_bit_slice and the loop below reads its
+  // extra_information_slice bytes.
+  if (in.GetFewBits(1) != 0) {
+    intraSlice[layerIndex] = in.GetFewBits(1);
+    in.GetFewBits(7);  // reserved_bits
+    while (in.GetFewBits(1) != 0) in.GetFewBits(8);  // extra_bit_slice, extra_information_slice
+  } else {
+    intraSlice[layerIndex] = 0;
+  }
+  const StatusCode result = in.Status();
+  if (result != kOk) {
+    status = kReadFailure;
+    return result;
+  }
+  return kOk;
+}
+
+int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment,
+                                           DcPredictors& dcPred) {
+  faultFlag = 0;
+  MacroblockModes modes;
+  CStreamBuf& in = *reader[0];
+  // A slice that starts below the picture (a damaged slice_vertical_position) is abandoned; later
+  // slices may still be sound.
+  if (address >= limit) {
+    status = kBadData;
+    return 0;
+  }
+  for (;;) {
+    layerIndex = 0;
+    if (address >= limit) return -1;
+    if (increment == 0) {
+      if (in.ShowBits(23) == 0) {  // next_start_code, or the data ended
+        faultFlag = 0;
+        status = kNotFound;
+        layerIndex = 0;
+        return 0;
+      }
+      increment = GetMacroblockAddressIncrement();
+      // An increment that carries the coded macroblock past the picture is damage as well.
+      if (faultFlag != 0 || static_cast<uint32_t>(increment) - 1 >= limit - address) {
+        faultFlag = 0;
+        status = kBadData;
+        layerIndex = 0;
+        return 0;
+      }
+    }
+    if (increment == 1) {
+      if (DecodeMacroblock(modes, dcPred) != 1) {
+        faultFlag = 0;
+        status = kBadData;
+        layerIndex = 0;
+        return 0;
+      }
+    } else {
+      SkipMacroblock(dcPred, modes);
+    }
+    ReconstructMacroblock(address, modes);
+    ++address;
+    --increment;
+  }
+}
+
+}  // namespace framelift

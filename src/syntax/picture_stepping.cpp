@@ -1,0 +1,166 @@
+// Stepping from picture header to picture header, with the way back to the last picture.
+#include "syntax/video_parser.h"
+
+namespace framelift {
+
+namespace {
+constexpr uint32_t kPictureStartCode = 0x100;
+constexpr uint32_t kSequenceHeaderCode = 0x1B3;
+constexpr uint32_t kSequenceEndCode = 0x1B7;
+constexpr uint32_t kGroupStartCode = 0x1B8;
+constexpr uint8_t kFramePicture = 3;
+}  // namespace
+
+void CVideoParser::Mark(PictureMark* mark) const {
+  mark->timeCodeKnown = headers.timeCodeKnown;
+  mark->secondField = secondField;
+  mark->pictureSegment = pictureSegment;
+  mark->pictureOffset = pictureOffset;
+  mark->pictureCounter = pictureCounter;
+  const uint8_t known = headers.timeCodeKnown;
+  mark->timeCode[0] = known != 0 ? headers.drop_frame_flag : 0;
+  mark->timeCode[1] = known != 0 ? headers.time_code_hours : 0;
+  mark->timeCode[2] = known != 0 ? headers.time_code_minutes : 0;
+  mark->timeCode[3] = known != 0 ? headers.time_code_seconds : 0;
+  mark->timeCode[4] = known != 0 ? headers.time_code_pictures : 0;
+  mark->timeCode[5] = known != 0 ? headers.closed_gop : 0;
+  mark->timeCode[6] = known != 0 ? headers.broken_link : 0;
+}
+
+StatusCode CVideoParser::Restore(const PictureMark& mark) {
+  const StatusCode r = ReparsePicture(mark.pictureSegment, mark.pictureOffset, mark.secondField);
+  if (r != kOk) return r;
+  pictureCounter = mark.pictureCounter;
+  headers.timeCodeKnown = mark.timeCodeKnown;
+  if (mark.timeCodeKnown != 0) {
+    headers.drop_frame_flag = mark.timeCode[0];
+    headers.time_code_hours = mark.timeCode[1];
+    headers.time_code_minutes = mark.timeCode[2];
+    headers.time_code_seconds = mark.timeCode[3];
+    headers.time_code_pictures = mark.timeCode[4];
+    headers.closed_gop = mark.timeCode[5];
+    headers.broken_link = mark.timeCode[6];
+  }
+  return kOk;
+}
+
+StatusCode CVideoParser::ReparsePicture(const StreamSegment& segment, int32_t offset, uint8_t secondFieldValue) {
+  stream.ResetStatus();
+  const int32_t loaded = stream.SeekSegment(segment, offset);
+  if (loaded < 0) {
+    status = loaded;
+    return kEnd;
+  }
+  const StatusCode r = ParsePictureHeader();
+  if (r < 0) return r;
+  if (r != kOk) return kNotFound;
+  secondField = headers.picture_structure == kFramePicture || secondFieldValue == 0 ? 0 : 1;
+  return kOk;
+}
+
+StatusCode CVideoParser::Rewind() {
+  stream.ResetStatus();
+  StreamSegment segment;
+  stream.TellSegment(&segment);
+  if (stream.IsPacketised()) stream.FindNextPacket(0, &segment);  // the first payload of the stream
+  if (stream.SeekSegment(segment, 0) < 0) {
+    status = kCannotRestore;
+    return kEnd;
+  }
+  const StatusCode r = ParseToPicture(0, 1, 1);
+  if (r == kOk && headers.timeCodeKnown == 0) {
+    // No group of pictures before the first picture: count from a zero time code.
+    headers.drop_frame_flag = 0;
+    headers.time_code_hours = 0;
+    headers.time_code_minutes = 0;
+    headers.time_code_seconds = 0;
+    headers.time_code_pictures = 0;
+    headers.closed_gop = 0;
+    headers.broken_link = 0;
+    headers.timeCodeKnown = 1;
+  }
+  return r;
+}
+
+StatusCode CVideoParser::ScanToPicture(bool* gopSeen) {
+  // Headers met on the way are parsed; a failure inside them shows at the next start-code search.
+  for (;;) {
+    NextStartCode();
+    const StatusCode s = stream.Status();
+    if (s != kOk) return s;
+    switch (stream.GetDword()) {
+      case kSequenceHeaderCode:
+        ParseSequenceHeader();
+        break;
+      case kGroupStartCode:
+        ParseGroupOfPicturesHeader();
+        *gopSeen = true;
+        break;
+      case kPictureStartCode:
+        return ParsePictureHeader();
+      case kSequenceEndCode:
+        return kEnd;
+      default:
+        break;  // slices, user data, stray extensions, system start codes
+    }
+  }
+}
+
+StatusCode CVideoParser::ParseToPicture(uint8_t fieldHint, uint8_t forget, int32_t counterValue) {
+  bool gopSeen = false;
+  PictureMark mark;
+  Mark(&mark);
+  const StatusCode r = ScanToPicture(&gopSeen);
+  if (r == kOk) {
+    if (gopSeen) {
+      secondField = 0;
+      pictureCounter = 1;
+      headers.timeCodeKnown = 1;
+    } else {
+      secondField = headers.picture_structure == kFramePicture || fieldHint == 0 ? 0 : 1;
+      if (forget != 0) headers.timeCodeKnown = 0;
+      pictureCounter = counterValue;
+    }
+    return kOk;
+  }
+  if (r < 0) {
+    status = r;
+    return r;
+  }
+  if (Restore(mark) != kOk) return kNotFound;
+  status = kEnd;
+  return kEnd;
+}
+
+StatusCode CVideoParser::NextPicture() {
+  bool gopSeen = false;
+  const uint8_t previousStructure = headers.picture_structure;
+  stream.ResetStatus();
+  PictureMark mark;
+  Mark(&mark);
+  const StatusCode r = ScanToPicture(&gopSeen);
+  if (r == kOk) {
+    if (gopSeen) {
+      secondField = 0;
+      pictureCounter = 1;
+      headers.timeCodeKnown = 1;
+    } else if (previousStructure == kFramePicture || headers.picture_structure == kFramePicture) {
+      secondField = 0;
+      ++pictureCounter;
+    } else {
+      // A field after a field: the pair alternates first / second.
+      secondField ^= 1;
+      if (secondField == 0) ++pictureCounter;
+    }
+    return kOk;
+  }
+  if (r < 0) {
+    status = r;
+    return r;
+  }
+  if (Restore(mark) != kOk) return kNotFound;
+  status = kEnd;
+  return kEnd;
+}
+
+}  // namespace framelift

@@ -1,0 +1,201 @@
+// Frame-store geometry, refusals, clearing, rotation and the clip tables of CPictureDecoder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "decode/picture_decoder.h"
+#include "decode/slice_bench.h"
+
+namespace framelift {
+namespace {
+
+using framelift_test::SliceBench;
+
+struct GeometryCase {
+  const char* name;
+  uint16_t width, height;
+  bool mpeg2;
+  uint8_t progressive, chromaFormat;
+  uint16_t mbWidth, mbHeight;
+  uint16_t lumaWidth, lumaHeight, chromaWidth, chromaHeight;
+  uint8_t blocks;
+};
+
+const GeometryCase kGeometry[] = {
+    {"sif_mpeg1", 352, 240, false, 1, 1, 22, 15, 352, 240, 176, 120, 6},
+    {"interlaced_490", 490, 490, true, 0, 1, 31, 32, 496, 512, 248, 256, 6},
+    {"progressive_490", 490, 490, true, 1, 1, 31, 31, 496, 496, 248, 248, 6},
+    {"mpeg1_490", 490, 490, false, 0, 1, 31, 31, 496, 496, 248, 248, 6},
+    {"width_721", 721, 64, true, 1, 1, 46, 4, 736, 64, 368, 32, 6},
+    {"chroma_422", 720, 576, true, 0, 2, 45, 36, 720, 576, 360, 576, 8},
+    {"chroma_444", 64, 48, true, 1, 3, 4, 3, 64, 48, 64, 48, 12},
+};
+
+TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndClearsToBlack) {
+  for (const GeometryCase& c : kGeometry) {
+    SCOPED_TRACE(c.name);
+    SliceBench bench;
+    ASSERT_EQ(bench.Allocate(c.width, c.height, c.mpeg2, c.chromaFormat, c.progressive), kOk);
+    CPictureDecoder& d = bench.decoder;
+    EXPECT_EQ(d.status, kOk);
+    EXPECT_EQ(d.mbWidth, c.mbWidth);
+    EXPECT_EQ(d.mbHeight, c.mbHeight);
+    EXPECT_EQ(d.mbCount, c.mbWidth * c.mbHeight);
+    EXPECT_EQ(d.lumaWidth, c.lumaWidth);
+    EXPECT_EQ(d.lumaHeight, c.lumaHeight);
+    EXPECT_EQ(d.chromaWidth, c.chromaWidth);
+    EXPECT_EQ(d.chromaHeight, c.chromaHeight);
+    EXPECT_EQ(d.blocksPerMacroblock, c.blocks);
+    EXPECT_EQ(d.codedHorizontalSize, c.width);
+    EXPECT_EQ(d.codedVerticalSize, c.height);
+    EXPECT_EQ(d.codedChromaFormat, c.chromaFormat);
+    EXPECT_EQ(d.reader[0], bench.parser.BitReader());
+    EXPECT_EQ(d.headers[0], bench.parser.Headers());
+    EXPECT_EQ(d.secondField[0], bench.parser.SecondFieldFlag());
+    EXPECT_EQ(d.isMpeg2[0], c.mpeg2 ? 1 : 0);
+    EXPECT_EQ(d.reader[1], nullptr);
+
+    // Every plane of every store is black from its first to its last sample.
+    uint8_t* const* const stores[3] = {d.newRef, d.oldRef, d.auxFrame};
+    for (uint8_t* const* store : stores) {
+      const size_t luma = size_t{d.lumaWidth} * d.lumaHeight;
+      const size_t chroma = size_t{d.chromaWidth} * d.chromaHeight;
+      EXPECT_EQ(store[0][0], 16);
+      EXPECT_EQ(store[0][luma - 1], 16);
+      EXPECT_EQ(store[1][0], 128);
+      EXPECT_EQ(store[1][chroma - 1], 128);
+      EXPECT_EQ(store[2][chroma - 1], 128);
+    }
+    EXPECT_NE(d.newRef[0], d.oldRef[0]);
+    EXPECT_NE(d.newRef[0], d.auxFrame[0]);
+    EXPECT_NE(d.oldRef[0], d.auxFrame[0]);
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  uint16_t width, height;
+  uint8_t chromaFormat;
+  uint8_t scalableMode;  // VideoHeaders coding: 1 data partitioning, 2 spatial
+  StatusCode expected;
+};
+
+const RefusalCase kRefusals[] = {
+    {"reserved_chroma_format", 352, 288, 0, 0, kUnsupported},
+    {"data_partitioning", 352, 288, 1, 1, kUnsupported},
+    {"zero_width", 0, 288, 1, 0, kBadData},
+    {"zero_height", 352, 0, 1, 0, kBadData},
+    {"luma_width_beyond_16_bits", 65535, 16, 1, 0, kUnsupported},
+    {"luma_height_beyond_16_bits", 16, 65530, 1, 0, kUnsupported},
+    {"plane_of_2_31_samples", 65520, 32784, 1, 0, kUnsupported},
+};
+
+TEST(PictureStoreTest, AllocateFramesRefusesWhatCannotBeDecodedAndStaysReusable) {
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.name);
+    SliceBench bench;
+    bench.h().hasSequenceScalableExtension = c.scalableMode != 0;
+    bench.h().scalable_mode = c.scalableMode;
+    EXPECT_EQ(bench.Allocate(c.width, c.height, true, c.chromaFormat), c.expected);
+    CPictureDecoder& d = bench.decoder;
+    EXPECT_EQ(d.status, kClosed);
+    EXPECT_EQ(d.newRef[0], nullptr);
+    EXPECT_EQ(d.headers[0], nullptr);
+    EXPECT_EQ(d.mbCount, 0);
+    // The object is back in its constructed state and accepts a sound sequence.
+    bench.h().hasSequenceScalableExtension = 0;
+    EXPECT_EQ(bench.Allocate(32, 32, true, 1), kOk);
+  }
+}
+
+TEST(PictureStoreTest, SpatialScalabilityIsNotRefusedAtAllocation) {
+  SliceBench bench;
+  bench.h().hasSequenceScalableExtension = 1;
+  bench.h().scalable_mode = 2;
+  EXPECT_EQ(bench.Allocate(32, 32, true), kOk);
+}
+
+TEST(PictureStoreTest, SecondAllocationIsRefusedUntilFreed) {
+  SliceBench bench;
+  ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
+  uint8_t* const luma = bench.decoder.newRef[0];
+  EXPECT_EQ(bench.Allocate(64, 64, true), kInvalid);
+  EXPECT_EQ(bench.decoder.newRef[0], luma);
+  EXPECT_EQ(bench.decoder.lumaWidth, 32);
+
+  bench.decoder.FreeFrames();
+  EXPECT_EQ(bench.decoder.status, kClosed);
+  EXPECT_EQ(bench.decoder.newRef[0], nullptr);
+  EXPECT_EQ(bench.decoder.curFrame[0], nullptr);
+  EXPECT_EQ(bench.decoder.idctClip[511], 255);
+  EXPECT_EQ(bench.Allocate(64, 64, true), kOk);
+  EXPECT_EQ(bench.decoder.lumaWidth, 64);
+}
+
+TEST(PictureStoreTest, RotateFramesFollowsPictureTypesAndFields) {
+  SliceBench bench;
+  ASSERT_EQ(bench.Allocate(64, 64, true, 2, 0), kOk);
+  CPictureDecoder& d = bench.decoder;
+  uint8_t* const first = d.newRef[0];
+  uint8_t* const second = d.oldRef[0];
+  uint8_t* const aux = d.auxFrame[0];
+
+  // Open: swap 0, an I picture is written to newRef.
+  bench.h().picture_coding_type = 1;
+  d.RotateFrames(0);
+  EXPECT_EQ(d.curFrame[0], first);
+  EXPECT_EQ(d.curFrame[1], d.newRef[1]);
+  EXPECT_EQ(d.curFrame[2], d.newRef[2]);
+
+  // A P picture pushes the I picture into oldRef.
+  bench.Picture(2);
+  EXPECT_EQ(d.oldRef[0], first);
+  EXPECT_EQ(d.newRef[0], second);
+  EXPECT_EQ(d.curFrame[0], second);
+
+  // A B picture rotates nothing and goes to auxFrame.
+  bench.Picture(3);
+  EXPECT_EQ(d.oldRef[0], first);
+  EXPECT_EQ(d.newRef[0], second);
+  EXPECT_EQ(d.curFrame[0], aux);
+  EXPECT_EQ(d.curFrame[2], d.auxFrame[2]);
+
+  // A bottom-field B picture starts one line down in every plane.
+  bench.Picture(3, 2);
+  EXPECT_EQ(d.curFrame[0], aux + d.lumaWidth);
+  EXPECT_EQ(d.curFrame[1], d.auxFrame[1] + d.chromaWidth);
+  EXPECT_EQ(d.curFrame[2], d.auxFrame[2] + d.chromaWidth);
+
+  // A top-field P picture rotates; its second (bottom) field does not, and writes the same store.
+  bench.Picture(2, 1);
+  EXPECT_EQ(d.oldRef[0], second);
+  EXPECT_EQ(d.newRef[0], first);
+  EXPECT_EQ(d.curFrame[0], first);
+  bench.Picture(2, 2, 1);
+  EXPECT_EQ(d.oldRef[0], second);
+  EXPECT_EQ(d.curFrame[0], first + d.lumaWidth);
+
+  // Two swaps give every store back.
+  d.RotateFrames(1);
+  d.RotateFrames(1);
+  EXPECT_EQ(d.newRef[0], first);
+  EXPECT_EQ(d.oldRef[0], second);
+  EXPECT_EQ(d.auxFrame[0], aux);
+}
+
+TEST(PictureStoreTest, ClipTablesSaturate) {
+  CPictureDecoder d;
+  EXPECT_EQ(d.status, kClosed);
+  for (int i = -384; i <= 639; ++i) {
+    ASSERT_EQ(d.pixelClip[i], i < 0 ? 0 : (i > 255 ? 255 : i)) << i;
+  }
+  for (int i = -512; i <= 511; ++i) {
+    ASSERT_EQ(d.idctClip[i], i < -256 ? -256 : (i > 255 ? 255 : i)) << i;
+  }
+  EXPECT_EQ(d.pixelClip[-384], 0);
+  EXPECT_EQ(d.pixelClip[300], 255);
+  EXPECT_EQ(d.idctClip[-512], -256);
+}
+
+}  // namespace
+}  // namespace framelift
