@@ -23,7 +23,8 @@ std::vector<int16_t> MakeBlocks(int coded, uint32_t seed) {
     block[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(-1024, 1023)(random));
     for (int n = 1; n < coded; ++n) {
       const int range = 256 / (1 + n / 4);
-      block[framelift::zigzagScan[n]] = static_cast<int16_t>(std::uniform_int_distribution<int>(-range, range)(random));
+      block[framelift::zigzagScan[n]] =
+          static_cast<int16_t>(std::uniform_int_distribution<int>(-range, range)(random));
     }
   }
   return blocks;

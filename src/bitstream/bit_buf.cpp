@@ -120,6 +120,19 @@ int32_t COBitBuf::RefillAhead(int32_t k) {
   return kOk;
 }
 
+uint32_t COBitBuf::ShowBitsTail(uint8_t n, StatusCode before, int32_t& report) {
+  const int32_t held = buffer == nullptr ? 0 : AheadCount();
+  const uint32_t offset = ring.bitOffset;
+  uint64_t group = 0;  // the next five bytes, missing ones as zero
+  for (int32_t i = 0; i < 5; ++i) group = (group << 8) | (i < held ? ByteAhead(i) : 0u);
+  const uint32_t value = static_cast<uint32_t>(((group << offset) & 0xFFFFFFFFFFull) >> (40 - n));
+  if (static_cast<uint32_t>(held) * 8 >= offset + n) {
+    status = before;
+    report = kOk;
+  }
+  return value;
+}
+
 StatusCode COBitBuf::SkipBytesSlow(int64_t n) {
   if (n < 0) return UnreadBytesSlow(-n);
   if (buffer == nullptr || n > kFarthestMove) {

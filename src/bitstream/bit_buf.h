@@ -81,6 +81,10 @@ class COBitBuf {
   // the end of the ring storage; returns the bytes read.
   int32_t ReadIntoRing(MemFile* file, int32_t index, int64_t count);
   StatusCode SkipBytesSlow(int64_t n);
+  // ShowBits near the end of the data: the next n bits from the bytes that remain, padded
+  // with zero bits. Succeeds, leaving the status at `before`, when the n bits lie within the
+  // data; otherwise the padded value comes with the end-of-data report and status.
+  uint32_t ShowBitsTail(uint8_t n, StatusCode before, int32_t& report);
   StatusCode UnreadBytesSlow(int64_t n);
 
   uint8_t* buffer;      // ring storage, owned; null while closed

@@ -115,7 +115,8 @@ inline uint32_t COBitBuf::GetDword() {
 }
 
 // The byte group is fixed by n + bitOffset: 1, 2, 4 or 5 bytes. Widths outside
-// 1..32 (and 0 at bitOffset 0) are refused with -3.
+// 1..32 (and 0 at bitOffset 0) are refused with -3. When the group reaches past the
+// end of the data, ShowBitsTail assembles the bits from the bytes that remain.
 inline uint32_t COBitBuf::ShowBits(uint8_t n, int32_t& report) {
   const uint32_t offset = ring.bitOffset;
   if (n > 32 || (n == 0 && offset == 0)) {
@@ -123,25 +124,26 @@ inline uint32_t COBitBuf::ShowBits(uint8_t n, int32_t& report) {
     report = kInvalid;
     return 0;
   }
+  const StatusCode before = status;
   const uint32_t width = n + offset;  // 1..39
   if (width <= 8) {
     const uint32_t b = PeekByte(report);
-    if (report != kOk) return 0;
+    if (report != kOk) return report == kEnd ? ShowBitsTail(n, before, report) : 0;
     return ((b << offset) & 0xFFu) >> (8 - n);
   }
   if (width <= 16) {
     const uint32_t w = static_cast<uint32_t>(PeekWord(report));
-    if (report != kOk) return 0;
+    if (report != kOk) return report == kEnd ? ShowBitsTail(n, before, report) : 0;
     return ((w << offset) & 0xFFFFu) >> (16 - n);
   }
   if (width <= 32) {
     const uint32_t d = PeekDword(report);
-    if (report != kOk) return 0;
+    if (report != kOk) return report == kEnd ? ShowBitsTail(n, before, report) : 0;
     return (d << offset) >> (32 - n);
   }
   // 33..39 bits: the first four bytes and the top bits of the fifth.
   report = EnsureAhead(5);
-  if (report != kOk) return 0;
+  if (report != kOk) return report == kEnd ? ShowBitsTail(n, before, report) : 0;
   const uint32_t d = (static_cast<uint32_t>(ByteAhead(0)) << 24) |
                      (static_cast<uint32_t>(ByteAhead(1)) << 16) |
                      (static_cast<uint32_t>(ByteAhead(2)) << 8) | ByteAhead(3);
@@ -157,18 +159,19 @@ inline uint32_t COBitBuf::ShowBits(uint8_t n) {
 inline int32_t COBitBuf::ShowFewBits(uint8_t n, int32_t& report) {
   const uint32_t offset = ring.bitOffset;
   const uint32_t width = n + offset;
+  if (n == 0 || width > 16) {
+    // Outside the few-bits contract: the general form gives the right bits.
+    return static_cast<int32_t>(ShowBits(n, report));
+  }
+  const StatusCode before = status;
   if (width <= 8) {
     const uint32_t b = PeekByte(report);
-    if (report != kOk) return 0;
+    if (report != kOk) return report == kEnd ? static_cast<int32_t>(ShowBitsTail(n, before, report)) : 0;
     return static_cast<int32_t>(((b << offset) & 0xFFu) >> (8 - n));
   }
-  if (width <= 16) {
-    const uint32_t w = static_cast<uint32_t>(PeekWord(report));
-    if (report != kOk) return 0;
-    return static_cast<int32_t>(((w << offset) & 0xFFFFu) >> (16 - n));
-  }
-  // Outside the few-bits contract: the general form gives the right bits.
-  return static_cast<int32_t>(ShowBits(n, report));
+  const uint32_t w = static_cast<uint32_t>(PeekWord(report));
+  if (report != kOk) return report == kEnd ? static_cast<int32_t>(ShowBitsTail(n, before, report)) : 0;
+  return static_cast<int32_t>(((w << offset) & 0xFFFFu) >> (16 - n));
 }
 
 inline int32_t COBitBuf::ShowFewBits(uint8_t n) {

@@ -35,6 +35,41 @@ inline const DctCoefficientVlc* LookupTableOne(uint32_t v) {
   return LookupLongCode(v);
 }
 
+// The bits ahead when fewer than four bytes are left: at most three bytes, read one by one and
+// stepped back over, returned as the next n bits with zeros past the end of the data.
+uint32_t PeekTail(CStreamBuf& in, uint8_t n) {
+  const uint8_t offset = in.BitPosition();
+  uint32_t bits = 0;
+  int32_t count = 0;
+  for (; count < 3; ++count) {
+    int32_t report = 0;
+    const uint8_t byte = in.GetByte(report);
+    if (report != kOk) break;
+    bits = (bits << 8) | byte;
+  }
+  if (count > 0) {
+    in.UnreadBytes(count);  // the bytes were just read, so they are held
+    in.FlushBits(offset);
+  }
+  bits <<= 8 * (3 - count);
+  return ((bits << offset) & 0xFFFFFFu) >> (24 - n);
+}
+
+// The next n (1..16) bits, zero-padded past the end of the data. ShowBits wants four bytes ahead
+// once n + bitOffset exceeds 16, and a code peek is wider than the code it finds, so in the last
+// bytes of a stream a complete code or field would otherwise read as zeros.
+inline uint32_t PeekPadded(CStreamBuf& in, uint8_t n) {
+  int32_t report = 0;
+  const uint32_t value = in.ShowBits(n, report);
+  return report == kOk ? value : PeekTail(in, n);
+}
+
+inline uint32_t GetPadded(CStreamBuf& in, uint8_t n) {
+  const uint32_t value = PeekPadded(in, n);
+  in.FlushBits(n);
+  return value;
+}
+
 inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
@@ -45,7 +80,7 @@ void DecodeMpeg1Coefficients(CStreamBuf& in, int16_t* block, uint32_t n, uint8_t
                              Dequant dequant) {
   const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
   for (;;) {
-    const DctCoefficientVlc* code = LookupTableZero(in.ShowBits(16), top);
+    const DctCoefficientVlc* code = LookupTableZero(PeekPadded(in, 16), top);
     top = kDctNext;
     if (code == nullptr) {
       faultFlag = 1;
@@ -98,7 +133,7 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
                              int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
   for (;;) {
-    const uint32_t v = in.ShowBits(16);
+    const uint32_t v = PeekPadded(in, 16);
     const DctCoefficientVlc* code = kTableOne ? LookupTableOne(v) : LookupTableZero(v, top);
     top = kDctNext;
     if (code == nullptr) {
@@ -111,7 +146,7 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
     bool negative;
     if (code->run == kDctEscape) {
       n += in.GetFewBits(6);
-      const int32_t x = static_cast<int32_t>(in.GetBits(12));
+      const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
       if ((x & 2047) == 0) {  // 0 and -2048 are forbidden signed_level values
         faultFlag = 1;
         return;
@@ -138,19 +173,22 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
   if ((sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
 }
 
-inline const uint8_t* ScanOf(const VideoHeaders& h) { return h.alternate_scan != 0 ? kAlternateScan : zigzagScan; }
+inline const uint8_t* ScanOf(const VideoHeaders& h) {
+  return h.alternate_scan != 0 ? kAlternateScan : zigzagScan;
+}
 
 }  // namespace
 
 // 7.2.1 dct_dc_size_luminance (Table B-12) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeLumaDcDiff() {
   CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = static_cast<uint32_t>(in.ShowFewBits(5)) & 31u;
-  // The mask keeps the index in the table when the wider peek finds the data ended.
-  const DcSizeVlc& code = c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[(in.ShowBits(9) - 496u) & 15u];
+  const uint32_t c = PeekPadded(in, 5);
+  // The mask keeps the index inside the table whatever the wider peek returns.
+  const DcSizeVlc& code =
+      c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[(PeekPadded(in, 9) - 496u) & 15u];
   in.FlushBits(static_cast<uint32_t>(code.length));
   if (code.size == 0) return 0;
-  const int32_t d = static_cast<int32_t>(in.GetBits(code.size));
+  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
   if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
   return Wrap16(d);
 }
@@ -158,11 +196,12 @@ int16_t CPictureDecoder::DecodeLumaDcDiff() {
 // 7.2.1 dct_dc_size_chrominance (Table B-13) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeChromaDcDiff() {
   CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = static_cast<uint32_t>(in.ShowFewBits(5)) & 31u;
-  const DcSizeVlc& code = c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[(in.ShowBits(10) - 992u) & 31u];
+  const uint32_t c = PeekPadded(in, 5);
+  const DcSizeVlc& code =
+      c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[(PeekPadded(in, 10) - 992u) & 31u];
   in.FlushBits(static_cast<uint32_t>(code.length));
   if (code.size == 0) return 0;
-  const int32_t d = static_cast<int32_t>(in.GetBits(code.size));
+  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
   if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
   return Wrap16(d);
 }
@@ -185,9 +224,9 @@ void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dc
 
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->intra_quantiser_matrix;
-  DecodeMpeg1Coefficients(*reader[layer], block, 1, faultFlag, [scale, weights](int32_t magnitude, int j) {
-    return (magnitude * scale * weights[j]) >> 3;
-  });
+  DecodeMpeg1Coefficients(
+      *reader[layer], block, 1, faultFlag,
+      [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 3; });
 }
 
 // ISO/IEC 11172-2 2.4.3.7 / 2.4.4.2: non-intra block.
@@ -220,10 +259,13 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
   block[0] = Wrap16(predictor * (8 >> (first.intra_dc_precision & 3)));
 
-  const uint8_t* const weights =
-      blockIndex < 4 || first.chroma_format == 1 ? h.intra_quantiser_matrix : h.chroma_intra_quantiser_matrix;
+  const uint8_t* const weights = blockIndex < 4 || first.chroma_format == 1
+                                     ? h.intra_quantiser_matrix
+                                     : h.chroma_intra_quantiser_matrix;
   const int32_t scale = quantiserScale[layer];
-  const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 4; };
+  const auto dequant = [scale, weights](int32_t magnitude, int j) {
+    return (magnitude * scale * weights[j]) >> 4;
+  };
   CStreamBuf& in = *reader[layer];
   if (first.intra_vlc_format != 0) {
     DecodeMpeg2Coefficients<true>(in, block, ScanOf(h), 1, block[0], faultFlag, dequant);

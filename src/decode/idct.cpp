@@ -20,9 +20,7 @@ constexpr int32_t kW6 = 1108;
 constexpr int32_t kW7 = 565;
 
 // (181 * s + 128) >> 8, with 181 = 256 / sqrt(2) rounded.
-inline int32_t ScaleBySqrtHalf(int32_t s) {
-  return static_cast<int32_t>((int64_t{181} * s + 128) >> 8);
-}
+inline int32_t ScaleBySqrtHalf(int32_t s) { return static_cast<int32_t>((int64_t{181} * s + 128) >> 8); }
 
 // idctClip[v] for any v: indices outside -512..511 give the table's end values.
 inline int16_t ClipSample(const int16_t* clip, int32_t v) {

@@ -19,6 +19,12 @@ constexpr int kMotionField = 1;  // field prediction in frame pictures, 16x16 fi
 constexpr int kMotionFrame = 2;  // frame prediction in frame pictures, 16x8 in field pictures
 constexpr int kMotionDualPrime = 3;
 
+inline bool IsZeroBlock(const int16_t* block) {
+  int bits = 0;
+  for (int k = 0; k < 64; ++k) bits |= block[k];
+  return bits == 0;
+}
+
 inline int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
 
 // One of the eight straight loops: the half-sample case and averaging are fixed per instance.
@@ -104,9 +110,12 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
   if (!intra) FormPredictions(x, y, modes);
-  // Every block is transformed and added; an all-zero block leaves the prediction as it is.
+  // Every block is transformed and added. An all-zero block transforms to zero and leaves the
+  // prediction as it is, so for a non-intra macroblock both steps are skipped for it.
   for (int i = 0; i < blocksPerMacroblock; ++i) {
-    InverseDct(blocks[layerIndex][i]);
+    int16_t* const block = blocks[layerIndex][i];
+    if (!intra && IsZeroBlock(block)) continue;
+    InverseDct(block);
     AddBlock(i, x, y, modes.dctType, intra ? 0 : 1);
   }
 }

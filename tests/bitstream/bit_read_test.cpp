@@ -72,15 +72,20 @@ TEST(BitRead, ByteGroupsIgnoreBitOffsetAndAlign) {
   EXPECT_EQ(in.PeekByte(), 0xF0);
 }
 
-TEST(BitRead, ShortTailFailsWithoutMoving) {
+TEST(BitRead, ShortTailReadsOnlyTheBitsThatRemain) {
   FileStream s({0xA1, 0xB2, 0xC3}, 2048);
   COBitBuf& in = s.bits();
   EXPECT_EQ(in.PeekDword(), 0u);
   EXPECT_EQ(in.Status(), kEnd);
   in.ResetStatus();
-  EXPECT_EQ(in.ShowBits(24), 0u);  // 17..24 bits need four bytes ahead
+  // A bit field near the end needs only its own bits, not the whole byte group: the last
+  // variable-length code of a stream that ends without a start code must still decode.
+  EXPECT_EQ(in.ShowBits(24), 0xA1B2C3u);
+  EXPECT_EQ(in.Status(), kOk);
+  EXPECT_EQ(in.ShowBits(28), 0xA1B2C30u);  // past the end: padded with zeros, end of data
   EXPECT_EQ(in.Status(), kEnd);
   in.ResetStatus();
+  EXPECT_EQ(in.ShowFewBits(8), 0xA1);
   EXPECT_EQ(in.GetByte(), 0xA1);
   EXPECT_EQ(in.GetByte(), 0xB2);
   in.FlushBits(3);

@@ -16,8 +16,8 @@ using framelift_test::OpenStream;
 using framelift_test::PatternBytes;
 using framelift_test::SegmentReader;
 
-// The reading rules restated over a plain byte vector: a read needs the whole
-// byte group that its width falls in, and every move is all or nothing.
+// The reading rules restated over a plain byte vector: a byte-group read needs the
+// whole group, a bit-field read only its bits, and every move is all or nothing.
 class ReferenceReader {
  public:
   explicit ReferenceReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
@@ -32,20 +32,22 @@ class ReferenceReader {
   }
   static int GroupFor(uint32_t width) { return width <= 8 ? 1 : width <= 16 ? 2 : width <= 32 ? 4 : 5; }
 
-  // Returns false at end of data (no move).
+  // Returns false at end of data (no move). Bits are assembled from the bytes that remain,
+  // padded with zeros: a read fails only when the bits themselves lie past the end, and then
+  // ShowBits still yields the padded value while GetBits yields 0.
   bool Bits(uint32_t n, bool move, uint32_t& value) {
     const uint32_t width = n + bitOffset_;
-    if (Ahead() < GroupFor(width)) {
-      End();
-      value = 0;
-      return false;
-    }
     uint64_t acc = 0;
     for (int i = 0; i < 5; ++i) {
       const int64_t at = bytePos_ + i;
       acc = (acc << 8) | (at < static_cast<int64_t>(bytes_.size()) ? bytes_[at] : 0);
     }
     value = static_cast<uint32_t>((acc >> (40 - width)) & ((n == 32) ? 0xFFFFFFFFu : ((1u << n) - 1)));
+    if (Ahead() * 8 < width) {
+      End();
+      if (move) value = 0;
+      return false;
+    }
     if (move) {
       bytePos_ += width / 8;
       bitOffset_ = width % 8;

@@ -28,8 +28,8 @@ using framelift_test::BitWriter;
 constexpr uint32_t kMarker = 0xA5;
 
 constexpr const char* kLumaDcZero = "100";  // dct_dc_size_luminance 0
-constexpr const char* kEobZero = "10";       // end_of_block, Table B-14
-constexpr const char* kEobOne = "0110";      // end_of_block, Table B-15
+constexpr const char* kEobZero = "10";      // end_of_block, Table B-14
+constexpr const char* kEobOne = "0110";     // end_of_block, Table B-15
 constexpr const char* kEscape = "000001";
 
 // A picture decoder bound to one header record and to a reader over hand-built bits.
@@ -164,7 +164,8 @@ TEST_F(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
         // dct_dc_differential: a field with its top bit clear is negative.
         int32_t expected = static_cast<int32_t>(d);
         if (size > 0 && (d >> (size - 1)) == 0) expected = static_cast<int32_t>(d) - ((1 << size) - 1);
-        EXPECT_EQ(luma ? bench.decoder.DecodeLumaDcDiff() : bench.decoder.DecodeChromaDcDiff(), expected);
+        EXPECT_EQ(luma ? bench.decoder.DecodeLumaDcDiff() : bench.decoder.DecodeChromaDcDiff(),
+                  expected);
         EXPECT_EQ(bench.Marker(), kMarker);
       }
     }
@@ -196,7 +197,8 @@ void CheckEveryCode(BlockBench& bench, const char* table, bool mpeg2, bool table
     const int level = std::stoi(row.values[1]);
     for (const int sign : {0, 1}) {
       SCOPED_TRACE(std::string(table) + " " + row.bits + (sign ? "1" : "0"));
-      bench.Feed(std::string(kLumaDcZero) + row.bits + (sign ? "1" : "0") + (tableOne ? kEobOne : kEobZero));
+      bench.Feed(std::string(kLumaDcZero) + row.bits + (sign ? "1" : "0") +
+                 (tableOne ? kEobOne : kEobZero));
       bench.dc = DcPredictors();
       std::vector<int16_t> expected;
       if (mpeg2) {
@@ -213,12 +215,18 @@ void CheckEveryCode(BlockBench& bench, const char* table, bool mpeg2, bool table
       ++checked;
     }
   }
-  EXPECT_GT(checked, 200);
+  EXPECT_GT(checked, 200);  // the fixture was found and parsed
 }
 
-TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg2IntraBlocks) { CheckEveryCode(bench, "B-14", true, false); }
-TEST_F(CoefficientsTest, EveryCodeOfTableB15DecodesInMpeg2IntraBlocks) { CheckEveryCode(bench, "B-15", true, true); }
-TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg1IntraBlocks) { CheckEveryCode(bench, "B-14", false, false); }
+TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg2IntraBlocks) {
+  CheckEveryCode(bench, "B-14", true, false);
+}
+TEST_F(CoefficientsTest, EveryCodeOfTableB15DecodesInMpeg2IntraBlocks) {
+  CheckEveryCode(bench, "B-15", true, true);
+}
+TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg1IntraBlocks) {
+  CheckEveryCode(bench, "B-14", false, false);
+}
 
 TEST_F(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoefficient) {
   // Weights 16, scale 1: a non-intra level 1 dequantises to 1 (MPEG-2: 3 * 16 >> 5; MPEG-1:
@@ -231,13 +239,33 @@ TEST_F(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoeffici
     std::vector<int16_t> expected;
   };
   const Case cases[] = {
-      {"m2_first_1_plus", true, false, "1 0" "10", Expected({{0, 1}})},
-      {"m2_first_1_minus", true, false, "1 1" "10", Expected({{0, -1}})},
-      {"m2_second_11", true, false, "1 0" "11 1" "10", Expected({{0, 1}, {1, -1}})},
-      {"m1_first_1", false, false, "1 1" "10", Expected({{0, -3}})},
-      {"m1_second_11", false, false, "1 0" "11 0" "10", Expected({{0, 3}, {1, 3}})},
+      {"m2_first_1_plus", true, false,
+       "1 0"
+       "10",
+       Expected({{0, 1}})},
+      {"m2_first_1_minus", true, false,
+       "1 1"
+       "10",
+       Expected({{0, -1}})},
+      {"m2_second_11", true, false,
+       "1 0"
+       "11 1"
+       "10",
+       Expected({{0, 1}, {1, -1}})},
+      {"m1_first_1", false, false,
+       "1 1"
+       "10",
+       Expected({{0, -3}})},
+      {"m1_second_11", false, false,
+       "1 0"
+       "11 0"
+       "10",
+       Expected({{0, 3}, {1, 3}})},
       {"m2_intra_10_is_eob", true, true, std::string(kLumaDcZero) + "10", Expected({})},
-      {"m2_intra_11_is_level_1", true, true, std::string(kLumaDcZero) + "11 0" "10", Expected({{1, 1}})},
+      {"m2_intra_11_is_level_1", true, true,
+       std::string(kLumaDcZero) + "11 0"
+                                  "10",
+       Expected({{1, 1}})},
       {"m1_intra_10_is_eob", false, true, std::string(kLumaDcZero) + "10", Expected({})},
   };
   for (const Case& c : cases) {
@@ -245,7 +273,8 @@ TEST_F(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoeffici
     bench.Feed(c.bits);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc) : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
       c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
     }
@@ -295,7 +324,7 @@ TEST_F(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
     bool fault;
   };
   const Case cases[] = {
-      {"0x001_is_1", 0x001, 1, false},        {"0x7FF_is_2047", 0x7FF, 2047, false},
+      {"0x001_is_1", 0x001, 1, false},         {"0x7FF_is_2047", 0x7FF, 2047, false},
       {"0x801_is_-2047", 0x801, -2047, false}, {"0xFFF_is_-1", 0xFFF, -1, false},
       {"0x800_forbidden", 0x800, 0, true},     {"0x000_forbidden", 0x000, 0, true},
   };
@@ -306,7 +335,8 @@ TEST_F(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
       const std::string first = intra ? std::string(kLumaDcZero) + "11 0" : "1 0";
       bench.Feed(first + kEscape + Bits(3, 6) + Bits(c.level, 12) + kEobZero);
       bench.dc = DcPredictors();
-      intra ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc) : bench.decoder.DecodeMpeg2NonIntraBlock(0);
+      intra ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
+            : bench.decoder.DecodeMpeg2NonIntraBlock(0);
       const int firstPosition = intra ? zigzagScan[1] : 0;
       const int escapePosition = zigzagScan[intra ? 5 : 4];
       // Non-intra: ((2 * 2047 + 1) * 16) >> 5 = 2047; weights 16 and scale 1 keep every level.
@@ -315,7 +345,8 @@ TEST_F(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
         EXPECT_EQ(Actual(bench.Block(0)), Expected({{firstPosition, 1}}));
       } else {
         EXPECT_EQ(bench.decoder.faultFlag, 0);
-        EXPECT_EQ(Actual(bench.Block(0)), MismatchControlled(Expected({{firstPosition, 1}, {escapePosition, c.expected}})));
+        EXPECT_EQ(Actual(bench.Block(0)),
+                  MismatchControlled(Expected({{firstPosition, 1}, {escapePosition, c.expected}})));
         EXPECT_EQ(bench.Marker(), kMarker);
       }
     }
@@ -336,18 +367,25 @@ TEST_F(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
     std::vector<int16_t> kept;  // coefficients stored before the fault
   };
   const Case cases[] = {
-      {"m1_intra_twelve_zeros", false, true, false, std::string(kLumaDcZero) + "0000 0000 0000 1111", Expected({})},
-      {"m1_non_intra_twelve_zeros", false, false, false, "0000 0000 0000 1000", Expected({})},
-      {"m2_intra_twelve_zeros", true, true, false, std::string(kLumaDcZero) + "11 0" "0000 0000 0000 0111",
-       Expected({{1, 1}})},
-      {"m2_b15_twelve_zeros", true, true, true, std::string(kLumaDcZero) + "10 0" "0000 0000 0000 0001",
-       Expected({{1, 1}})},
-      {"m1_intra_run_to_64", false, true, false, std::string(kLumaDcZero) + run31 + run31, Expected({{zigzagScan[32], 1}})},
-      {"m2_non_intra_run_to_64", true, false, false, run31 + run31 + run31, Expected({{zigzagScan[31], 1}, {zigzagScan[63], 1}})},
-      {"m1_escape_run_to_64", false, false, false, "1 0" + std::string(kEscape) + Bits(63, 6) + "00000001",
-       Expected({{0, 3}})},
-      {"m2_escape_run_to_64", true, true, false, std::string(kLumaDcZero) + kEscape + Bits(63, 6) + Bits(1, 12),
+      {"m1_intra_twelve_zeros", false, true, false, std::string(kLumaDcZero) + "0000 0000 0000 1111",
        Expected({})},
+      {"m1_non_intra_twelve_zeros", false, false, false, "0000 0000 0000 1000", Expected({})},
+      {"m2_intra_twelve_zeros", true, true, false,
+       std::string(kLumaDcZero) + "11 0"
+                                  "0000 0000 0000 0111",
+       Expected({{1, 1}})},
+      {"m2_b15_twelve_zeros", true, true, true,
+       std::string(kLumaDcZero) + "10 0"
+                                  "0000 0000 0000 0001",
+       Expected({{1, 1}})},
+      {"m1_intra_run_to_64", false, true, false, std::string(kLumaDcZero) + run31 + run31,
+       Expected({{zigzagScan[32], 1}})},
+      {"m2_non_intra_run_to_64", true, false, false, run31 + run31 + run31,
+       Expected({{zigzagScan[31], 1}, {zigzagScan[63], 1}})},
+      {"m1_escape_run_to_64", false, false, false,
+       "1 0" + std::string(kEscape) + Bits(63, 6) + "00000001", Expected({{0, 3}})},
+      {"m2_escape_run_to_64", true, true, false,
+       std::string(kLumaDcZero) + kEscape + Bits(63, 6) + Bits(1, 12), Expected({})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,7 +395,8 @@ TEST_F(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
     bench.Feed(c.bits);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc) : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
       c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
     }
@@ -373,6 +412,61 @@ TEST_F(CoefficientsTest, BlockWithoutEndOfBlockAtTheEndOfTheDataFaults) {
   EXPECT_EQ(bench.decoder.faultFlag, 1);
 }
 
+TEST_F(CoefficientsTest, CodesInTheLastBytesOfTheDataDecode) {
+  // No byte follows the block: the peeks of 16 bits (and the 12-bit escape level, the DC fields)
+  // reach past the end of the data, yet every code is whole.
+  struct Case {
+    const char* name;
+    bool mpeg2;
+    bool intra;
+    std::string bits;
+    std::vector<int16_t> expected;
+  };
+  const std::string escape = kEscape;
+  const Case cases[] = {
+      {"m1_one_byte", false, false,
+       "0010 1 0"
+       "10",
+       Expected({{0, 7}})},
+      {"m1_eob_at_offset_6", false, false,
+       "1 0"
+       "0010 1 0"
+       "10",
+       Expected({{0, 3}, {1, 7}})},
+      {"m2_escape_level_in_the_last_three_bytes", true, false,
+       "1 0" + escape + Bits(2, 6) + Bits(5, 12) + "10",
+       MismatchControlled(Expected({{0, 1}, {zigzagScan[3], 5}}))},
+      {"m2_intra_dc_size_9_at_the_end", true, true, "1111 1110" + Bits(0x1FF, 9) + "10",
+       MismatchControlled(Expected({{0, 8 * 0x1FF}}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.Load(BitWriter().Code(c.bits).bytes());
+    bench.dc = DcPredictors();
+    if (c.intra) {
+      bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+    } else {
+      c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
+    }
+    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(Actual(bench.Block(0)), c.expected);
+  }
+  // Two intra blocks in two bytes: the second one's DC size and end of block are the last bits.
+  bench.Load(BitWriter()
+                 .Code("101 111"
+                       "11 0"
+                       "10"
+                       "100"
+                       "10")
+                 .bytes());
+  bench.dc = DcPredictors();
+  bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+  bench.decoder.DecodeMpeg2IntraBlock(1, bench.dc);
+  EXPECT_EQ(bench.decoder.faultFlag, 0);
+  EXPECT_EQ(Actual(bench.Block(0)), MismatchControlled(Expected({{0, 56}, {1, 1}})));
+  EXPECT_EQ(Actual(bench.Block(1)), MismatchControlled(Expected({{0, 56}})));
+}
+
 // --- Inverse quantisation
 
 TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
@@ -381,14 +475,14 @@ TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
     bool mpeg2;
     bool intra;
     uint8_t scale;
-    uint8_t weight;      // weight at the coefficient's position
-    std::string coded;   // one coefficient after the DC (intra) or as the first (non-intra)
+    uint8_t weight;     // weight at the coefficient's position
+    std::string coded;  // one coefficient after the DC (intra) or as the first (non-intra)
     int expected;
   };
-  const std::string level3 = "0010 1";          // run 0 level 3, Table B-14
-  const std::string level1 = "11";              // run 0 level 1 after the first coefficient
-  const std::string esc97 = std::string(kEscape) + Bits(0, 6) + "01100001";    // MPEG-1 level 97
-  const std::string escM97 = std::string(kEscape) + Bits(0, 6) + "10011111";   // MPEG-1 level -97
+  const std::string level3 = "0010 1";  // run 0 level 3, Table B-14
+  const std::string level1 = "11";      // run 0 level 1 after the first coefficient
+  const std::string esc97 = std::string(kEscape) + Bits(0, 6) + "01100001";   // MPEG-1 level 97
+  const std::string escM97 = std::string(kEscape) + Bits(0, 6) + "10011111";  // MPEG-1 level -97
   const std::string esc2047 = std::string(kEscape) + Bits(0, 6) + Bits(0x7FF, 12);
   const std::string escM2047 = std::string(kEscape) + Bits(0, 6) + Bits(0x801, 12);
   const Case cases[] = {
@@ -404,7 +498,7 @@ TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
       // MPEG-1 non-intra: ((2 * 3 + 1) * 5 * 16) >> 4 = 35.
       {"m1_non_intra", false, false, 5, 16, level3 + "0", 35},
       {"m1_non_intra_36_becomes_35", false, false, 4, 21, level3 + "1", -35},  // 588 >> 4 = 36
-      {"m1_non_intra_34_becomes_33", false, false, 8, 23, "1 0", 33},  // (3 * 8 * 23) >> 4 = 34
+      {"m1_non_intra_34_becomes_33", false, false, 8, 23, "1 0", 33},          // (3 * 8 * 23) >> 4 = 34
       // MPEG-2 intra: (3 * 5 * 20) >> 4 = 18, no oddification.
       {"m2_intra", true, true, 5, 20, level3 + "0", 18},
       {"m2_intra_negative_truncates_towards_zero", true, true, 5, 21, level3 + "1", -19},  // 315 >> 4
@@ -424,7 +518,8 @@ TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
     bench.Feed((c.intra ? std::string(kLumaDcZero) : std::string()) + c.coded + kEobZero);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc) : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
       c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
     }
@@ -444,11 +539,22 @@ TEST_F(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums
   };
   const std::string esc = std::string(kEscape);
   const Case cases[] = {
-      {"odd_sum_untouched", "0010 1 0" "10", Expected({{0, 3}})},
-      {"even_sum_sets_bit", "0100 0" "10", Expected({{0, 2}, {63, 1}})},
-      {"two_odd_make_even", "1 0" "11 0" "10", Expected({{0, 1}, {1, 1}, {63, 1}})},
+      {"odd_sum_untouched",
+       "0010 1 0"
+       "10",
+       Expected({{0, 3}})},
+      {"even_sum_sets_bit",
+       "0100 0"
+       "10",
+       Expected({{0, 2}, {63, 1}})},
+      {"two_odd_make_even",
+       "1 0"
+       "11 0"
+       "10",
+       Expected({{0, 1}, {1, 1}, {63, 1}})},
       {"even_last_plus_one", esc + Bits(63, 6) + Bits(4, 12) + "10", Expected({{63, 5}})},
-      {"even_negative_last_plus_one", esc + Bits(63, 6) + Bits(4096 - 4, 12) + "10", Expected({{63, -3}})},
+      {"even_negative_last_plus_one", esc + Bits(63, 6) + Bits(4096 - 4, 12) + "10",
+       Expected({{63, -3}})},
       {"odd_sum_with_odd_last", esc + Bits(63, 6) + Bits(3, 12) + "10", Expected({{63, 3}})},
   };
   for (const Case& c : cases) {
@@ -459,7 +565,9 @@ TEST_F(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums
     EXPECT_EQ(Actual(bench.Block(0)), c.expected);
   }
   // The intra DC is part of the sum: a DC-only block of even DC gets 1 at 63.
-  bench.Feed("101 100" "10");  // luma size 3, differential 4
+  bench.Feed(
+      "101 100"
+      "10");  // luma size 3, differential 4
   bench.dc = DcPredictors();
   bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
   EXPECT_EQ(Actual(bench.Block(0)), Expected({{0, 32}, {63, 1}}));

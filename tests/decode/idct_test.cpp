@@ -79,7 +79,8 @@ TEST_F(IdctTest, MeetsIeee1180AccuracyOnRandomBlocks) {
   const Range ranges[] = {{256, 255}, {5, 5}, {300, 300}};
   for (const Range& range : ranges) {
     for (const int sign : {1, -1}) {
-      SCOPED_TRACE(::testing::Message() << "range -" << range.low << ".." << range.high << " sign " << sign);
+      SCOPED_TRACE(::testing::Message()
+                   << "range -" << range.low << ".." << range.high << " sign " << sign);
       std::mt19937 random(12345);
       std::uniform_int_distribution<int> sample(-range.low, range.high);
       constexpr int kBlocks = 10000;
@@ -127,7 +128,8 @@ TEST_F(IdctTest, DcOnlyBlocksComeOutFlatAndExact) {
     int16_t dc;
     int16_t sample;
   };
-  const Case cases[] = {{0, 0}, {1, 0}, {4, 1}, {-8, -1}, {1024, 128}, {8 * 255, 255}, {8 * 256, 255}, {-8 * 300, -256}};
+  const Case cases[] = {{0, 0},      {1, 0},         {4, 1},         {-8, -1},
+                        {1024, 128}, {8 * 255, 255}, {8 * 256, 255}, {-8 * 300, -256}};
   for (const Case& c : cases) {
     int16_t block[64] = {};
     block[0] = c.dc;
@@ -140,13 +142,15 @@ TEST_F(IdctTest, SingleCoefficientBlocksMatchTheReference) {
   // One non-zero coefficient anywhere: the fast paths (row and column shortcuts) and the full path
   // meet in one block.
   for (int position = 0; position < 64; ++position) {
-    for (const int16_t value : {int16_t{1}, int16_t{-7}, int16_t{64}, int16_t{-300}, int16_t{1023}, int16_t{-2048}}) {
+    for (const int16_t value :
+         {int16_t{1}, int16_t{-7}, int16_t{64}, int16_t{-300}, int16_t{1023}, int16_t{-2048}}) {
       int16_t block[64] = {}, expected[64];
       block[position] = value;
       ReferenceIdct(block, expected);
       decoder.InverseDct(block);
       for (int i = 0; i < 64; ++i) {
-        ASSERT_LE(std::abs(block[i] - expected[i]), 1) << "position " << position << " value " << value << " at " << i;
+        ASSERT_LE(std::abs(block[i] - expected[i]), 1)
+            << "position " << position << " value " << value << " at " << i;
       }
     }
   }

@@ -44,10 +44,8 @@ TEST(IntraCorpusTest, FirstPictureMatchesTheReference) {
     ASSERT_TRUE(framelift_test::ReadFile(framelift_test::DataPath(c.file), stream));
     ASSERT_TRUE(framelift_test::ReadFile(framelift_test::DataPath(std::string(c.file) + ".ref.yuv.gz"),
                                          reference));
-    // These fragments end inside the last slice. The reader cannot peek the last few bits of the
-    // data (a peek needs its whole byte group ahead), so the fragment is closed with a
-    // sequence_end_code, as a complete stream is.
-    stream.insert(stream.end(), {0x00, 0x00, 0x01, 0xB7});
+    // The fragments end right after the last slice, with no start code behind it: the last
+    // macroblock is read from the final bytes of the data.
     streamLength = static_cast<int32_t>(stream.size());
     CVideoParser parser;
     ASSERT_EQ(parser.Open(stream.data(), 2048), kOk);

@@ -77,6 +77,31 @@ TEST_F(IntraPictureTest, OneSlicePerRowFillsThePictureAndLeavesTheNextStartCode)
   EXPECT_EQ(bench.stream.PeekDword(), 0x100u);
 }
 
+TEST_F(IntraPictureTest, DataEndingRightAfterTheLastMacroblock) {
+  // No start code follows: the last macroblocks lie in the final bytes, where the reader's wide
+  // peeks report the end of the data.
+  struct Case {
+    const char* name;
+    int lastSliceLength;
+    const char* map;
+  };
+  const Case cases[] = {
+      {"picture_complete", 4, "GGGG|GGGG|GGGG"},
+      {"data_ends_inside_the_picture", 2, "GGGG|GGGG|GG.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SliceBench b;
+    ASSERT_EQ(b.Allocate(64, 48, false), kOk);
+    b.Picture(1);
+    BitWriter w;
+    for (int row = 0; row < 3; ++row) WriteIntraSlice(w, row, 0, row == 2 ? c.lastSliceLength : 4);
+    b.Feed(w);
+    EXPECT_EQ(b.decoder.DecodePicture(), kOk);
+    EXPECT_EQ(MacroblockMap(b, b.decoder.newRef), c.map);
+  }
+}
+
 TEST_F(IntraPictureTest, SliceSpanningRowsAndSequenceEnd) {
   BitWriter w;
   WriteIntraSlice(w, 0, 2, 5);  // MPEG-1 slices may run on into the next row

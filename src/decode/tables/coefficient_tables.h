@@ -19,7 +19,8 @@ struct DctCoefficientVlc {
 };
 
 // Tables B-14 and B-15 dct_coefficients, expanded for a 16-bit peek v; v < 16 matches no code.
-extern const DctCoefficientVlc kDctFirst[12];      // B-14 first non-intra coefficient, v >= 16384, (v >> 12) - 4
+extern const DctCoefficientVlc
+    kDctFirst[12];  // B-14 first non-intra coefficient, v >= 16384, (v >> 12) - 4
 extern const DctCoefficientVlc kDctNext[12];       // B-14 other coefficients, v >= 16384, (v >> 12) - 4
 extern const DctCoefficientVlc kDctB14Short[60];   // B-14, v 1024..16383, (v >> 8) - 4
 extern const DctCoefficientVlc kDctB15Short[252];  // B-15, v >= 1024, (v >> 8) - 4

@@ -1,0 +1,92 @@
+// The picture file encoders: PNG read back with libpng, PPM and BMP layouts, format names.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include "image_writers.h"
+
+namespace framelift_cli {
+namespace {
+
+RgbImage Pattern(uint32_t width, uint32_t height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 11),
+                                               static_cast<uint8_t>(x ^ y)});
+  return image;
+}
+
+TEST(ImageWritersTest, PngDecodesBackToTheSamePixels) {
+  const RgbImage image = Pattern(13, 5);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(EncodePng(image, file, error)) << error;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&png, file.data(), file.size()));
+  EXPECT_EQ(png.width, 13u);
+  EXPECT_EQ(png.height, 5u);
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
+  EXPECT_EQ(pixels, image.pixels);
+}
+
+TEST(ImageWritersTest, PpmIsHeaderThenSamples) {
+  const RgbImage image = Pattern(3, 2);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(EncodePpm(image, file, error));
+  const std::string header = "P6\n3 2\n255\n";
+  ASSERT_EQ(file.size(), header.size() + 18);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + header.size()), header);
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), file.begin() + header.size()));
+}
+
+TEST(ImageWritersTest, BmpRowsAreBottomUpBgrPaddedToFourBytes) {
+  const RgbImage image = Pattern(3, 2);  // 9 bytes a row, padded to 12
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(EncodeBmp(image, file, error));
+  ASSERT_EQ(file.size(), 14u + 40 + 24);
+  auto le32 = [&](size_t at) {
+    return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 | uint32_t{file[at + 3]} << 24;
+  };
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_EQ(le32(2), file.size());
+  EXPECT_EQ(le32(10), 54u);
+  EXPECT_EQ(le32(14), 40u);
+  EXPECT_EQ(le32(18), 3u);
+  EXPECT_EQ(le32(22), 2u);
+  EXPECT_EQ(file[28], 24);
+  EXPECT_EQ(le32(34), 24u);
+  EXPECT_EQ(le32(38), 200u);
+  for (uint32_t row = 0; row < 2; ++row) {
+    const uint8_t* out = file.data() + 54 + 12 * row;
+    const uint8_t* in = image.Row(1 - row);
+    for (uint32_t x = 0; x < 3; ++x) {
+      EXPECT_EQ(out[3 * x], in[3 * x + 2]);
+      EXPECT_EQ(out[3 * x + 1], in[3 * x + 1]);
+      EXPECT_EQ(out[3 * x + 2], in[3 * x]);
+    }
+    EXPECT_EQ(out[9] | out[10] | out[11], 0);
+  }
+}
+
+TEST(ImageWritersTest, FormatsByNameAndExtension) {
+  EXPECT_EQ(FormatFromName("png"), ImageFormat::kPng);
+  EXPECT_EQ(FormatFromName("BMP"), ImageFormat::kBmp);
+  EXPECT_EQ(FormatFromName("ppm"), ImageFormat::kPpm);
+  EXPECT_EQ(FormatFromName("gif"), ImageFormat::kNone);
+  EXPECT_EQ(FormatFromFileName("out/thumb.PNG"), ImageFormat::kPng);
+  EXPECT_EQ(FormatFromFileName("a.b/picture"), ImageFormat::kNone);
+  EXPECT_EQ(FormatFromFileName("picture.bmp.tmp"), ImageFormat::kNone);
+  EXPECT_EQ(FormatFromFileName(".ppm"), ImageFormat::kPpm);
+}
+
+}  // namespace
+}  // namespace framelift_cli
