@@ -37,8 +37,12 @@ PictureSettings SettingsOf(const Options& options) {
 // -d OUTDIR: every input to its own file.
 int RunOutputDir(const Options& options) {
   struct stat status {};
-  if (stat(options.outputDir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    Fail("cannot write " + options.outputDir + ": " + (errno != 0 && !S_ISREG(status.st_mode) ? std::strerror(errno) : "not a directory"));
+  if (stat(options.outputDir.c_str(), &status) != 0) {
+    Fail("cannot write " + options.outputDir + ": " + std::strerror(errno));
+    return kExitBadOutput;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    Fail("cannot write " + options.outputDir + ": not a directory");
     return kExitBadOutput;
   }
   std::vector<BatchItem> items;

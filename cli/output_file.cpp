@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +21,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   bytes.clear();
   uint8_t chunk[1 << 16];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  bool outOfMemory = false;
+  try {
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
   const bool failed = std::ferror(file) != 0;
   const int savedErrno = errno;
   if (!standardInput) std::fclose(file);
-  if (failed) {
-    error = std::strerror(savedErrno);
+  if (outOfMemory || failed) {
+    error = outOfMemory ? "out of memory" : std::strerror(savedErrno);
+    bytes = std::vector<uint8_t>();
     return false;
   }
   return true;

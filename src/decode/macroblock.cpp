@@ -5,7 +5,6 @@
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/macroblock_tables.h"
-#include "decode/tail_bits.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -47,9 +46,6 @@ inline uint8_t QuantiserScale(uint8_t code, uint8_t isMpeg2, uint8_t qScaleType)
   return qScaleType != 0 ? kNonLinearQuantiserScale[code & 31] : static_cast<uint8_t>(code << 1);
 }
 
-// A field of at most 8 bits that may lie in the last bytes of the data.
-inline uint8_t ReadFew(CStreamBuf& in, uint8_t n) { return static_cast<uint8_t>(ReadBits(in, n)); }
-
 }  // namespace
 
 int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred) {
@@ -63,7 +59,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
 
   if ((type & kMbQuant) != 0) {
-    quantiserScale[layerIndex] = QuantiserScale(ReadFew(in, 5), isMpeg2[0], h.q_scale_type);
+    quantiserScale[layerIndex] = QuantiserScale(in.GetFewBits(5), isMpeg2[0], h.q_scale_type);
   }
 
   const bool intra = (type & kMbIntra) != 0;
@@ -97,9 +93,9 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
     cbp = GetCodedBlockPattern();
     // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
     if (codedChromaFormat == 2) {
-      cbp = (cbp << 2) | ReadFew(in, 2);
+      cbp = (cbp << 2) | in.GetFewBits(2);
     } else if (codedChromaFormat == 3) {
-      cbp = (cbp << 6) | ReadFew(in, 6);
+      cbp = (cbp << 6) | in.GetFewBits(6);
     }
   } else if (intra) {
     cbp = (1 << blockCount) - 1;
@@ -125,7 +121,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
     if (faultFlag != 0) return 0;
   }
 
-  if (h.picture_coding_type == 4) ReadFew(in, 1);  // end_of_macroblock of a D picture
+  if (h.picture_coding_type == 4) in.GetFewBits(1);  // end_of_macroblock of a D picture
 
   // 7.2.1: the DC predictors are reset by every non-intra macroblock.
   if (!intra) dcPred = DcPredictors();
@@ -161,14 +157,14 @@ void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
 
   // 6.2.5.1 macroblock_modes: frame_motion_type / field_motion_type.
   if ((type & (kMbMotionForward | kMbMotionBackward)) != 0) {
-    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? 2 : ReadFew(in, 2);
+    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? 2 : in.GetFewBits(2);
   } else if ((type & kMbIntra) != 0 && h.concealment_motion_vectors != 0) {
     modes.motionType = framePicture ? 2 : 1;
   } else {
     modes.motionType = 0;
   }
   modes.dctType = framePicture && h.frame_pred_frame_dct == 0 && (type & (kMbIntra | kMbPattern)) != 0
-                      ? ReadFew(in, 1)
+                      ? in.GetFewBits(1)
                       : 0;
 }
 
@@ -176,11 +172,11 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
   CStreamBuf& in = *reader[layerIndex];
   switch (headers[0]->picture_coding_type) {
     case 1:  // Table B-2
-      if (ReadFew(in, 1) != 0) return kMbIntra;
-      if (ReadFew(in, 1) == 0) faultFlag = 1;
+      if (in.GetFewBits(1) != 0) return kMbIntra;
+      if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbQuant | kMbIntra;
     case 2: {  // Table B-3
-      const int32_t v = static_cast<int32_t>(PeekBits(in, 6));
+      const int32_t v = in.ShowFewBits(6);
       const MacroblockVlc* e;
       if (v >= 8) {
         e = &kMacroblockTypePShort[v >> 3];
@@ -194,7 +190,7 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
       return e->value;
     }
     case 3: {  // Table B-4
-      const int32_t v = static_cast<int32_t>(PeekBits(in, 6));
+      const int32_t v = in.ShowFewBits(6);
       const MacroblockVlc* e;
       if (v >= 8) {
         e = &kMacroblockTypeBShort[v >> 2];
@@ -208,7 +204,7 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
       return e->value;
     }
     case 4:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
-      if (ReadFew(in, 1) == 0) faultFlag = 1;
+      if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbIntra;
     default:
       faultFlag = 1;
@@ -243,7 +239,7 @@ void CPictureDecoder::ClearBlock(int i) { std::memset(blocks[layerIndex][i], 0, 
 int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
   CStreamBuf& in = *reader[layerIndex];
   int32_t total = 0;
-  uint32_t v = PeekBits(in, 11);
+  uint32_t v = in.ShowBits(11);
   while (v < 24) {
     if (v == kMacroblockStuffing) {
       in.FlushBits(11);
@@ -254,7 +250,7 @@ int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
       faultFlag = 1;
       return 1;
     }
-    v = PeekBits(in, 11);
+    v = in.ShowBits(11);
   }
   if (v >= 1024) {
     in.FlushBits(1);
@@ -267,7 +263,7 @@ int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
 
 int32_t CPictureDecoder::GetCodedBlockPattern() {
   CStreamBuf& in = *reader[layerIndex];
-  const uint32_t v = PeekBits(in, 9);
+  const uint32_t v = in.ShowBits(9);
   const MacroblockVlc* e;
   if (v >= 128) {
     e = &kCodedBlockPatternShort[v >> 4];

@@ -19,7 +19,11 @@ constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
 
 // Plane sizes whose sample count reaches 2^31 are refused: offsets into a plane are 32-bit signed.
-constexpr uint64_t kMaxPlaneSamples = 0x7FFFFFFF;
+// The largest luma plane accepted: 4096 x 4096 samples, far beyond every MPEG-2 level (High level
+// is 1920 x 1152). Without a bound, a 43-byte stream declaring 16383 x 16383 would make a call take
+// gigabytes and seconds; with it, a call never needs more than about 300 MB (4:4:4 stores, bitmap
+// and scratch planes), whatever the input.
+constexpr uint64_t kMaxPlaneSamples = 4096u * 4096u;
 
 }  // namespace
 

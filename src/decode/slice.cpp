@@ -3,7 +3,6 @@
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/macroblock_tables.h"
-#include "decode/tail_bits.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -158,7 +157,7 @@ int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int
     layerIndex = 0;
     if (address >= limit) return -1;
     if (increment == 0) {
-      if (PeekBits(in, 23) == 0) {  // next_start_code, or the data ended
+      if (in.ShowBits(23) == 0) {  // next_start_code, or the data ended
         faultFlag = 0;
         status = kNotFound;
         layerIndex = 0;

@@ -2,16 +2,29 @@
 // sequence display extension, and the codes that leave the picture alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "display_aspect.h"
 
 namespace framelift_cli {
 namespace {
+
+// Test names from the cases' descriptions: letters and digits, the rest as underscores.
+inline std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
 
 struct AspectCase {
   const char* what;
   AspectInput input;
   uint32_t width;  // expected display width; the height is always kept
 };
+
+void PrintTo(const AspectCase& c, std::ostream* os) { *os << c.what; }
 
 class DisplayAspectTest : public ::testing::TestWithParam<AspectCase> {};
 
@@ -62,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Damaged display sizes stay within a quarter and four times the coded width.
         AspectCase{"m2 absurd tall display", {720, 576, 3, true, 1, 16383}, 2880},
         AspectCase{"m2 absurd wide display", {720, 576, 2, true, 16383, 1}, 180},
-        AspectCase{"empty picture", {0, 0, 3, true, 0, 0}, 0}));
+        AspectCase{"empty picture", {0, 0, 3, true, 0, 0}, 0}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 }  // namespace
 }  // namespace framelift_cli

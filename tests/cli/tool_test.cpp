@@ -2,11 +2,22 @@
 // table of command lines, picture sizes, stream cutting, batches with worker processes.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "cli_test_support.h"
 #include "library_picture.h"
 
 namespace framelift_cli_test {
 namespace {
+
+// Test names from the cases' descriptions: letters and digits, the rest as underscores.
+inline std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
 
 constexpr const char* kSmall = "m1_cif_1pic.m1v";           // MPEG-1, 352 x 288, one picture
 constexpr const char* kLong = "m1_cif_ipb_31.m1v";          // 31 pictures: the library alone gives none
@@ -37,6 +48,8 @@ struct CommandCase {
   const char* errStart;           // expected start of standard error ("" for none)
   const char* outStart;           // expected start of standard output
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
 
@@ -99,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"thumbnailer", {"--format", "png", "--size", "128", "@C/m1_cif_1pic.m1v", "-o", "@OUT"}, 0, true,
                     "", ""},
         CommandCase{"info", {"--info", "@C/m1_cif_1pic.m1v"}, 0, false, "", "/"},
-        CommandCase{"long stream cut", {"@C/m1_cif_ipb_31.m1v", "-o", "@OUT.png"}, 0, true, "", ""}));
+        CommandCase{"long stream cut", {"@C/m1_cif_ipb_31.m1v", "-o", "@OUT.png"}, 0, true, "", ""}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST(ToolTest, PictureSizesFollowSizeAndDisplayAspect) {
   const std::string dir = MakeTempDir();

@@ -55,9 +55,12 @@ inline void WriteIntraBlocks(BitWriter& w, int blockCount, int lumaDc = 0) {
   }
 }
 
-// The slice header without the start code: quantiser_scale_code and a clear extra bit.
-inline void WriteSliceHeader(BitWriter& w, uint8_t quantiserScaleCode = 8) {
-  w.Bits(quantiserScaleCode, 5).Bits(0, 1);
+// The slice header without the start code: quantiser_scale_code, `extraBytes` bytes of
+// extra_information_slice (each 9 bits with its extra_bit_slice), and a clear extra bit.
+inline void WriteSliceHeader(BitWriter& w, uint8_t quantiserScaleCode = 8, int extraBytes = 0) {
+  w.Bits(quantiserScaleCode, 5);
+  for (int i = 0; i < extraBytes; ++i) w.Bits(1, 1).Bits(0x55, 8);
+  w.Bits(0, 1);
 }
 
 // One intra-coded slice of an I picture: `count` macroblocks from column `column` of row `row`.

@@ -289,32 +289,45 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
   }
 }
 
-TEST(PredictedPictureTest, SkippedMacroblocksPredictFromTheReferences) {
-  SliceBench bench;
-  ASSERT_EQ(bench.Allocate(64, 32, true), kOk);  // 4 x 2 macroblocks, frame_pred_frame_dct 1
+// Decodes an all-grey I picture of 4 x 2 macroblocks (MPEG-2, frame_pred_frame_dct 1), then selects
+// the stores for a picture of `type`.
+void DecodeGreyReference(SliceBench& bench, uint8_t type) {
+  ASSERT_EQ(bench.Allocate(64, 32, true), kOk);
   bench.Picture(1);
   BitWriter i;
   for (int row = 0; row < 2; ++row) WriteIntraSlice(i, row, 0, 4);
   i.StartCode(0x100);
   bench.Feed(i);
   ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+  bench.Picture(type);
+}
 
-  // P picture: one forward macroblock with a zero vector, six skipped, one more forward one.
-  bench.Picture(2);
-  BitWriter p;
-  p.StartCode(0x101);
-  WriteSliceHeader(p);
-  p.Code("1").Code("001").Code("1" "1");  // increment 1, forward, motion_code 0 and 0
-  WriteIncrement(p, 7);
-  p.Code("001").Code("1" "1");
-  p.StartCode(0x1B7);
-  bench.Feed(p);
-  ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
-  EXPECT_EQ(MacroblockMap(bench, bench.decoder.newRef), "GGGG|GGGG");
+TEST(PredictedPictureTest, SkippedPMacroblocksCopyTheReferenceUpToTheLastBitsOfTheData) {
+  // One forward macroblock with a zero vector, six skipped, one more forward one. No start code
+  // follows, so the last macroblock lies in the final bytes of the data; the extra slice bytes
+  // move it through every bit alignment.
+  for (int extraBytes = 0; extraBytes < 8; ++extraBytes) {
+    SCOPED_TRACE(extraBytes);
+    SliceBench bench;
+    DecodeGreyReference(bench, 2);
+    BitWriter p;
+    p.StartCode(0x101);
+    WriteSliceHeader(p, 8, extraBytes);
+    p.Code("1").Code("001").Code("1" "1");  // increment 1, forward, motion_code 0 and 0
+    WriteIncrement(p, 7);
+    p.Code("001").Code("1" "1");
+    bench.Feed(p);
+    ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+    EXPECT_EQ(MacroblockMap(bench, bench.decoder.newRef), "GGGG|GGGG");
+  }
+}
 
-  // B picture (forward reference: the grey I picture now in oldRef; backward: the P picture).
-  // A skipped macroblock after a bidirectional one predicts again; after an intra one it
-  // forms no prediction and keeps the black store.
+TEST(PredictedPictureTest, SkippedBMacroblocksRepeatThePreviousPrediction) {
+  // Forward reference: the grey I picture in oldRef; backward: newRef, black. A skipped macroblock
+  // after a bidirectional one averages both again; after an intra one it forms no prediction and
+  // keeps the black store.
+  SliceBench bench;
+  DecodeGreyReference(bench, 2);
   bench.Picture(3);
   BitWriter b;
   b.StartCode(0x101);
@@ -329,7 +342,11 @@ TEST(PredictedPictureTest, SkippedMacroblocksPredictFromTheReferences) {
   b.StartCode(0x1B7);
   bench.Feed(b);
   ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
-  EXPECT_EQ(MacroblockMap(bench, bench.decoder.auxFrame), "GGGG|..G.");
+  const uint8_t average = (kGrey + kBlack + 1) / 2;
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(bench.Luma(bench.decoder.auxFrame, column * 16 + 7, 9), average) << column;
+  }
+  EXPECT_EQ(MacroblockMap(bench, bench.decoder.auxFrame), "???G|..G.");
 }
 
 }  // namespace
