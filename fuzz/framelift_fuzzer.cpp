@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (block != nullptr) {
     // Touch every byte of the block so that uninitialised or out-of-bounds bytes show.
     const uint8_t* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+    const size_t size = GlobalSize(block);
     uint32_t sum = 0;
-    for (size_t i = 0; i < GlobalSize(block); ++i) sum += bytes[i];
+    for (size_t i = 0; i < size; ++i) sum += bytes[i];
     if (sum == 0xFFFFFFFFu) std::memset(input.data(), 0, 1);
     GlobalFree(block);
   }

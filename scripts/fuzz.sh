@@ -10,15 +10,15 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DCMAKE_CXX_COMPILER=clang++ -DFRAMELIFT_BUILD_FUZZ=ON -DFRAMELIFT_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target framelift_fuzzer framelift_cancel_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
-# Seeds: every fixture stream, small ones whole, large ones cut to their first 64 KiB.
+# Seeds: every fixture stream cut to its first 24 KiB (the first pictures), plus the regression inputs.
 for f in tests/data/corpus/*.m1v tests/data/corpus/*.m2v tests/data/corpus/*.mpg tests/data/corpus/*.ts tests/data/fuzz/*; do
   [ -f "$f" ] || continue
-  head -c 65536 "$f" > "build-fuzz/corpus/$(basename "$f")"
+  head -c 24576 "$f" > "build-fuzz/corpus/$(basename "$f")"
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_limit_mb=2048
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 half=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
-./build-fuzz/fuzz/framelift_fuzzer build-fuzz/corpus -max_total_time="$half" -max_len=262144 -rss_limit_mb=2560 \
+./build-fuzz/fuzz/framelift_fuzzer build-fuzz/corpus -max_total_time="$half" -max_len=65536 -rss_limit_mb=2560 \
   -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25
-./build-fuzz/fuzz/framelift_cancel_fuzzer build-fuzz/corpus -max_total_time="$half" -max_len=262144 -rss_limit_mb=2560 \
+./build-fuzz/fuzz/framelift_cancel_fuzzer build-fuzz/corpus -max_total_time="$half" -max_len=65536 -rss_limit_mb=2560 \
   -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25

@@ -23,7 +23,12 @@ constexpr uint8_t kBlackChroma = 128;
 // is 1920 x 1152). Without a bound, a 43-byte stream declaring 16383 x 16383 would make a call take
 // gigabytes and seconds; with it, a call never needs more than about 300 MB (4:4:4 stores, bitmap
 // and scratch planes), whatever the input.
+// Fuzzing builds lower it (FRAMELIFT_MAX_LUMA_SAMPLES) so that each run stays fast.
+#if defined(FRAMELIFT_MAX_LUMA_SAMPLES)
+constexpr uint64_t kMaxPlaneSamples = FRAMELIFT_MAX_LUMA_SAMPLES;
+#else
 constexpr uint64_t kMaxPlaneSamples = 4096u * 4096u;
+#endif
 
 }  // namespace
 

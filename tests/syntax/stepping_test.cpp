@@ -151,14 +151,24 @@ TEST(NextPictureTest, LaterHeadersChangeOnlyWhatTheySend) {
   SequenceExtensionParams se;
   se.horizontal_size_extension = 1;
   WriteSequenceExtension(w, se);
+  WriteSequenceScalableExtension(w);  // spatial, layer 1
   PictureHeaderParams p = Picture(2, 0);
   p.forward_f_code = 3;
   WriteMpeg2Picture(w, p);
-  WriteSequenceHeader(w, sh);  // no sequence extension this time
+  WriteSequenceHeader(w, sh);
+  WriteSequenceExtension(w);  // no scalable extension after it
   WriteMpeg2Picture(w, Picture(1, 1));
+  WriteSequenceHeader(w, sh);  // no sequence extension this time
+  WriteMpeg2Picture(w, Picture(1, 2));
   ParsedStream s;
   ASSERT_EQ(s.Open(w), kOk);
   EXPECT_EQ(s.h().horizontal_size, 0x1780);
+  EXPECT_EQ(s.h().scalable_mode, 2);
+  EXPECT_EQ(s.h().layer_id, 1);
+  ASSERT_EQ(s.p().NextPicture(), kOk);
+  EXPECT_EQ(s.h().hasSequenceScalableExtension, 0);
+  EXPECT_EQ(s.h().scalable_mode, 0);  // cleared by the sequence extension
+  EXPECT_EQ(s.h().layer_id, 0);
   ASSERT_EQ(s.p().NextPicture(), kOk);
   EXPECT_EQ(s.h().horizontal_size, 0x780);  // the extension bits went with the extension
   EXPECT_EQ(s.p().IsMpeg2(), 1);            // but the stream stays MPEG-2
