@@ -62,7 +62,17 @@ StatusCode CVideoDecoder::DecodePicture() { return pictureDecoder.DecodePicture(
 
 StatusCode CVideoDecoder::NextPicture() {
   if (parsers[0] == nullptr) return kInvalid;
+  PictureMark mark;
+  parsers[0]->Mark(&mark);
   const StatusCode result = parsers[0]->NextPicture();
+  if (result < 0) {
+    // The failed header is left partly parsed, with the picture_coding_type and progressive_frame
+    // of a picture that is never decoded; WriteDib picks its store and chroma filter from them.
+    // Going back to the picture just decoded (as the parser does itself at the end of the data)
+    // keeps the bitmap that picture. The failure is still reported.
+    parsers[0]->Restore(mark);
+    return result;
+  }
   if (result != kOk) return result;
   // B pictures and second fields are decoded without moving the references (7.6.6).
   const uint8_t swap = layerHeaders[0]->picture_coding_type == 3 || *secondFieldFlags[0] != 0 ? 0 : 1;

@@ -23,14 +23,18 @@ enum : int {
 
 inline int Clamp(int k, int low, int high) { return k < low ? low : (k > high ? high : k); }
 
+// The same values as pixelClip over its whole index range, computed instead of looked up so that
+// the row loops below vectorise.
+inline uint8_t ClipByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
 // One output row from six source rows of the same columns.
 template <int T0, int T1, int T2, int T3, int T4, int T5>
 inline void FilterRows(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3,
                        const uint8_t* r4, const uint8_t* r5, uint8_t* out, int width,
-                       const uint8_t* clip) {
+                       const uint8_t*) {
   for (int x = 0; x < width; ++x) {
     const int sum = T0 * r0[x] + T1 * r1[x] + T2 * r2[x] + T3 * r3[x] + T4 * r4[x] + T5 * r5[x];
-    out[x] = clip[(sum + kFilterRound) >> kFilterShift];
+    out[x] = ClipByte((sum + kFilterRound) >> kFilterShift);
   }
 }
 
