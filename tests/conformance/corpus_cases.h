@@ -3,6 +3,7 @@
 // decoder decoded it (planar Y, Cb, Cr, cropped).
 #pragma once
 #include <cstdint>
+#include <ostream>
 
 namespace framelift_test {
 
@@ -15,6 +16,9 @@ struct CorpusCase {
   const char* codingTypes;   // picture types in bitstream order
   int minPsnr;               // per-plane PSNR floor in dB against the reference; 0: not compared
 };
+
+// Test names show the stream, not the bytes of the row.
+inline void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.name; }
 
 // name, expectBitmap, width, height, chroma_format, mpeg2, aspect_ratio_information,
 // matrix_coefficients, pictures, coding types, minimum PSNR
