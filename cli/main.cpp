@@ -13,6 +13,7 @@
 #include "output_file.h"
 #include "output_names.h"
 #include "picture_job.h"
+#include "program_stream.h"
 
 using namespace framelift_cli;
 
@@ -62,6 +63,7 @@ int RunInput(const Options& options, const std::string& input) {
     Fail("cannot read " + InputName(input) + ": " + error);
     return kExitBadInput;
   }
+  UseVideoStreamOfProgramStream(stream);
   if (!options.output.empty()) {
     const int status = Report(WritePictureOfStream(input, stream, options.output, SettingsOf(options)));
     if (status != kExitOk) return status;

@@ -5,6 +5,7 @@
 #include "library_picture.h"
 #include "options.h"
 #include "output_file.h"
+#include "program_stream.h"
 #include "scale.h"
 #include "sequence_peek.h"
 #include "stream_cut.h"
@@ -91,6 +92,7 @@ JobResult WritePictureFile(const std::string& input, const std::string& output, 
   std::vector<uint8_t> stream;
   std::string error;
   if (!ReadWholeFile(input, stream, error)) return Failure(kExitBadInput, "cannot read " + InputName(input) + ": " + error);
+  UseVideoStreamOfProgramStream(stream);
   return WritePictureOfStream(input, stream, output, settings);
 }
 

@@ -9,9 +9,11 @@
  *                        memory): 4 bytes on 32-bit targets, 8 bytes on 64-bit targets, in the
  *                        target's byte order. A null pointer means the call is never cancelled.
  *   offset sizeof(void*) `length` bytes of video: an MPEG-1 or MPEG-2 video elementary stream
- *                        (a program stream is also accepted; its pack and packet headers are not
- *                        removed). `length` counts only these stream bytes, so the buffer holds
- *                        length + sizeof(void*) bytes. Lengths of 2^31 or more are refused.
+ *                        (a program stream is also accepted, but its pack and packet headers are
+ *                        not removed: they are read as video bytes, so a picture they fall into
+ *                        is cut short; demultiplex a program stream and pass its video elementary
+ *                        stream for a whole picture). `length` counts only these stream bytes, so
+ *                        the buffer holds length + sizeof(void*) bytes. Lengths of 2^31 or more are refused.
  *
  * The library decodes the pictures of the stream in bitstream (decoding) order, at most 30, and
  * returns the last one it decoded: the picture after which no further picture header follows.
