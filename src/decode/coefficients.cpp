@@ -35,34 +35,9 @@ inline const DctCoefficientVlc* LookupTableOne(uint32_t v) {
   return LookupLongCode(v);
 }
 
-// The bits ahead when fewer than four bytes are left: at most three bytes, read one by one and
-// stepped back over, returned as the next n bits with zeros past the end of the data.
-uint32_t PeekTail(CStreamBuf& in, uint8_t n) {
-  const uint8_t offset = in.BitPosition();
-  uint32_t bits = 0;
-  int32_t count = 0;
-  for (; count < 3; ++count) {
-    int32_t report = 0;
-    const uint8_t byte = in.GetByte(report);
-    if (report != kOk) break;
-    bits = (bits << 8) | byte;
-  }
-  if (count > 0) {
-    in.UnreadBytes(count);  // the bytes were just read, so they are held
-    in.FlushBits(offset);
-  }
-  bits <<= 8 * (3 - count);
-  return ((bits << offset) & 0xFFFFFFu) >> (24 - n);
-}
-
-// The next n (1..16) bits, zero-padded past the end of the data. ShowBits wants four bytes ahead
-// once n + bitOffset exceeds 16, and a code peek is wider than the code it finds, so in the last
-// bytes of a stream a complete code or field would otherwise read as zeros.
-inline uint32_t PeekPadded(CStreamBuf& in, uint8_t n) {
-  int32_t report = 0;
-  const uint32_t value = in.ShowBits(n, report);
-  return report == kOk ? value : PeekTail(in, n);
-}
+// The next n (1..16) bits, zero-padded past the end of the data: the reader assembles a field near
+// the end from the bytes that remain, so a code in the last bytes of a stream decodes.
+inline uint32_t PeekPadded(CStreamBuf& in, uint8_t n) { return in.ShowBits(n); }
 
 inline uint32_t GetPadded(CStreamBuf& in, uint8_t n) {
   const uint32_t value = PeekPadded(in, n);
