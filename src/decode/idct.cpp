@@ -7,6 +7,8 @@
 // 16-bit input. Every result equals the 32-bit computation wherever that one does not overflow.
 #include "decode/picture_decoder.h"
 
+#include <cstring>
+
 namespace framelift {
 
 namespace {
@@ -39,6 +41,21 @@ inline int16_t Store16(int32_t v) {
 }  // namespace
 
 void CPictureDecoder::InverseDct(int16_t* block) {
+  // A block with only its DC coefficient (common in flat areas) comes out flat: the row pass
+  // gives Store16(8 * DC) across row 0 and zeros below, and every column then takes its
+  // shortcut. The same value is formed here directly.
+  uint64_t ac = static_cast<uint16_t>(block[1]) | uint64_t{static_cast<uint16_t>(block[2])} << 16 |
+                uint64_t{static_cast<uint16_t>(block[3])} << 32;
+  for (int k = 4; k < 64; k += 4) {
+    uint64_t group;
+    std::memcpy(&group, block + k, sizeof group);
+    ac |= group;
+  }
+  if (ac == 0) {
+    const int16_t value = ClipSample(idctClip, (Store16(block[0] * 8) + 32) >> 6);
+    for (int k = 0; k < 64; ++k) block[k] = value;
+    return;
+  }
   for (int r = 0; r < 8; ++r) IdctRow(block + 8 * r);
   for (int c = 0; c < 8; ++c) IdctColumn(block + c);
 }
