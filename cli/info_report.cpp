@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "display_aspect.h"
+#include "display_shape.h"
 #include "framelift_planes.h"
 #include "options.h"
 #include "output_file.h"

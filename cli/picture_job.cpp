@@ -1,7 +1,7 @@
 // The picture pipeline of one input.
 #include "picture_job.h"
 
-#include "display_aspect.h"
+#include "display_shape.h"
 #include "library_picture.h"
 #include "options.h"
 #include "output_file.h"

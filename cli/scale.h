@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "display_aspect.h"
+#include "display_shape.h"
 #include "image.h"
 
 namespace framelift_cli {

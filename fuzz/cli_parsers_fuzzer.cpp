@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display_aspect.h"
+#include "display_shape.h"
 #include "program_stream.h"
 #include "sequence_peek.h"
 #include "stream_cut.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "display_aspect.h"
+#include "display_shape.h"
 
 namespace framelift_cli {
 namespace {

@@ -1,5 +1,5 @@
 // Display aspect ratio of MPEG-1 and MPEG-2 pictures, in integer arithmetic.
-#include "display_aspect.h"
+#include "display_shape.h"
 
 #include <algorithm>
 
