@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "bmp_layout.h"
 #include "framelift.h"
 #include "framelift_planes.h"
 
@@ -11,15 +12,11 @@ namespace framelift_cli {
 
 namespace {
 
-constexpr uint32_t kInfoHeaderSize = 40;
-
 uint32_t ReadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-size_t RowBytes(uint32_t width) { return (size_t{width} * 3 + 3) & ~size_t{3}; }
 
 // Copies the bitmap out of the block, if its header is the one the library documents and its rows
 // lie within the block.
@@ -30,7 +27,7 @@ bool CopyBitmap(const uint8_t* block, size_t blockSize, LibraryPicture& picture)
   if (ReadLe32(block) != kInfoHeaderSize || ReadLe16(block + 14) != 24 || ReadLe32(block + 16) != 0 ||
       width == 0 || width > 0xFFFF || height <= 0 || height > 0xFFFF)
     return false;
-  const size_t bytes = RowBytes(width) * static_cast<uint32_t>(height);
+  const size_t bytes = static_cast<size_t>(RowBytes(width) * static_cast<uint32_t>(height));
   if (bytes > blockSize - kInfoHeaderSize) return false;
   picture.dib.assign(block, block + kInfoHeaderSize + bytes);
   picture.width = width;
@@ -92,16 +89,11 @@ bool BitmapToRgb(const LibraryPicture& picture, RgbImage& image) {
     image = RgbImage();
     return false;
   }
-  const size_t rowBytes = RowBytes(picture.width);
+  const size_t rowBytes = static_cast<size_t>(RowBytes(picture.width));
   const uint8_t* rows = picture.dib.data() + kInfoHeaderSize;
   for (uint32_t y = 0; y < picture.height; ++y) {
     const uint8_t* in = rows + rowBytes * (picture.height - 1 - y);
-    uint8_t* out = image.Row(y);
-    for (uint32_t x = 0; x < picture.width; ++x) {
-      out[3 * x] = in[3 * x + 2];
-      out[3 * x + 1] = in[3 * x + 1];
-      out[3 * x + 2] = in[3 * x];
-    }
+    SwapRedAndBlue(in, image.Row(y), picture.width);
   }
   return true;
 }

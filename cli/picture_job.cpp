@@ -1,6 +1,7 @@
 // The picture pipeline of one input.
 #include "picture_job.h"
 
+#include "bmp_layout.h"
 #include "display_shape.h"
 #include "library_picture.h"
 #include "options.h"
@@ -15,10 +16,6 @@ namespace framelift_cli {
 namespace {
 
 JobResult Failure(int exitCode, std::string message) { return JobResult{exitCode, std::move(message)}; }
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The size the picture is written at.
 PictureSize TargetSize(const LibraryPicture& picture, const uint8_t* stream, size_t length,
@@ -58,9 +55,8 @@ JobResult WritePictureOfStream(const std::string& input, const std::vector<uint8
   std::string error;
   if (settings.format == ImageFormat::kBmp && !resized) {
     // The library's own bitmap, behind a BITMAPFILEHEADER.
-    uint8_t fileHeader[14] = {'B', 'M'};
-    PutLe32(fileHeader + 2, static_cast<uint32_t>(sizeof fileHeader + picture.dib.size()));
-    PutLe32(fileHeader + 10, sizeof fileHeader + 40);
+    uint8_t fileHeader[kFileHeaderSize] = {};
+    PutFileHeader(fileHeader, static_cast<uint32_t>(sizeof fileHeader + picture.dib.size()));
     std::vector<std::pair<const void*, size_t>> pieces = {{fileHeader, sizeof fileHeader},
                                                           {picture.dib.data(), picture.dib.size()}};
     if (!WriteFileAtomically(output, pieces, error)) return Failure(kExitBadOutput, "cannot write " + output + ": " + error);

@@ -14,23 +14,15 @@ constexpr uint8_t kFramePicture = 3;                // Table 6-14, picture_struc
 class FieldPairs {
  public:
   // Called once per picture, with its picture_structure (3 for a frame, as in MPEG-1).
+  // A field that follows a first field completes the pair; any other field starts one.
   void Add(uint8_t pictureStructure) {
-    if (pictureStructure == kFramePicture || pictureStructure == 0) {
-      lastIsFirstField_ = false;
-      awaitingSecondField_ = false;
-    } else if (awaitingSecondField_) {
-      lastIsFirstField_ = false;
-      awaitingSecondField_ = false;
-    } else {
-      lastIsFirstField_ = true;
-      awaitingSecondField_ = true;
-    }
+    const bool field = pictureStructure != kFramePicture && pictureStructure != 0;
+    lastIsFirstField_ = field && !lastIsFirstField_;
   }
   bool LastIsFirstField() const { return lastIsFirstField_; }
 
  private:
-  bool lastIsFirstField_ = false;
-  bool awaitingSecondField_ = false;
+  bool lastIsFirstField_ = false;  // also: the next field would be the second of a pair
 };
 
 }  // namespace

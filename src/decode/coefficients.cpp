@@ -35,12 +35,13 @@ inline const DctCoefficientVlc* LookupTableOne(uint32_t v) {
   return LookupLongCode(v);
 }
 
-// The next n (1..16) bits, zero-padded past the end of the data: the reader assembles a field near
-// the end from the bytes that remain, so a code in the last bytes of a stream decodes.
-inline uint32_t PeekPadded(CStreamBuf& in, uint8_t n) { return in.ShowBits(n); }
+// Every peek below is ShowBits: near the end of the data it assembles the field from the bytes that
+// remain, zero-padded, so a code in the last bytes of a stream decodes.
 
+// The next n (1..16) bits, consumed. Unlike GetBits it keeps the padded value when the field runs
+// past the end of the data.
 inline uint32_t GetPadded(CStreamBuf& in, uint8_t n) {
-  const uint32_t value = PeekPadded(in, n);
+  const uint32_t value = in.ShowBits(n);
   in.FlushBits(n);
   return value;
 }
@@ -55,7 +56,7 @@ void DecodeMpeg1Coefficients(CStreamBuf& in, int16_t* block, uint32_t n, uint8_t
                              Dequant dequant) {
   const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
   for (;;) {
-    const DctCoefficientVlc* code = LookupTableZero(PeekPadded(in, 16), top);
+    const DctCoefficientVlc* code = LookupTableZero(in.ShowBits(16), top);
     top = kDctNext;
     if (code == nullptr) {
       faultFlag = 1;
@@ -108,7 +109,7 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
                              int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
   for (;;) {
-    const uint32_t v = PeekPadded(in, 16);
+    const uint32_t v = in.ShowBits(16);
     const DctCoefficientVlc* code = kTableOne ? LookupTableOne(v) : LookupTableZero(v, top);
     top = kDctNext;
     if (code == nullptr) {
@@ -148,6 +149,15 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
   if ((sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
 }
 
+// 7.2.1: flushes the dct_dc_size code, then reads dct_dc_differential of that many bits.
+inline int16_t DcDifferential(CStreamBuf& in, const DcSizeVlc& code) {
+  in.FlushBits(static_cast<uint32_t>(code.length));
+  if (code.size == 0) return 0;
+  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
+  if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
+  return Wrap16(d);
+}
+
 inline const uint8_t* ScanOf(const VideoHeaders& h) {
   return h.alternate_scan != 0 ? kAlternateScan : zigzagScan;
 }
@@ -157,28 +167,20 @@ inline const uint8_t* ScanOf(const VideoHeaders& h) {
 // 7.2.1 dct_dc_size_luminance (Table B-12) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeLumaDcDiff() {
   CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = PeekPadded(in, 5);
+  const uint32_t c = in.ShowBits(5);
   // The mask keeps the index inside the table whatever the wider peek returns.
   const DcSizeVlc& code =
-      c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[(PeekPadded(in, 9) - 496u) & 15u];
-  in.FlushBits(static_cast<uint32_t>(code.length));
-  if (code.size == 0) return 0;
-  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
-  if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
-  return Wrap16(d);
+      c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[(in.ShowBits(9) - 496u) & 15u];
+  return DcDifferential(in, code);
 }
 
 // 7.2.1 dct_dc_size_chrominance (Table B-13) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeChromaDcDiff() {
   CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = PeekPadded(in, 5);
+  const uint32_t c = in.ShowBits(5);
   const DcSizeVlc& code =
-      c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[(PeekPadded(in, 10) - 992u) & 31u];
-  in.FlushBits(static_cast<uint32_t>(code.length));
-  if (code.size == 0) return 0;
-  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
-  if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
-  return Wrap16(d);
+      c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[(in.ShowBits(10) - 992u) & 31u];
+  return DcDifferential(in, code);
 }
 
 // ISO/IEC 11172-2 2.4.3.7 / 2.4.4.1: intra block.

@@ -40,10 +40,22 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
   return f;
 }
 
-// quantiser_scale for a quantiser_scale_code (7.4.2.2, Table 7-6); MPEG-1 uses the code itself.
-inline uint8_t QuantiserScale(uint8_t code, uint8_t isMpeg2, uint8_t qScaleType) {
-  if (isMpeg2 == 0) return code;
-  return qScaleType != 0 ? kNonLinearQuantiserScale[code & 31] : static_cast<uint8_t>(code << 1);
+// A Table B-3 or B-4 code from a 6-bit peek v: v >= 8 indexes the short table by v >> shortShift,
+// v 1..7 the long table; v 0 is no code and sets faultFlag.
+inline uint8_t ReadMacroblockTypeCode(CStreamBuf& in, const MacroblockVlc* shortTable, int shortShift,
+                                      const MacroblockVlc* longTable, uint8_t& faultFlag) {
+  const int32_t v = in.ShowFewBits(6);
+  const MacroblockVlc* e;
+  if (v >= 8) {
+    e = &shortTable[v >> shortShift];
+  } else if (v >= 1) {
+    e = &longTable[v];
+  } else {
+    faultFlag = 1;
+    return 0;
+  }
+  in.FlushBits(e->length);
+  return e->value;
 }
 
 }  // namespace
@@ -175,34 +187,10 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
       if (in.GetFewBits(1) != 0) return kMbIntra;
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbQuant | kMbIntra;
-    case 2: {  // Table B-3
-      const int32_t v = in.ShowFewBits(6);
-      const MacroblockVlc* e;
-      if (v >= 8) {
-        e = &kMacroblockTypePShort[v >> 3];
-      } else if (v >= 1) {
-        e = &kMacroblockTypePLong[v];
-      } else {
-        faultFlag = 1;
-        return 0;
-      }
-      in.FlushBits(e->length);
-      return e->value;
-    }
-    case 3: {  // Table B-4
-      const int32_t v = in.ShowFewBits(6);
-      const MacroblockVlc* e;
-      if (v >= 8) {
-        e = &kMacroblockTypeBShort[v >> 2];
-      } else if (v >= 1) {
-        e = &kMacroblockTypeBLong[v];
-      } else {
-        faultFlag = 1;
-        return 0;
-      }
-      in.FlushBits(e->length);
-      return e->value;
-    }
+    case 2:  // Table B-3
+      return ReadMacroblockTypeCode(in, kMacroblockTypePShort, 3, kMacroblockTypePLong, faultFlag);
+    case 3:  // Table B-4
+      return ReadMacroblockTypeCode(in, kMacroblockTypeBShort, 2, kMacroblockTypeBLong, faultFlag);
     case 4:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbIntra;

@@ -30,6 +30,16 @@ constexpr uint64_t kMaxPlaneSamples = FRAMELIFT_MAX_LUMA_SAMPLES;
 constexpr uint64_t kMaxPlaneSamples = 4096u * 4096u;
 #endif
 
+// Releases the frame stores and scratch planes; the pointers are not cleared.
+void DeletePlanes(CPictureDecoder& d) {
+  for (int p = 0; p < 3; ++p) {
+    delete[] d.newRef[p];
+    delete[] d.oldRef[p];
+    delete[] d.auxFrame[p];
+    delete[] d.scratchPlane[p];
+  }
+}
+
 }  // namespace
 
 CPictureDecoder::CPictureDecoder() {
@@ -37,14 +47,7 @@ CPictureDecoder::CPictureDecoder() {
   BuildIdctClip();
 }
 
-CPictureDecoder::~CPictureDecoder() {
-  for (int p = 0; p < 3; ++p) {
-    delete[] newRef[p];
-    delete[] oldRef[p];
-    delete[] auxFrame[p];
-    delete[] scratchPlane[p];
-  }
-}
+CPictureDecoder::~CPictureDecoder() { DeletePlanes(*this); }
 
 void CPictureDecoder::Reset() {
   for (int layer = 0; layer < 2; ++layer) {
@@ -175,12 +178,7 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
 }
 
 void CPictureDecoder::FreeFrames() {
-  for (int p = 0; p < 3; ++p) {
-    delete[] newRef[p];
-    delete[] oldRef[p];
-    delete[] auxFrame[p];
-    delete[] scratchPlane[p];
-  }
+  DeletePlanes(*this);
   Reset();
   BuildIdctClip();
 }

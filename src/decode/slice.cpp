@@ -1,5 +1,6 @@
 // Slice layer of CPictureDecoder: the picture entry, the slice loop, the slice header (6.2.4) and the
 // macroblock loop with skipped macroblocks (7.6.6).
+#include "bitstream/start_code_search.h"
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/macroblock_tables.h"
@@ -11,27 +12,6 @@ namespace {
 
 constexpr uint32_t kFirstSliceStartCode = 0x101;
 constexpr uint32_t kLastSliceStartCode = 0x1AF;
-
-// Positions the reader on the next 00 00 01 prefix at or after the current byte without consuming
-// it (5.2.2 next_start_code). The caller tests Status() afterwards.
-void NextStartCode(COBitBuf& in) {
-  if (!in.IsByteAligned()) in.GetByte();
-  while (in.Status() == kOk) {
-    if (in.PeekWord() != 0) {
-      in.GetByte();
-      continue;
-    }
-    in.GetWord();
-    const uint8_t next = in.PeekByte();
-    if (in.Status() != kOk) return;
-    if (next == 1) {
-      in.UnreadBytes(2);
-      return;
-    }
-    // Not a prefix yet; the second zero may begin one (00 00 00 01).
-    in.UnreadBytes(1);
-  }
-}
 
 // Macroblocks one picture holds. A field holds the whole macroblock rows of half the frame: with an
 // odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
@@ -118,13 +98,7 @@ StatusCode CPictureDecoder::ReadSliceHeader() {
   // sequence header's height, which fixed the stores).
   sliceVerticalPositionExtension =
       isMpeg2[0] != 0 && codedVerticalSize > 2800 ? in.GetFewBits(3) : 0;
-  const uint8_t code = in.GetFewBits(5);
-  if (isMpeg2[0] == 0) {
-    quantiserScale[layerIndex] = code;
-  } else {
-    quantiserScale[layerIndex] =
-        h.q_scale_type != 0 ? kNonLinearQuantiserScale[code & 31] : static_cast<uint8_t>(code << 1);
-  }
+  quantiserScale[layerIndex] = QuantiserScale(in.GetFewBits(5), isMpeg2[0], h.q_scale_type);
   // intra_slice_flag; in MPEG-1 the same bit is extra_bit_slice and the loop below reads its
   // extra_information_slice bytes.
   if (in.GetFewBits(1) != 0) {
@@ -153,32 +127,26 @@ int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int
     status = kBadData;
     return 0;
   }
+  // The slice ends here: -2 at a start code or the end of the data, -6 on damage.
+  const auto endSlice = [this](StatusCode reason) {
+    faultFlag = 0;
+    status = reason;
+    layerIndex = 0;
+    return 0;
+  };
   for (;;) {
     layerIndex = 0;
     if (address >= limit) return -1;
     if (increment == 0) {
-      if (in.ShowBits(23) == 0) {  // next_start_code, or the data ended
-        faultFlag = 0;
-        status = kNotFound;
-        layerIndex = 0;
-        return 0;
-      }
+      if (in.ShowBits(23) == 0) return endSlice(kNotFound);  // next_start_code, or the data ended
       increment = GetMacroblockAddressIncrement();
       // An increment that carries the coded macroblock past the picture is damage as well.
       if (faultFlag != 0 || static_cast<uint32_t>(increment) - 1 >= limit - address) {
-        faultFlag = 0;
-        status = kBadData;
-        layerIndex = 0;
-        return 0;
+        return endSlice(kBadData);
       }
     }
     if (increment == 1) {
-      if (DecodeMacroblock(modes, dcPred) != 1) {
-        faultFlag = 0;
-        status = kBadData;
-        layerIndex = 0;
-        return 0;
-      }
+      if (DecodeMacroblock(modes, dcPred) != 1) return endSlice(kBadData);
     } else {
       SkipMacroblock(dcPred, modes);
     }

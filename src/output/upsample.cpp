@@ -30,8 +30,7 @@ inline uint8_t ClipByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 25
 // One output row from six source rows of the same columns.
 template <int T0, int T1, int T2, int T3, int T4, int T5>
 inline void FilterRows(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3,
-                       const uint8_t* r4, const uint8_t* r5, uint8_t* out, int width,
-                       const uint8_t*) {
+                       const uint8_t* r4, const uint8_t* r5, uint8_t* out, int width) {
   for (int x = 0; x < width; ++x) {
     const int sum = T0 * r0[x] + T1 * r1[x] + T2 * r2[x] + T3 * r3[x] + T4 * r4[x] + T5 * r5[x];
     out[x] = ClipByte((sum + kFilterRound) >> kFilterShift);
@@ -90,7 +89,6 @@ int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, ui
                                           int32_t srcStride, uint8_t* dst, int filterCode) {
   const int w = width;
   const int h = rows;
-  const uint8_t* clip = pixelClip;
   auto row = [src, srcStride](int k) { return src + static_cast<ptrdiff_t>(k) * srcStride; };
   auto out = [dst, w](int m) { return dst + static_cast<ptrdiff_t>(m) * w; };
 
@@ -104,8 +102,8 @@ int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, ui
       const uint8_t* p1 = row(Clamp(j + 1, 0, h - 1));
       const uint8_t* p2 = row(Clamp(j + 2, 0, h - 1));
       const uint8_t* p3 = row(Clamp(j + 3, 0, h - 1));
-      FilterRows<3, -16, 67, 227, -32, 7>(m3, m2, m1, c0, p1, p2, out(2 * j), w, clip);
-      FilterRows<3, -16, 67, 227, -32, 7>(p3, p2, p1, c0, m1, m2, out(2 * j + 1), w, clip);
+      FilterRows<3, -16, 67, 227, -32, 7>(m3, m2, m1, c0, p1, p2, out(2 * j), w);
+      FilterRows<3, -16, 67, 227, -32, 7>(p3, p2, p1, c0, m1, m2, out(2 * j + 1), w);
     }
     return 1;
   }
@@ -121,13 +119,10 @@ int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, ui
         t[n] = top(j - 6 + 2 * n);
         b[n] = bottom(j - 5 + 2 * n);
       }
-      FilterRows<1, -7, 30, 248, -21, 5>(t[0], t[1], t[2], t[3], t[4], t[5], out(2 * j), w, clip);
-      FilterRows<7, -35, 194, 110, -24, 4>(t[1], t[2], t[3], t[4], t[5], t[6], out(2 * j + 2), w,
-                                           clip);
-      FilterRows<7, -35, 194, 110, -24, 4>(b[5], b[4], b[3], b[2], b[1], b[0], out(2 * j + 1), w,
-                                           clip);
-      FilterRows<1, -7, 30, 248, -21, 5>(b[6], b[5], b[4], b[3], b[2], b[1], out(2 * j + 3), w,
-                                         clip);
+      FilterRows<1, -7, 30, 248, -21, 5>(t[0], t[1], t[2], t[3], t[4], t[5], out(2 * j), w);
+      FilterRows<7, -35, 194, 110, -24, 4>(t[1], t[2], t[3], t[4], t[5], t[6], out(2 * j + 2), w);
+      FilterRows<7, -35, 194, 110, -24, 4>(b[5], b[4], b[3], b[2], b[1], b[0], out(2 * j + 1), w);
+      FilterRows<1, -7, 30, 248, -21, 5>(b[6], b[5], b[4], b[3], b[2], b[1], out(2 * j + 3), w);
     }
     return 1;
   }

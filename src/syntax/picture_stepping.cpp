@@ -9,6 +9,26 @@ constexpr uint32_t kSequenceHeaderCode = 0x1B3;
 constexpr uint32_t kSequenceEndCode = 0x1B7;
 constexpr uint32_t kGroupStartCode = 0x1B8;
 constexpr uint8_t kFramePicture = 3;
+
+// A picture found after a group of pictures header is the first frame of that group.
+void StartGroupCount(CVideoParser& parser) {
+  parser.secondField = 0;
+  parser.pictureCounter = 1;
+  parser.headers.timeCodeKnown = 1;
+}
+
+// A scan that found no picture: a failure (negative) is stored and returned; at the end of the data
+// the parser goes back to the picture it started from and reports 0, or -2 if it cannot.
+StatusCode EndFailedScan(CVideoParser& parser, StatusCode r, const PictureMark& mark) {
+  if (r < 0) {
+    parser.status = r;
+    return r;
+  }
+  if (parser.Restore(mark) != kOk) return kNotFound;
+  parser.status = kEnd;
+  return kEnd;
+}
+
 }  // namespace
 
 void CVideoParser::Mark(PictureMark* mark) const {
@@ -113,9 +133,7 @@ StatusCode CVideoParser::ParseToPicture(uint8_t fieldHint, uint8_t forget, int32
   const StatusCode r = ScanToPicture(&gopSeen);
   if (r == kOk) {
     if (gopSeen) {
-      secondField = 0;
-      pictureCounter = 1;
-      headers.timeCodeKnown = 1;
+      StartGroupCount(*this);
     } else {
       secondField = headers.picture_structure == kFramePicture || fieldHint == 0 ? 0 : 1;
       if (forget != 0) headers.timeCodeKnown = 0;
@@ -123,13 +141,7 @@ StatusCode CVideoParser::ParseToPicture(uint8_t fieldHint, uint8_t forget, int32
     }
     return kOk;
   }
-  if (r < 0) {
-    status = r;
-    return r;
-  }
-  if (Restore(mark) != kOk) return kNotFound;
-  status = kEnd;
-  return kEnd;
+  return EndFailedScan(*this, r, mark);
 }
 
 StatusCode CVideoParser::NextPicture() {
@@ -141,9 +153,7 @@ StatusCode CVideoParser::NextPicture() {
   const StatusCode r = ScanToPicture(&gopSeen);
   if (r == kOk) {
     if (gopSeen) {
-      secondField = 0;
-      pictureCounter = 1;
-      headers.timeCodeKnown = 1;
+      StartGroupCount(*this);
     } else if (previousStructure == kFramePicture || headers.picture_structure == kFramePicture) {
       secondField = 0;
       ++pictureCounter;
@@ -154,13 +164,7 @@ StatusCode CVideoParser::NextPicture() {
     }
     return kOk;
   }
-  if (r < 0) {
-    status = r;
-    return r;
-  }
-  if (Restore(mark) != kOk) return kNotFound;
-  status = kEnd;
-  return kEnd;
+  return EndFailedScan(*this, r, mark);
 }
 
 }  // namespace framelift

@@ -1,5 +1,6 @@
-// Recognising the kind of data at the start of a stream, and the forward start-code search.
+// Recognising the kind of data at the start of a stream; the parser's start-code search on its reader.
 #include "bitstream/bit_file_buf.h"
+#include "bitstream/start_code_search.h"
 #include "syntax/video_parser.h"
 
 namespace framelift {
@@ -72,25 +73,6 @@ StatusCode CVideoParser::DetectStreamType(uint8_t* packetised) {
   return result;
 }
 
-void CVideoParser::NextStartCode() {
-  if (!stream.IsByteAligned()) stream.GetByte();
-  while (stream.Status() == kOk) {
-    const int32_t word = stream.PeekWord();
-    if (stream.Status() != kOk) return;
-    if (word != 0) {
-      stream.SkipBytes(1);
-      continue;
-    }
-    stream.SkipBytes(2);
-    const uint8_t next = stream.PeekByte();
-    if (stream.Status() != kOk) return;
-    if (next == 1) {
-      stream.UnreadBytes(2);  // back onto the first 00 of 00 00 01
-      return;
-    }
-    // 00 00 xx with xx != 01: the second zero may begin the prefix.
-    stream.UnreadBytes(1);
-  }
-}
+void CVideoParser::NextStartCode() { framelift::NextStartCode(stream); }
 
 }  // namespace framelift

@@ -32,4 +32,11 @@ extern const MacroblockVlc kCodedBlockPatternLong[8];     // v 1..7, index v
 // Table 7-6: quantiser_scale for q_scale_type 1, indexed by quantiser_scale_code.
 extern const uint8_t kNonLinearQuantiserScale[32];
 
+// quantiser_scale for a quantiser_scale_code (7.4.2.2): Table 7-6 or twice the code for MPEG-2 by
+// q_scale_type; ISO/IEC 11172-2 uses the code itself. Shared by slice and macroblock headers.
+inline uint8_t QuantiserScale(uint8_t code, uint8_t isMpeg2, uint8_t qScaleType) {
+  if (isMpeg2 == 0) return code;
+  return qScaleType != 0 ? kNonLinearQuantiserScale[code & 31] : static_cast<uint8_t>(code << 1);
+}
+
 }  // namespace framelift
