@@ -1,4 +1,4 @@
-// Whole-file reading and atomic writing for the command-line tool.
+// Input reading (up to a limit) and atomic writing for the command-line tool.
 #include "output_file.h"
 
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 namespace framelift_cli {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, size_t limit) {
   const bool standardInput = path == "-";
   FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -23,7 +23,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   size_t got;
   bool outOfMemory = false;
   try {
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while (bytes.size() < limit) {
+      const size_t want = limit - bytes.size() < sizeof chunk ? limit - bytes.size() : sizeof chunk;
+      got = std::fread(chunk, 1, want, file);
+      if (got == 0) break;
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
