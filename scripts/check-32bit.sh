@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the library for 32-bit x86 (4-byte cancel-flag pointer in the input prefix) and checks that
+# it returns byte-identical bitmaps to the 64-bit build for every test stream.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! ls -d /usr/lib/gcc/x86_64-linux-gnu/*/32 >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends g++-multilib >/dev/null
+  else
+    echo "check-32bit: install g++-multilib" >&2
+    exit 1
+  fi
+fi
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMELIFT_BUILD_TESTS=OFF -DFRAMELIFT_BUILD_CLI=OFF -DFRAMELIFT_WERROR=ON)
+cmake -S . -B build-m32 "${common[@]}" -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+  -DCMAKE_SHARED_LINKER_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
+cmake -S . -B build-m64 "${common[@]}" >/dev/null
+cmake --build build-m32 --target framelift
+cmake --build build-m64 --target framelift
+for bits in 32 64; do
+  gcc -m$bits -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/bitmap_digest.c -Lbuild-m$bits -lframelift \
+    -Wl,-rpath,"$PWD/build-m$bits" -o build-m$bits/bitmap_digest
+done
+streams=(tests/data/corpus/*.m1v tests/data/corpus/*.m2v tests/data/corpus/*.mpg tests/data/corpus/*.ts tests/data/fuzz/*)
+build-m32/bitmap_digest "${streams[@]}" > build-m32/digests.txt
+build-m64/bitmap_digest "${streams[@]}" > build-m64/digests.txt
+diff build-m32/digests.txt build-m64/digests.txt
+echo "check-32bit: $(wc -l < build-m32/digests.txt) streams give identical bitmaps from the 32-bit and 64-bit builds"
