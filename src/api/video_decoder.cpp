@@ -69,7 +69,7 @@ StatusCode CVideoDecoder::NextPicture() {
     // The failed header is left partly parsed, with the picture_coding_type and progressive_frame
     // of a picture that is never decoded; WriteDib picks its store and chroma filter from them.
     // Going back to the picture just decoded (as the parser does itself at the end of the data)
-    // keeps the bitmap that picture. The failure is still reported.
+    // makes the bitmap show that picture. The failure is still reported.
     parsers[0]->Restore(mark);
     return result;
   }
