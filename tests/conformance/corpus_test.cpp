@@ -59,6 +59,10 @@ TEST_P(CorpusTest, CInterfaceReturnsTheExpectedBitmap) {
   size_t nonZeroSpare = 0;
   for (size_t i = 40 + size_t{stride} * height; i < grabBufferSize - 14; ++i) nonZeroSpare += dib[i] != 0;
   EXPECT_EQ(nonZeroSpare, 0u);
+  // Byte for byte the bitmap this library has always returned: any change to the decoder, its
+  // kernels or the plan of a call must leave every sample where it was.
+  EXPECT_EQ(Fnv1a64(dib, GlobalSize(block)), c.blockDigest)
+      << std::hex << "digest 0x" << Fnv1a64(dib, GlobalSize(block));
   GlobalUnlock(block);
   EXPECT_EQ(GlobalFree(block), nullptr);
 }

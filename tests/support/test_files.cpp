@@ -40,4 +40,11 @@ double Psnr(const uint8_t* a, const uint8_t* b, size_t count) {
   return 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
 }
 
+uint64_t Fnv1a64(const void* data, size_t count) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
 }  // namespace framelift_test
