@@ -1,4 +1,5 @@
 // 24-bit BMP output: BITMAPFILEHEADER, BITMAPINFOHEADER, bottom-up BGR rows padded to 4 bytes.
+#include <cstring>
 #include <new>
 
 #include "bmp_layout.h"
@@ -12,7 +13,7 @@ constexpr uint32_t kPelsPerMetre = 200;  // what the library writes
 
 }  // namespace
 
-bool EncodeBmp(const RgbImage& image, std::vector<uint8_t>& file, std::string& error) {
+bool EncodeBmp(const RgbView& image, std::vector<uint8_t>& file, std::string& error) {
   const uint64_t rowBytes = RowBytes(image.width);
   const uint64_t imageBytes = rowBytes * image.height;
   if (imageBytes > 0x7FFFFFFFu - kFileHeaderSize - kInfoHeaderSize) {
@@ -39,7 +40,11 @@ bool EncodeBmp(const RgbImage& image, std::vector<uint8_t>& file, std::string& e
   uint8_t* rows = info + kInfoHeaderSize;
   for (uint32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = image.Row(image.height - 1 - y);
-    SwapRedAndBlue(in, rows + rowBytes * y, image.width);
+    if (image.bgr) {
+      std::memcpy(rows + rowBytes * y, in, size_t{image.width} * 3);
+    } else {
+      SwapRedAndBlue(in, rows + rowBytes * y, image.width);
+    }
   }
   return true;
 }

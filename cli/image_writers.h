@@ -17,10 +17,26 @@ ImageFormat FormatFromFileName(const std::string& fileName);
 // "bmp", "png" or "ppm".
 const char* FormatExtension(ImageFormat format);
 
+// Row filters (ISO/IEC 15948 9.2) the PNG encoder may choose among, per row.
+enum class PngFilters { kNone, kSub, kUp, kPaeth, kAll };
+
+struct PngChoice {
+  int level;           // zlib compression level, 1 (fastest) to 9 (smallest)
+  PngFilters filters;
+};
+
+// What every picture file is written with. Measured on 256-pixel thumbnails and 1920 x 1080
+// pictures of broadcast-like streams (bench/png_bench.cpp): level 6 with Sub as the only filter
+// makes files within 4 % of the smallest any level or filter gives, in a third of the time of
+// libpng's default (level 6, filters chosen adaptively per row); higher levels cost several times
+// more for a percent or two.
+constexpr PngChoice kPngChoice{6, PngFilters::kSub};
+
 // Each returns false with `error` set (one line) when the picture cannot be encoded.
-bool EncodePng(const RgbImage& image, std::vector<uint8_t>& file, std::string& error);
-bool EncodePpm(const RgbImage& image, std::vector<uint8_t>& file, std::string& error);
+bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error,
+               const PngChoice& choice = kPngChoice);
+bool EncodePpm(const RgbView& image, std::vector<uint8_t>& file, std::string& error);
 // A 24-bit bottom-up bitmap with the same headers as the library's bitmaps.
-bool EncodeBmp(const RgbImage& image, std::vector<uint8_t>& file, std::string& error);
+bool EncodeBmp(const RgbView& image, std::vector<uint8_t>& file, std::string& error);
 
 }  // namespace framelift_cli

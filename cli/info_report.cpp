@@ -57,7 +57,7 @@ JobResult ReportAndWritePlanes(const std::string& input, const std::vector<uint8
   if (!picture.ok)
     return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + picture.reason};
   std::string error;
-  if (!yuvOutput.empty() && !WriteFileAtomically(yuvOutput,
+  if (!yuvOutput.empty() && !WriteOutputFile(yuvOutput,
                                                  {{picture.y.data(), picture.y.size()},
                                                   {picture.cb.data(), picture.cb.size()},
                                                   {picture.cr.data(), picture.cr.size()}},

@@ -18,9 +18,9 @@ uint32_t ReadLe32(const uint8_t* p) {
 
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// Copies the bitmap out of the block, if its header is the one the library documents and its rows
-// lie within the block.
-bool CopyBitmap(const uint8_t* block, size_t blockSize, LibraryPicture& picture) {
+// Points the picture at the bitmap in the block, if its header is the one the library documents
+// and its rows lie within the block.
+bool TakeBitmap(const uint8_t* block, size_t blockSize, LibraryPicture& picture) {
   if (block == nullptr || blockSize < kInfoHeaderSize) return false;
   const uint32_t width = ReadLe32(block + 4);
   const int32_t height = static_cast<int32_t>(ReadLe32(block + 8));
@@ -29,7 +29,8 @@ bool CopyBitmap(const uint8_t* block, size_t blockSize, LibraryPicture& picture)
     return false;
   const size_t bytes = static_cast<size_t>(RowBytes(width) * static_cast<uint32_t>(height));
   if (bytes > blockSize - kInfoHeaderSize) return false;
-  picture.dib.assign(block, block + kInfoHeaderSize + bytes);
+  picture.dib = block;
+  picture.dibSize = kInfoHeaderSize + bytes;
   picture.width = width;
   picture.height = static_cast<uint32_t>(height);
   return true;
@@ -58,19 +59,21 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size) {
   void* block = FrameliftEx(buffer.data(), static_cast<uint32_t>(size), &aspect);
   picture.aspectRatioInformation = aspect;
   if (block != nullptr) {
-    bool copied = false;
     try {
-      copied = CopyBitmap(static_cast<const uint8_t*>(GlobalLock(block)), GlobalSize(block), picture);
+      picture.block = std::shared_ptr<void>(block, [](void* b) {
+        GlobalUnlock(b);
+        GlobalFree(b);
+      });
     } catch (const std::bad_alloc&) {
-      picture.reason = "out of memory";
+      picture.reason = "out of memory";  // the block was freed by the deleter
+      return picture;
     }
-    GlobalUnlock(block);
-    GlobalFree(block);
-    if (copied) {
+    if (TakeBitmap(static_cast<const uint8_t*>(GlobalLock(block)), GlobalSize(block), picture)) {
       picture.ok = true;
       return picture;
     }
-    if (picture.reason.empty()) picture.reason = "the library returned a bitmap of an unexpected layout";
+    picture.block.reset();
+    picture.reason = "the library returned a bitmap of an unexpected layout";
     return picture;
   }
   buffer.clear();
@@ -80,22 +83,10 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size) {
   return picture;
 }
 
-bool BitmapToRgb(const LibraryPicture& picture, RgbImage& image) {
-  try {
-    image.width = picture.width;
-    image.height = picture.height;
-    image.pixels.resize(size_t{picture.width} * picture.height * 3);
-  } catch (const std::bad_alloc&) {
-    image = RgbImage();
-    return false;
-  }
-  const size_t rowBytes = static_cast<size_t>(RowBytes(picture.width));
-  const uint8_t* rows = picture.dib.data() + kInfoHeaderSize;
-  for (uint32_t y = 0; y < picture.height; ++y) {
-    const uint8_t* in = rows + rowBytes * (picture.height - 1 - y);
-    SwapRedAndBlue(in, image.Row(y), picture.width);
-  }
-  return true;
+RgbView LibraryPicture::View() const {
+  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(RowBytes(width));
+  const uint8_t* bottom = dib + kInfoHeaderSize;
+  return RgbView(width, height, bottom + rowBytes * (static_cast<ptrdiff_t>(height) - 1), -rowBytes, true);
 }
 
 }  // namespace framelift_cli

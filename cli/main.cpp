@@ -14,6 +14,7 @@
 #include "output_names.h"
 #include "picture_job.h"
 #include "program_stream.h"
+#include "stage_timings.h"
 
 using namespace framelift_cli;
 
@@ -57,13 +58,16 @@ int RunOutputDir(const Options& options) {
 
 // One input read once: its picture file, its report and its planes, as asked.
 int RunInput(const Options& options, const std::string& input) {
+  StartTimings();
   std::vector<uint8_t> stream;
   std::string error;
   if (!ReadWholeFile(input, stream, error)) {
     Fail("cannot read " + InputName(input) + ": " + error);
     return kExitBadInput;
   }
+  MarkStage(Stage::kRead);
   UseVideoStreamOfProgramStream(stream);
+  MarkStage(Stage::kDemultiplex);
   if (!options.output.empty()) {
     const int status = Report(WritePictureOfStream(input, stream, options.output, SettingsOf(options)));
     if (status != kExitOk) return status;

@@ -1,5 +1,5 @@
 // One input to one picture file: read, cut to the pictures the library takes, decode, resize,
-// encode, write atomically.
+// encode, write so that no reader takes a partial picture for a whole one.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -97,7 +97,7 @@ PictureSize FitWithin(PictureSize size, uint32_t limit) {
   return fitted;
 }
 
-bool Resize(const RgbImage& source, uint32_t width, uint32_t height, RgbImage& result) {
+bool Resize(const RgbView& source, uint32_t width, uint32_t height, RgbImage& result) {
   if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return false;
   try {
     AxisFilter across;
@@ -106,6 +106,9 @@ bool Resize(const RgbImage& source, uint32_t width, uint32_t height, RgbImage& r
     BuildFilter(source.height, height, down);
 
     // Horizontal pass into an intermediate picture of the new width and the old height.
+    // Samples of a BGR source come out in RGB order.
+    const uint32_t red = source.bgr ? 2 : 0;
+    const uint32_t blue = 2 - red;
     RgbImage wide;
     wide.width = width;
     wide.height = source.height;
@@ -118,9 +121,9 @@ bool Resize(const RgbImage& source, uint32_t width, uint32_t height, RgbImage& r
         for (uint32_t t = across.start[x]; t < across.start[x + 1]; ++t) {
           const uint8_t* p = in + size_t{across.taps[t].index} * 3;
           const uint32_t w = across.taps[t].weight;
-          r += p[0] * w;
+          r += p[red] * w;
           g += p[1] * w;
-          b += p[2] * w;
+          b += p[blue] * w;
         }
         out[3 * x] = Weighted(r);
         out[3 * x + 1] = Weighted(g);

@@ -13,8 +13,8 @@ namespace framelift_cli {
 PictureSize FitWithin(PictureSize size, uint32_t limit);
 
 // Resamples `source` to width x height (both at least 1): an area average along an axis that
-// shrinks, linear interpolation between sample centres along one that grows. Returns false when
-// memory runs out.
-bool Resize(const RgbImage& source, uint32_t width, uint32_t height, RgbImage& result);
+// shrinks, linear interpolation between sample centres along one that grows. The result is RGB
+// whatever the order of the source's samples. Returns false when memory runs out.
+bool Resize(const RgbView& source, uint32_t width, uint32_t height, RgbImage& result);
 
 }  // namespace framelift_cli

@@ -166,16 +166,21 @@ TEST(ToolTest, BitmapIsTheLibrarysOwnAndPpmHasTheSamePixels) {
   ASSERT_TRUE(picture.ok) << picture.reason;
   ASSERT_EQ(RunTool({Corpus(kSmall), "-o", dir + "/a.bmp"}).exitCode, 0);
   const std::vector<uint8_t> bmp = ReadFile(dir + "/a.bmp");
-  ASSERT_EQ(bmp.size(), 14 + picture.dib.size());
-  EXPECT_TRUE(std::equal(picture.dib.begin(), picture.dib.end(), bmp.begin() + 14));
+  ASSERT_EQ(bmp.size(), 14 + picture.dibSize);
+  EXPECT_TRUE(std::equal(picture.dib, picture.dib + picture.dibSize, bmp.begin() + 14));
 
   ASSERT_EQ(RunTool({Corpus(kSmall), "-o", dir + "/a.ppm"}).exitCode, 0);
   const std::vector<uint8_t> ppm = ReadFile(dir + "/a.ppm");
   const std::string header = "P6\n352 288\n255\n";
   ASSERT_EQ(ppm.size(), header.size() + 352 * 288 * 3);
-  framelift_cli::RgbImage rgb;
-  ASSERT_TRUE(framelift_cli::BitmapToRgb(picture, rgb));
-  EXPECT_TRUE(std::equal(rgb.pixels.begin(), rgb.pixels.end(), ppm.begin() + header.size()));
+  const framelift_cli::RgbView view = picture.View();
+  for (uint32_t y = 0; y < view.height; ++y) {
+    const uint8_t* bgr = view.Row(y);
+    const uint8_t* rgb = ppm.data() + header.size() + size_t{y} * 352 * 3;
+    for (uint32_t x = 0; x < view.width; ++x)
+      ASSERT_TRUE(rgb[3 * x] == bgr[3 * x + 2] && rgb[3 * x + 1] == bgr[3 * x + 1] && rgb[3 * x + 2] == bgr[3 * x])
+          << x << "," << y;
+  }
 }
 
 TEST(ToolTest, StandardInputIsAnInput) {
