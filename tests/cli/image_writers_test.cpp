@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image_writers.h"
+#include "scale.h"
 
 namespace framelift_cli {
 namespace {
@@ -19,20 +20,68 @@ RgbImage Pattern(uint32_t width, uint32_t height) {
   return image;
 }
 
-TEST(ImageWritersTest, PngDecodesBackToTheSamePixels) {
-  const RgbImage image = Pattern(13, 5);
-  std::vector<uint8_t> file;
-  std::string error;
-  ASSERT_TRUE(EncodePng(image, file, error)) << error;
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&png, file.data(), file.size()));
-  EXPECT_EQ(png.width, 13u);
-  EXPECT_EQ(png.height, 5u);
+  if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) return {};
+  width = png.width;
+  height = png.height;
   png.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(pixels, image.pixels);
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
+TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
+  const RgbImage image = Pattern(13, 5);
+  for (const int level : {1, 6, 9}) {
+    for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
+                                     PngFilters::kAll}) {
+      std::vector<uint8_t> file;
+      std::string error;
+      ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters})) << error;
+      uint32_t width = 0, height = 0;
+      EXPECT_EQ(DecodePng(file, width, height), image.pixels) << level << " " << static_cast<int>(filters);
+      EXPECT_EQ(width, 13u);
+      EXPECT_EQ(height, 5u);
+    }
+  }
+}
+
+// The library's bitmap layout: bottom-up BGR rows padded to four bytes.
+std::vector<uint8_t> AsBitmapRows(const RgbImage& image) {
+  const size_t rowBytes = (size_t{image.width} * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> rows(rowBytes * image.height, 0xEE);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    uint8_t* out = rows.data() + rowBytes * (image.height - 1 - y);
+    for (uint32_t x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c) out[3 * x + c] = image.Row(y)[3 * x + 2 - c];
+  }
+  return rows;
+}
+
+// Writers and the scaler read the library's bitmap rows in place: same files as from the RGB copy.
+TEST(ImageWritersTest, BottomUpBgrViewGivesTheSameFilesAsItsRgbPicture) {
+  const RgbImage image = Pattern(13, 5);
+  const std::vector<uint8_t> rows = AsBitmapRows(image);
+  const ptrdiff_t rowBytes = 40;
+  const RgbView view(13, 5, rows.data() + rowBytes * 4, -rowBytes, true);
+  using Encoder = bool (*)(const RgbView&, std::vector<uint8_t>&, std::string&);
+  const Encoder encoders[] = {[](const RgbView& v, std::vector<uint8_t>& f, std::string& e) { return EncodePng(v, f, e); },
+                              EncodePpm, EncodeBmp};
+  for (const Encoder encode : encoders) {
+    std::vector<uint8_t> fromRgb, fromView;
+    std::string error;
+    ASSERT_TRUE(encode(image, fromRgb, error)) << error;
+    ASSERT_TRUE(encode(view, fromView, error)) << error;
+    EXPECT_EQ(fromRgb, fromView);
+  }
+  for (const PictureSize size : {PictureSize{6, 3}, PictureSize{13, 5}, PictureSize{20, 9}}) {
+    RgbImage fromRgb, fromView;
+    ASSERT_TRUE(Resize(image, size.width, size.height, fromRgb));
+    ASSERT_TRUE(Resize(view, size.width, size.height, fromView));
+    EXPECT_EQ(fromRgb.pixels, fromView.pixels) << size.width << "x" << size.height;
+  }
 }
 
 TEST(ImageWritersTest, PpmIsHeaderThenSamples) {

@@ -1,5 +1,8 @@
 // The built framelift tool run as a child process: exit codes, error lines and output files for a
 // table of command lines, picture sizes, stream cutting, batches with worker processes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -104,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "framelift: no picture could be produced from @C/m2_ts.ts: ", ""},
         CommandCase{"unwritable output", {"@C/m1_cif_1pic.m1v", "-o", "/nonexistent/out.png"}, 4, false,
                     "framelift: cannot write /nonexistent/out.png: No such file or directory\n", ""},
+        CommandCase{"output device full", {"--format", "png", "@C/m1_cif_1pic.m1v", "-o", "/dev/full"}, 4, false,
+                    "framelift: cannot write /dev/full: No space left on device\n", ""},
         CommandCase{"missing output directory", {"-d", "/nonexistent", "@C/m1_cif_1pic.m1v"}, 4, false,
                     "framelift: cannot write /nonexistent: ", ""},
         CommandCase{"bmp", {"@C/m1_cif_1pic.m1v", "-o", "@OUT.bmp"}, 0, true, "", ""},
@@ -180,6 +185,29 @@ TEST(ToolTest, BitmapIsTheLibrarysOwnAndPpmHasTheSamePixels) {
     for (uint32_t x = 0; x < view.width; ++x)
       ASSERT_TRUE(rgb[3 * x] == bgr[3 * x + 2] && rgb[3 * x + 1] == bgr[3 * x + 1] && rgb[3 * x + 2] == bgr[3 * x])
           << x << "," << y;
+  }
+}
+
+// As a thumbnail service runs the tool: it makes the output file, keeps it open, and reads the
+// picture through its own descriptor.
+TEST(ToolTest, PictureGoesIntoTheOutputFileItsCallerHoldsOpen) {
+  const std::string dir = MakeTempDir();
+  for (const char* format : {"png", "bmp", "ppm"}) {
+    const std::string out = dir + "/held-" + format;
+    WriteFile(out, {});
+    const int reader = open(out.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    const ToolRun run = RunTool({"--format", format, "--size", "128", Corpus(kSmall), "-o", out});
+    std::vector<uint8_t> seen(1 << 20);
+    const ssize_t got = pread(reader, seen.data(), seen.size(), 0);
+    close(reader);
+    ASSERT_EQ(run.exitCode, 0) << format << ": " << run.err;
+    ASSERT_GT(got, 0) << format;
+    seen.resize(static_cast<size_t>(got));
+    EXPECT_EQ(seen, ReadFile(out)) << format;
+    const std::string fresh = dir + "/fresh." + format;
+    ASSERT_EQ(RunTool({"--format", format, "--size", "128", Corpus(kSmall), "-o", fresh}).exitCode, 0);
+    EXPECT_EQ(seen, ReadFile(fresh)) << format;
   }
 }
 
