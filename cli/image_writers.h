@@ -25,12 +25,11 @@ struct PngChoice {
   PngFilters filters;
 };
 
-// What every picture file is written with. Measured on 256-pixel thumbnails and 1920 x 1080
-// pictures of broadcast-like streams (bench/png_bench.cpp): level 6 with Sub as the only filter
-// makes files within 4 % of the smallest any level or filter gives, in a third of the time of
-// libpng's default (level 6, filters chosen adaptively per row); higher levels cost several times
-// more for a percent or two.
-constexpr PngChoice kPngChoice{6, PngFilters::kSub};
+// What every PNG the tool writes is encoded with, chosen by measurement (bench/png_bench.cpp,
+// docs/tool_output.md): zlib level 4 is where lazy matching starts and sizes drop; with the Paeth
+// filter on every row, files are within 2 % of libpng's defaults (level 6, a filter chosen per row)
+// in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures.
+constexpr PngChoice kPngChoice{4, PngFilters::kPaeth};
 
 // Each returns false with `error` set (one line) when the picture cannot be encoded.
 bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error,
