@@ -75,18 +75,17 @@ bool WriteThroughTemporary(const std::string& path, const OutputPieces& pieces, 
     error = std::strerror(errno);
     return false;
   }
-  bool ok = WriteAll(descriptor, pieces);
-  int savedErrno = errno;
   const mode_t mask = umask(0);
   umask(mask);
-  if (ok && fchmod(descriptor, 0666 & ~mask) != 0) ok = false, savedErrno = errno;
-  if (close(descriptor) != 0 && ok) ok = false, savedErrno = errno;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false, savedErrno = errno;
-  if (!ok) {
-    error = std::strerror(savedErrno);
+  int failure = 0;  // the first errno
+  if (!WriteAll(descriptor, pieces) || fchmod(descriptor, 0666 & ~mask) != 0) failure = errno;
+  if (close(descriptor) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && std::rename(name.data(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    error = std::strerror(failure);
     std::remove(name.data());
   }
-  return ok;
+  return failure == 0;
 }
 
 // `descriptor` is open on the existing file at `path`; `regular` when it is a regular file.

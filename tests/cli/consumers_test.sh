@@ -66,7 +66,7 @@ if [ "$sandbox" = yes ]; then
     "$python" "$here/consumers.py" gnome-refused "$outside/share/thumbnailers/framelift.thumbnailer" -- "${inputs[0]}" \
     || fail "GNOME thumbnail factory ran a tool outside /usr: is the sandbox in effect?"
 else
-  echo "  no sandbox here: the factory runs thumbnailers unconfined, so any prefix works (not checked)"
+  echo "  bubblewrap cannot run here, so the sandbox's reach is not checked"
 fi
 
 # tumbler: its own plugins for video (GStreamer, ffmpegthumbnailer) would be asked before a
