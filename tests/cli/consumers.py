@@ -208,8 +208,9 @@ def run_tumbler(entry, flavours, inputs, scratch):
                               GLib.Variant("(asasssu)", (uris, ["video/mpeg"] * len(uris), flavour, "default", 0)),
                               GLib.VariantType.new("(u)"), Gio.DBusCallFlags.NONE, 30000, None)
         pending.add(reply.unpack()[0])
-        GLib.timeout_add_seconds(60, loop.quit)
+        timer = GLib.timeout_add_seconds(60, loop.quit)
         loop.run()
+        GLib.source_remove(timer)
         seconds = time.monotonic() - start
         print("  tumbler %s: %d inputs in %.2f s" % (flavour, len(inputs), seconds))
         for path, uri in zip(inputs, uris):
