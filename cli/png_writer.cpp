@@ -77,6 +77,10 @@ bool Encode(const RgbView& image, const PngChoice& choice, Sink& sink, std::stri
 
 bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error, const PngChoice& choice) {
   file.clear();
+  try {
+    file.reserve(size_t{image.width} * image.height);  // a third of the samples: most pictures fit
+  } catch (const std::bad_alloc&) {
+  }
   Sink sink{&file};
   std::string message;
   if (Encode(image, choice, sink, message)) return true;
