@@ -57,15 +57,34 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Calling convention: every function of this interface uses the platform's default C convention,
+ * __cdecl on Windows (caller pops the arguments; on 32-bit Windows the names are undecorated in the
+ * DLL's export table: "Framelift", not "_Framelift@8"). Hosts that declare the functions themselves
+ * (Delphi `cdecl`, .NET `CallingConvention.Cdecl`) use that convention. */
 #if defined(_WIN32)
 #include <windows.h>
+#define FRAMELIFT_CALL __cdecl
 #if defined(FRAMELIFT_BUILDING)
-#define FRAMELIFT_API __declspec(dllexport)
+/* The DLL's exports are listed in its module-definition file. A 32-bit Windows caller guarantees
+ * only 4-byte stack alignment, so the entry points realign the stack for SSE2 code below them. */
+#if defined(__i386__) && defined(__GNUC__)
+#define FRAMELIFT_API __attribute__((force_align_arg_pointer))
+#else
+#define FRAMELIFT_API
+#endif
 #else
 #define FRAMELIFT_API __declspec(dllimport)
 #endif
 #else
+#define FRAMELIFT_CALL
 #define FRAMELIFT_API __attribute__((visibility("default")))
+#endif
+
+/* No exception ever leaves a function of this interface. */
+#if defined(__cplusplus)
+#define FRAMELIFT_NOEXCEPT noexcept
+#else
+#define FRAMELIFT_NOEXCEPT
 #endif
 
 #ifdef __cplusplus
@@ -83,25 +102,83 @@ typedef void* HGLOBAL;
 
 /* Allocates a block of `bytes` bytes. Flags other than GMEM_FIXED and GMEM_ZEROINIT are refused.
  * Returns null on failure. */
-FRAMELIFT_API HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes);
+FRAMELIFT_API HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) FRAMELIFT_NOEXCEPT;
 /* Returns the address of the block (its handle), or null for a null handle. */
-FRAMELIFT_API void* GlobalLock(HGLOBAL block);
+FRAMELIFT_API void* GlobalLock(HGLOBAL block) FRAMELIFT_NOEXCEPT;
 /* Always returns 0: a fixed block is never left locked. */
-FRAMELIFT_API int GlobalUnlock(HGLOBAL block);
+FRAMELIFT_API int GlobalUnlock(HGLOBAL block) FRAMELIFT_NOEXCEPT;
 /* Releases the block. Returns null on success (also for a null handle). */
-FRAMELIFT_API HGLOBAL GlobalFree(HGLOBAL block);
+FRAMELIFT_API HGLOBAL GlobalFree(HGLOBAL block) FRAMELIFT_NOEXCEPT;
 /* Returns the size the block was allocated with, or 0 for a null handle. */
-FRAMELIFT_API size_t GlobalSize(HGLOBAL block);
+FRAMELIFT_API size_t GlobalSize(HGLOBAL block) FRAMELIFT_NOEXCEPT;
 #endif
 
 /* Decodes the stream in `data` (layout above) and returns the last decoded picture as a bitmap
  * block, or null. If `aspectRatio` is not null it receives the first sequence header's
  * aspect_ratio_information (a 4-bit code) as soon as the stream has been opened, whether or not a
  * bitmap is returned in the end; it is left untouched when the stream cannot be opened. */
-FRAMELIFT_API void* FrameliftEx(const void* data, uint32_t length, int16_t* aspectRatio);
+FRAMELIFT_API void* FRAMELIFT_CALL FrameliftEx(const void* data, uint32_t length,
+                                               int16_t* aspectRatio) FRAMELIFT_NOEXCEPT;
 
 /* As FrameliftEx with a null aspectRatio. */
-FRAMELIFT_API void* Framelift(const void* data, uint32_t length);
+FRAMELIFT_API void* FRAMELIFT_CALL Framelift(const void* data, uint32_t length) FRAMELIFT_NOEXCEPT;
+
+/* The planes call: the same decode as FrameliftEx, giving the last decoded picture's Y, Cb and Cr
+ * planes (8 bits per sample, cropped to the coded picture size, rows top to bottom) and what the
+ * decode saw, instead of a bitmap. */
+
+/* Where FrameliftPlanes writes the planes when the caller supplies the memory. */
+typedef struct FrameliftPlaneBuffers {
+  uint8_t* data[3];    /* Y, Cb, Cr */
+  int32_t stride[3];   /* bytes from the start of one row to the next, at least the plane's width */
+  size_t size[3];      /* bytes available at data[i]: at least stride * (rows - 1) + width */
+} FrameliftPlaneBuffers;
+
+/* What FrameliftPlanes reports. Fields the decode did not reach are zero. */
+typedef struct FrameliftPlanesResult {
+  int32_t ok;                       /* 1 when the planes hold a picture, 0 otherwise */
+  int32_t status;                   /* the library's status code behind `reason` (1 when ok) */
+  char reason[112];                 /* why not, when ok is 0: one line, no trailing period; "" when ok */
+
+  /* Header values of the first sequence header (0 where the stream could not be opened); once a
+   * picture is returned, width and height are the coded size of that picture. */
+  uint16_t width;                   /* horizontal_size */
+  uint16_t height;                  /* vertical_size */
+  uint8_t chromaFormat;             /* 1 4:2:0, 2 4:2:2, 3 4:4:4 */
+  uint8_t aspectRatioInformation;   /* 4-bit code of the sequence header */
+  uint8_t frameRateCode;
+  uint8_t matrixCoefficients;       /* as used for colour conversion */
+  uint8_t isMpeg2;                  /* 1 when a sequence extension is present */
+  uint8_t progressiveSequence;
+  uint16_t displayHorizontalSize;   /* sequence display extension, 0 when absent */
+  uint16_t displayVerticalSize;
+  uint32_t bitRate;                 /* units of 400 bit/s */
+
+  int32_t picturesDecoded;
+  char pictureTypes[32];            /* "I", "P", "B", "D" per decoded picture, bitstream order, NUL-terminated */
+
+  uint16_t chromaWidth;             /* ceil(width / 2) for 4:2:0 and 4:2:2, width for 4:4:4 */
+  uint16_t chromaHeight;            /* ceil(height / 2) for 4:2:0, height otherwise */
+  uint8_t* plane[3];                /* Y, Cb, Cr when ok (null otherwise) */
+  int32_t stride[3];                /* bytes from one row to the next in plane[i] */
+  void* block;                      /* the library's block behind plane[], or null: FrameliftFreePlanes */
+} FrameliftPlanesResult;
+
+/* Decodes `stream` (`length` bytes of video, without the cancel-flag prefix of FrameliftEx) as
+ * FrameliftEx does; `cancelFlag` may be null (never cancelled). With `buffers` null the planes are
+ * written, with strides equal to their widths, into one block the library allocates; the caller
+ * releases it with FrameliftFreePlanes. Otherwise they are written into the caller's buffers; if one
+ * is too small (or a pointer is null or a stride below the plane's width) the call fails with status
+ * -3 and the geometry fields filled in, so that the caller can retry with larger buffers.
+ * Returns result->ok. `result` must not be null; every field is written. */
+FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* stream, uint32_t length,
+                                                     const volatile int32_t* cancelFlag,
+                                                     const FrameliftPlaneBuffers* buffers,
+                                                     FrameliftPlanesResult* result) FRAMELIFT_NOEXCEPT;
+
+/* Releases the block of a FrameliftPlanes result (nothing for caller-supplied buffers) and clears
+ * its plane pointers. A null `result` is ignored. */
+FRAMELIFT_API void FRAMELIFT_CALL FrameliftFreePlanes(FrameliftPlanesResult* result) FRAMELIFT_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,8 @@
-// framelift C++ interface: the same decode as FrameliftEx, giving the last decoded picture's
-// Y, Cb and Cr planes (8 bits per sample, cropped to the coded picture size) instead of a bitmap.
-// The input is the stream alone, without the pointer prefix of the C interface. Like the C
-// interface, calls must not overlap.
+// framelift C++ interface: the planes call of framelift.h (FrameliftPlanes) with the result in
+// standard containers. The same decode as FrameliftEx, giving the last decoded picture's Y, Cb and
+// Cr planes (8 bits per sample, cropped to the coded picture size) instead of a bitmap. The input is
+// the stream alone, without the pointer prefix of the C interface. Like the C interface, calls must
+// not overlap. Everything here is inline: the library exports C functions only.
 #ifndef FRAMELIFT_PLANES_H
 #define FRAMELIFT_PLANES_H
 
@@ -42,8 +43,46 @@ struct DecodedPicture {
 };
 
 // Decodes `stream` (`length` bytes of video) as FrameliftEx does. `cancelFlag` may be null.
-FRAMELIFT_API DecodedPicture DecodeLastPicture(const uint8_t* stream, size_t length,
-                                               const volatile int32_t* cancelFlag = nullptr);
+// Throws std::bad_alloc only if the containers cannot be allocated.
+inline DecodedPicture DecodeLastPicture(const uint8_t* stream, size_t length,
+                                        const volatile int32_t* cancelFlag = nullptr) {
+  FrameliftPlanesResult result;
+  // Lengths the C call cannot take are passed as one it refuses with its own reason.
+  const uint32_t cLength = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+  FrameliftPlanes(stream, cLength, cancelFlag, nullptr, &result);
+  struct Release {
+    FrameliftPlanesResult* result;
+    ~Release() { FrameliftFreePlanes(result); }
+  } release{&result};
+
+  DecodedPicture picture;
+  picture.ok = result.ok != 0;
+  picture.reason = result.reason;
+  picture.status = result.status;
+  picture.width = result.width;
+  picture.height = result.height;
+  picture.chromaFormat = result.chromaFormat;
+  picture.aspectRatioInformation = result.aspectRatioInformation;
+  picture.frameRateCode = result.frameRateCode;
+  picture.matrixCoefficients = result.matrixCoefficients;
+  picture.isMpeg2 = result.isMpeg2;
+  picture.progressiveSequence = result.progressiveSequence;
+  picture.displayHorizontalSize = result.displayHorizontalSize;
+  picture.displayVerticalSize = result.displayVerticalSize;
+  picture.bitRate = result.bitRate;
+  picture.picturesDecoded = result.picturesDecoded;
+  picture.pictureTypes = result.pictureTypes;
+  picture.chromaWidth = result.chromaWidth;
+  picture.chromaHeight = result.chromaHeight;
+  if (picture.ok) {
+    const size_t lumaBytes = size_t{result.width} * result.height;
+    const size_t chromaBytes = size_t{result.chromaWidth} * result.chromaHeight;
+    picture.y.assign(result.plane[0], result.plane[0] + lumaBytes);
+    picture.cb.assign(result.plane[1], result.plane[1] + chromaBytes);
+    picture.cr.assign(result.plane[2], result.plane[2] + chromaBytes);
+  }
+  return picture;
+}
 
 }  // namespace framelift
 

@@ -12,7 +12,8 @@ constexpr int32_t kFileHeaderSize = 14;
 
 }  // namespace
 
-extern "C" FRAMELIFT_API void* FrameliftEx(const void* data, uint32_t length, int16_t* aspectRatio) {
+extern "C" FRAMELIFT_API void* FRAMELIFT_CALL FrameliftEx(const void* data, uint32_t length,
+                                                          int16_t* aspectRatio) noexcept {
   if (data == nullptr || length > 0x7FFFFFFFu) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   std::memcpy(&framelift::cancelFlagAddress, bytes, sizeof(framelift::cancelFlagAddress));
@@ -35,6 +36,6 @@ extern "C" FRAMELIFT_API void* FrameliftEx(const void* data, uint32_t length, in
   return block;
 }
 
-extern "C" FRAMELIFT_API void* Framelift(const void* data, uint32_t length) {
+extern "C" FRAMELIFT_API void* FRAMELIFT_CALL Framelift(const void* data, uint32_t length) noexcept {
   return FrameliftEx(data, length, nullptr);
 }

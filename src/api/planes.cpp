@@ -1,93 +1,126 @@
-// The planes interface: runs the grab loop and copies the last picture's planes out of the frame
-// store instead of writing a bitmap.
+// The planes call: runs the grab loop and copies the last picture's planes out of the frame store
+// instead of writing a bitmap. Nothing here throws: reasons are formatted into the caller's fixed
+// array and the planes block comes from a non-throwing allocation.
+#include <cstdio>
 #include <cstring>
-#include <string>
+#include <new>
 
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
-#include "framelift_planes.h"
+#include "framelift.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
 
 namespace {
 
-std::string OpenFailureReason(StatusCode status) {
+void SetReason(FrameliftPlanesResult& result, const char* text) {
+  std::snprintf(result.reason, sizeof result.reason, "%s", text);
+}
+
+void SetOpenFailureReason(FrameliftPlanesResult& result, StatusCode status) {
   switch (status) {
-    case kEnd: return "no sequence header found";
-    case kNotFound: return "no picture header follows the sequence header";
-    case kNoMemory: return "out of memory";
-    case kBadData: return "not an MPEG video stream, or its headers are damaged";
-    case kUnsupported: return "unsupported stream (a transport stream or an unsupported coding feature)";
-    default: return "the stream could not be opened (status " + std::to_string(status) + ")";
+    case kEnd: return SetReason(result, "no sequence header found");
+    case kNotFound: return SetReason(result, "no picture header follows the sequence header");
+    case kNoMemory: return SetReason(result, "out of memory");
+    case kBadData: return SetReason(result, "not an MPEG video stream, or its headers are damaged");
+    case kUnsupported:
+      return SetReason(result, "unsupported stream (a transport stream or an unsupported coding feature)");
+    default:
+      std::snprintf(result.reason, sizeof result.reason, "the stream could not be opened (status %d)",
+                    static_cast<int>(status));
   }
 }
 
-std::string LoopFailureReason(const GrabReport& report) {
+void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& report) {
   switch (report.outcome) {
-    case GrabOutcome::kOpenFailed: return OpenFailureReason(report.status);
-    case GrabOutcome::kNoMemory: return "out of memory";
-    case GrabOutcome::kFrameNumberFailed: return "a picture's frame number lies before the first picture's";
+    case GrabOutcome::kOpenFailed: return SetOpenFailureReason(result, report.status);
+    case GrabOutcome::kNoMemory: return SetReason(result, "out of memory");
+    case GrabOutcome::kFrameNumberFailed:
+      return SetReason(result, "a picture's frame number lies before the first picture's");
     case GrabOutcome::kDecodeFailed:
-      return "picture " + std::to_string(report.pictures) + " could not be decoded (status " +
-             std::to_string(report.status) + ")";
-    case GrabOutcome::kCancelled: return "cancelled";
+      std::snprintf(result.reason, sizeof result.reason, "picture %d could not be decoded (status %d)",
+                    static_cast<int>(report.pictures), static_cast<int>(report.status));
+      return;
+    case GrabOutcome::kCancelled: return SetReason(result, "cancelled");
     case GrabOutcome::kTooManyPictures:
-      return "more than " + std::to_string(maxPictures) + " pictures (the library decodes short clips only)";
-    case GrabOutcome::kWriteFailed: return "the picture could not be converted";
+      std::snprintf(result.reason, sizeof result.reason,
+                    "more than %d pictures (the library decodes short clips only)", static_cast<int>(maxPictures));
+      return;
+    case GrabOutcome::kWriteFailed: return SetReason(result, "the picture could not be converted");
     case GrabOutcome::kPicture: break;
   }
-  return std::string();
 }
 
-void CopyPlane(const uint8_t* plane, int32_t stride, uint16_t width, uint16_t height,
-               std::vector<uint8_t>& out) {
-  out.resize(size_t{width} * height);
+void Fail(FrameliftPlanesResult& result, StatusCode status) {
+  result.ok = 0;
+  result.status = status;
+}
+
+void CopyPlane(const uint8_t* plane, int32_t planeStride, uint16_t width, uint16_t height, uint8_t* out,
+               int32_t outStride) {
   for (uint16_t row = 0; row < height; ++row)
-    std::memcpy(out.data() + size_t{row} * width, plane + size_t{row} * stride, width);
+    std::memcpy(out + size_t{row} * static_cast<size_t>(outStride), plane + size_t{row} * static_cast<size_t>(planeStride),
+                width);
+}
+
+// Whether a caller's plane buffer holds `height` rows of `width` bytes at its stride.
+bool Fits(const FrameliftPlaneBuffers& buffers, int index, uint16_t width, uint16_t height) {
+  if (buffers.data[index] == nullptr || buffers.stride[index] < width) return false;
+  if (height == 0) return true;
+  const size_t needed = size_t{height - 1u} * static_cast<size_t>(buffers.stride[index]) + width;
+  return buffers.size[index] >= needed;
 }
 
 }  // namespace
 
-DecodedPicture DecodeLastPicture(const uint8_t* stream, size_t length,
-                                 const volatile int32_t* cancelFlag) {
-  DecodedPicture picture;
-  if (stream == nullptr || length > 0x7FFFFFFFu) {
-    picture.status = kInvalid;
-    picture.reason = stream == nullptr ? "no input" : "input of 2 GiB or more";
-    return picture;
+}  // namespace framelift
+
+extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data, uint32_t length,
+                                                                const volatile int32_t* cancelFlag,
+                                                                const FrameliftPlaneBuffers* buffers,
+                                                                FrameliftPlanesResult* result) noexcept {
+  using namespace framelift;
+  if (result == nullptr) return 0;
+  std::memset(result, 0, sizeof *result);
+  if (data == nullptr || length > 0x7FFFFFFFu) {
+    Fail(*result, kInvalid);
+    SetReason(*result, data == nullptr ? "no input" : "input of 2 GiB or more");
+    return 0;
   }
+  const uint8_t* stream = static_cast<const uint8_t*>(data);
   cancelFlagAddress = cancelFlag;
   streamLength = static_cast<int32_t>(length);
 
   CVideoDecoder decoder;
   GrabReport report;
   if (OpenForGrab(decoder, stream, report) != kOk) {
-    picture.status = report.status;
-    picture.reason = LoopFailureReason(report);
-    return picture;
+    Fail(*result, report.status);
+    SetLoopFailureReason(*result, report);
+    return 0;
   }
   const VideoHeaders& headers = *decoder.Headers(0);
-  picture.width = headers.horizontal_size;
-  picture.height = headers.vertical_size;
-  picture.chromaFormat = headers.chroma_format;
-  picture.aspectRatioInformation = headers.aspect_ratio_information;
-  picture.frameRateCode = headers.frame_rate_code;
-  picture.isMpeg2 = headers.hasSequenceExtension;
-  picture.progressiveSequence = headers.progressive_sequence;
-  picture.displayHorizontalSize = headers.hasSequenceDisplayExtension ? headers.display_horizontal_size : 0;
-  picture.displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
-  picture.bitRate = headers.bit_rate;
+  result->width = headers.horizontal_size;
+  result->height = headers.vertical_size;
+  result->chromaFormat = headers.chroma_format;
+  result->aspectRatioInformation = headers.aspect_ratio_information;
+  result->frameRateCode = headers.frame_rate_code;
+  result->isMpeg2 = headers.hasSequenceExtension;
+  result->progressiveSequence = headers.progressive_sequence;
+  result->displayHorizontalSize = headers.hasSequenceDisplayExtension ? headers.display_horizontal_size : 0;
+  result->displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
+  result->bitRate = headers.bit_rate;
 
   const GrabOutcome outcome = RunPictureLoop(decoder, report);
-  picture.picturesDecoded = report.pictures;
-  picture.pictureTypes = report.pictureTypes;
-  picture.matrixCoefficients = decoder.Headers(0)->matrix_coefficients;
+  result->picturesDecoded = report.pictures;
+  static_assert(sizeof result->pictureTypes > maxPictures, "room for a letter per picture");
+  std::memcpy(result->pictureTypes, report.pictureTypes, sizeof report.pictureTypes);
+  result->matrixCoefficients = decoder.Headers(0)->matrix_coefficients;
   if (outcome != GrabOutcome::kPicture) {
-    picture.status = report.status;
-    picture.reason = LoopFailureReason(report);
-    return picture;
+    Fail(*result, report.status);
+    SetLoopFailureReason(*result, report);
+    return 0;
   }
 
   // Crop the stores to the geometry they were allocated for.
@@ -95,22 +128,60 @@ DecodedPicture DecodeLastPicture(const uint8_t* stream, size_t length,
   const uint16_t width = pictures.codedHorizontalSize;
   const uint16_t height = pictures.codedVerticalSize;
   const uint8_t format = pictures.codedChromaFormat;
-  picture.width = width;
-  picture.height = height;
-  picture.chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
-  picture.chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
-  uint8_t* planes[3] = {pictures.OutputPlane(0), pictures.OutputPlane(1), pictures.OutputPlane(2)};
+  const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
+  const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
+  result->width = width;
+  result->height = height;
+  result->chromaWidth = chromaWidth;
+  result->chromaHeight = chromaHeight;
+  const uint8_t* planes[3] = {pictures.OutputPlane(0), pictures.OutputPlane(1), pictures.OutputPlane(2)};
   if (planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr) {
-    picture.status = kInvalid;
-    picture.reason = "the picture could not be converted";
-    return picture;
+    Fail(*result, kInvalid);
+    SetReason(*result, "the picture could not be converted");
+    return 0;
   }
-  CopyPlane(planes[0], pictures.lumaWidth, width, height, picture.y);
-  CopyPlane(planes[1], pictures.chromaWidth, picture.chromaWidth, picture.chromaHeight, picture.cb);
-  CopyPlane(planes[2], pictures.chromaWidth, picture.chromaWidth, picture.chromaHeight, picture.cr);
-  picture.ok = true;
-  picture.status = kOk;
-  return picture;
+  const uint16_t widths[3] = {width, chromaWidth, chromaWidth};
+  const uint16_t heights[3] = {height, chromaHeight, chromaHeight};
+  const int32_t storeStrides[3] = {pictures.lumaWidth, pictures.chromaWidth, pictures.chromaWidth};
+
+  uint8_t* out[3] = {};
+  if (buffers == nullptr) {
+    const size_t lumaBytes = size_t{width} * height;
+    const size_t chromaBytes = size_t{chromaWidth} * chromaHeight;
+    uint8_t* block = new (std::nothrow) uint8_t[lumaBytes + 2 * chromaBytes];
+    if (block == nullptr) {
+      Fail(*result, kNoMemory);
+      SetReason(*result, "out of memory");
+      return 0;
+    }
+    result->block = block;
+    out[0] = block;
+    out[1] = block + lumaBytes;
+    out[2] = block + lumaBytes + chromaBytes;
+    for (int i = 0; i < 3; ++i) result->stride[i] = widths[i];
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      if (!Fits(*buffers, i, widths[i], heights[i])) {
+        Fail(*result, kInvalid);
+        SetReason(*result, "a plane buffer is too small for the picture");
+        return 0;
+      }
+      out[i] = buffers->data[i];
+      result->stride[i] = buffers->stride[i];
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    CopyPlane(planes[i], storeStrides[i], widths[i], heights[i], out[i], result->stride[i]);
+    result->plane[i] = out[i];
+  }
+  result->ok = 1;
+  result->status = kOk;
+  return 1;
 }
 
-}  // namespace framelift
+extern "C" FRAMELIFT_API void FRAMELIFT_CALL FrameliftFreePlanes(FrameliftPlanesResult* result) noexcept {
+  if (result == nullptr) return;
+  delete[] static_cast<uint8_t*>(result->block);
+  result->block = nullptr;
+  for (uint8_t*& plane : result->plane) plane = nullptr;
+}

@@ -22,7 +22,7 @@ BlockPrefix* PrefixOf(HGLOBAL block) {
 
 extern "C" {
 
-HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
+HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) noexcept {
   if ((flags & ~GMEM_ZEROINIT) != GMEM_FIXED) return nullptr;
   if (bytes > static_cast<size_t>(-1) - sizeof(BlockPrefix)) return nullptr;
   void* raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockPrefix) + bytes)
@@ -33,16 +33,16 @@ HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) {
   return prefix + 1;
 }
 
-void* GlobalLock(HGLOBAL block) { return block; }
+void* GlobalLock(HGLOBAL block) noexcept { return block; }
 
-int GlobalUnlock(HGLOBAL) { return 0; }
+int GlobalUnlock(HGLOBAL) noexcept { return 0; }
 
-HGLOBAL GlobalFree(HGLOBAL block) {
+HGLOBAL GlobalFree(HGLOBAL block) noexcept {
   if (block != nullptr) std::free(PrefixOf(block));
   return nullptr;
 }
 
-size_t GlobalSize(HGLOBAL block) { return block == nullptr ? 0 : PrefixOf(block)->size; }
+size_t GlobalSize(HGLOBAL block) noexcept { return block == nullptr ? 0 : PrefixOf(block)->size; }
 
 }  // extern "C"
 

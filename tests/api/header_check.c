@@ -8,3 +8,10 @@ void* framelift_header_check(const void* data, uint32_t length) {
   (void)GlobalSize(block);
   return block;
 }
+
+int32_t framelift_header_check_planes(const void* stream, uint32_t length) {
+  FrameliftPlanesResult result;
+  const int32_t ok = FrameliftPlanes(stream, length, NULL, NULL, &result);
+  FrameliftFreePlanes(&result);
+  return ok;
+}

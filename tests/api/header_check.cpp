@@ -5,4 +5,5 @@
 namespace {
 [[maybe_unused]] auto* const kFrameliftEx = &FrameliftEx;
 [[maybe_unused]] auto* const kDecodeLastPicture = &framelift::DecodeLastPicture;
+[[maybe_unused]] auto* const kFrameliftPlanes = &FrameliftPlanes;
 }  // namespace
