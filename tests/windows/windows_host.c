@@ -174,8 +174,12 @@ static void run_stream(const char* path) {
   if (frameliftPlanes(video, length, NULL, NULL, &planes) != (ex != NULL) || planes.ok != (ex != NULL))
     fail(path, "FrameliftPlanes and FrameliftEx disagree on whether there is a picture");
   if (ex != NULL && planes.ok) {
+    /* The bitmap drops an odd last column and, for interlaced 4:2:0, the rows beyond the last
+     * whole pair of chroma field rows. */
     const unsigned char* dib = (const unsigned char*)ex;
-    if (planes.width != le32(dib + 4) || planes.height != le32(dib + 8) || planes.block == NULL)
+    const uint32_t width = le32(dib + 4), height = le32(dib + 8);
+    if (width > planes.width || planes.width >= width + 2 || height > planes.height ||
+        planes.height >= height + 4 || planes.block == NULL)
       fail(path, "FrameliftPlanes reports another picture size than the bitmap");
     else
       check_caller_buffers(path, video, length, &planes);
