@@ -105,6 +105,28 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     die "$triple: bitmaps differ from the Linux build's"
   fi
   rm -rf "$run"
+
+  # The install tree: a host links the import library found through pkg-config, and the C++
+  # wrapper over the planes call, then runs beside the installed DLL alone.
+  prefix="$build/install-test"
+  rm -rf "$prefix"
+  cmake --install "$build" --prefix "$root/$prefix" >/dev/null
+  for file in bin/framelift.dll lib/libframelift.dll.a include/framelift.h include/framelift_planes.h \
+              lib/pkgconfig/framelift.pc lib/cmake/framelift/frameliftConfig.cmake \
+              lib/cmake/framelift/frameliftTargets.cmake; do
+    [ -f "$prefix/$file" ] || die "$triple: cmake --install gives no $file"
+  done
+  pc=$(PKG_CONFIG_LIBDIR="$root/$prefix/lib/pkgconfig" pkg-config --cflags --libs framelift)
+  run=$(mktemp -d "${TMPDIR:-/tmp}/framelift-host.XXXXXX")
+  cp "$prefix/bin/framelift.dll" "$run/"
+  # shellcheck disable=SC2086
+  "$triple-gcc-win32" -std=c99 -O2 -Wall -Wextra -Werror tests/host/host_smoke.c $pc -o "$run/host_smoke.exe"
+  # shellcheck disable=SC2086
+  "$triple-g++-win32" -std=c++17 -O2 -Wall -Wextra -Werror tests/cli/install_host/host.cpp $pc \
+    -static-libgcc -static-libstdc++ -o "$run/install_host.exe"
+  (cd "$run" && wine ./host_smoke.exe && wine ./install_host.exe && wine ./install_host.exe "Z:$root/samples/m1_cif_1pic.m1v") \
+    | tr -d '\r' || { rm -rf "$run"; die "$triple: hosts linked against the installed import library failed"; }
+  rm -rf "$run" "$prefix"
   say "$triple: framelift.dll imports only $imports, exports only $exports, has $flags;" \
-      "${#streams[@]} streams give the Linux build's bitmaps under wine"
+      "${#streams[@]} streams give the Linux build's bitmaps under wine; the install links and runs"
 done
