@@ -1,5 +1,6 @@
-# Install rules: the shared library with its soname links, the public headers, pkg-config and CMake
-# package files, the framelift tool with its man page, and the desktop thumbnailer entry.
+# Install rules: the shared library with its soname links (on Windows the DLL in bin/ and its import
+# library in lib/), the public headers, pkg-config and CMake package files, the framelift tool with
+# its man page, and the desktop thumbnailer entry.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
