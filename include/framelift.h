@@ -127,6 +127,10 @@ FRAMELIFT_API void* FRAMELIFT_CALL Framelift(const void* data, uint32_t length) 
  * planes (8 bits per sample, cropped to the coded picture size, rows top to bottom) and what the
  * decode saw, instead of a bitmap. */
 
+/* The two structures below use the natural alignment of their fields (no packing pragma), as every
+ * C compiler of the platform lays them out: FrameliftPlaneBuffers is 36 bytes on 32-bit targets and
+ * 64 on 64-bit ones, FrameliftPlanesResult 208 and 232 bytes. */
+
 /* Where FrameliftPlanes writes the planes when the caller supplies the memory. */
 typedef struct FrameliftPlaneBuffers {
   uint8_t* data[3];    /* Y, Cb, Cr */

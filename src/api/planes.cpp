@@ -11,6 +11,10 @@
 #include "framelift.h"
 #include "syntax/video_headers.h"
 
+// The layout framelift.h states for hosts that declare the structures themselves.
+static_assert(sizeof(FrameliftPlaneBuffers) == (sizeof(void*) == 4 ? 36 : 64), "FrameliftPlaneBuffers layout");
+static_assert(sizeof(FrameliftPlanesResult) == (sizeof(void*) == 4 ? 208 : 232), "FrameliftPlanesResult layout");
+
 namespace framelift {
 
 namespace {
