@@ -35,3 +35,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "${_framelift_link}")
 # which cost the same on aligned data, so that code built with -mavx2 cannot fault on a spill.
 set(CMAKE_C_FLAGS_INIT "${FRAMELIFT_MINGW_COMPILE_FLAGS} -Wa,-muse-unaligned-vector-move")
 set(CMAKE_CXX_FLAGS_INIT "${FRAMELIFT_MINGW_COMPILE_FLAGS} -Wa,-muse-unaligned-vector-move")
+
+# GoogleTest and libpng are not part of the MinGW-w64 packages: a Windows build makes the DLL (and
+# the Windows host test) unless these are turned on with -D on the command line.
+set(FRAMELIFT_BUILD_TESTS OFF CACHE BOOL "Build the tests")
+set(FRAMELIFT_BUILD_CLI OFF CACHE BOOL "Build the framelift tool (needs libpng)")
