@@ -44,8 +44,9 @@
  * current call in process-wide variables, so a host calling from several threads serialises its
  * calls. The library creates no threads, opens no files and keeps nothing between calls.
  *
- * Platform layer: on Windows, GlobalAlloc and friends are the operating system's own and the
- * library's module entry turns off thread notifications. Elsewhere the library provides the five
+ * Platform layer: on Windows, GlobalAlloc and friends are the operating system's own (the host
+ * frees the block with kernel32's GlobalFree) and the library's module entry turns off thread
+ * notifications; framelift.dll imports nothing but KERNEL32.dll and msvcrt.dll. Elsewhere the library provides the five
  * functions below itself, with the behaviour a host relies on: GMEM_FIXED blocks whose handle is
  * their address, GlobalLock returns that address, GlobalUnlock returns 0 (the block is not locked),
  * GlobalFree returns null on success, GlobalSize returns the allocated size (0 for a null handle).
