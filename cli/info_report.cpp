@@ -22,8 +22,11 @@ const char* ChromaName(uint8_t format) {
   }
 }
 
-void PrintInfo(const std::string& input, const framelift::DecodedPicture& picture) {
+void PrintInfo(const std::string& input, const framelift::DecodedPicture& picture, const InputFacts& facts) {
   std::printf("%s:\n", input.c_str());
+  std::printf("  container: %s\n", facts.container.c_str());
+  std::printf("  bytes read: %llu\n", static_cast<unsigned long long>(facts.bytesRead));
+  if (facts.offset != 0) std::printf("  read from offset: %llu\n", static_cast<unsigned long long>(facts.offset));
   std::printf("  syntax: %s\n", picture.isMpeg2 ? "MPEG-2" : "MPEG-1");
   std::printf("  size: %ux%u\n", picture.width, picture.height);
   std::printf("  chroma format: %s\n", ChromaName(picture.chromaFormat));
@@ -50,10 +53,10 @@ void PrintInfo(const std::string& input, const framelift::DecodedPicture& pictur
 }  // namespace
 
 JobResult ReportAndWritePlanes(const std::string& input, const std::vector<uint8_t>& stream, int pictures, bool info,
-                               const std::string& yuvOutput) {
+                               const std::string& yuvOutput, const InputFacts& facts) {
   const size_t length = CutBeforePicture(stream.data(), stream.size(), pictures);
   const framelift::DecodedPicture picture = framelift::DecodeLastPicture(stream.data(), length);
-  if (info) PrintInfo(InputName(input), picture);
+  if (info) PrintInfo(InputName(input), picture, facts);
   if (!picture.ok)
     return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + picture.reason};
   std::string error;

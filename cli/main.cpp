@@ -13,8 +13,8 @@
 #include "output_file.h"
 #include "output_names.h"
 #include "picture_job.h"
-#include "program_stream.h"
 #include "stage_timings.h"
+#include "video_source.h"
 
 using namespace framelift_cli;
 
@@ -33,6 +33,7 @@ PictureSettings SettingsOf(const Options& options) {
   settings.size = options.size;
   settings.displayAspect = options.displayAspect;
   settings.pictures = options.pictures;
+  settings.seek = options.seek;
   return settings;
 }
 
@@ -59,21 +60,26 @@ int RunOutputDir(const Options& options) {
 // One input read once: its picture file, its report and its planes, as asked.
 int RunInput(const Options& options, const std::string& input) {
   StartTimings();
+  VideoSource source;
+  JobResult result = source.Open(input);
+  if (result.exitCode != kExitOk) return Report(result);
+  const PictureSettings settings = SettingsOf(options);
   std::vector<uint8_t> stream;
-  std::string error;
-  if (!ReadWholeFile(input, stream, error)) {
-    Fail("cannot read " + InputName(input) + ": " + error);
-    return kExitBadInput;
-  }
-  MarkStage(Stage::kRead);
-  UseVideoStreamOfProgramStream(stream);
-  MarkStage(Stage::kDemultiplex);
+  LibraryPicture picture;
+  InputFacts facts;
+  result = ChoosePicture(source, settings, stream, picture, facts.offset);
+  if (result.exitCode != kExitOk) return Report(result);
+  facts.container = source.ContainerName();
+  facts.bytesRead = source.Reader().BytesRead();
   if (!options.output.empty()) {
-    const int status = Report(WritePictureOfStream(input, stream, options.output, SettingsOf(options)));
+    const JobResult written =
+        WriteDecodedPicture(input, stream.data(), stream.size(), std::move(picture), options.output, settings);
+    PrintTimings(InputName(input));
+    const int status = Report(written);
     if (status != kExitOk) return status;
   }
   if (options.info || !options.yuvOutput.empty())
-    return Report(ReportAndWritePlanes(input, stream, options.pictures, options.info, options.yuvOutput));
+    return Report(ReportAndWritePlanes(input, stream, options.pictures, options.info, options.yuvOutput, facts));
   return kExitOk;
 }
 

@@ -168,6 +168,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.pictures = static_cast<int>(value);
       else
         failed = true;
+    } else if (reader.Take(i, "--seek", nullptr, &number, error, failed)) {
+      if (!failed && !ParseSeekPosition(number, options.seek, error)) failed = true;
     } else if (reader.Take(i, "--jobs", "-j", &number, error, failed)) {
       if (!failed && ParseNumber(number, 1, kMaxJobs, "--jobs", value, error))
         options.jobs = static_cast<int>(value);
@@ -209,6 +211,12 @@ std::string UsageText() {
       "                         the stream is cut at the picture start code of picture N+1, so\n"
       "                         longer files give picture N; a cut that would leave the first\n"
       "                         field of a frame alone is made before that field\n"
+      "      --seek POSITION    take the pictures from POSITION on instead of from the start: a\n"
+      "                         percentage of the file (10%) or a time in seconds estimated from\n"
+      "                         the stream's bit rate; the stream starts at the first sequence\n"
+      "                         header there and pictures that predict from before it are left\n"
+      "                         out; a nearly uniform (black) picture makes up to three later\n"
+      "                         positions tried; past the last picture the last one is taken\n"
       "  -j, --jobs N           with several inputs, decode in N worker processes (1 to 64)\n"
       "\n"
       "  -h, --help             show this help and exit\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image_writers.h"
+#include "seek_option.h"
 
 namespace framelift_cli {
 
@@ -29,6 +30,7 @@ struct Options {
   uint32_t size = 0;       // --size: fit in size x size; 0 keeps the picture's size
   bool displayAspect = false;  // resolved: --[no-]display-aspect, else on for png only
   int pictures = 30;       // --pictures: how many pictures the library is given
+  SeekPosition seek;       // --seek: where the pictures are taken from
   int jobs = 1;            // --jobs: worker processes for several inputs
   bool info = false;       // --info
   bool help = false;

@@ -51,14 +51,43 @@ bool IsProgramStream(const uint8_t* data, size_t size) {
   return PrefixAt(data, size, at) && data[at + 3] == kPackStartCode;
 }
 
-std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> video;
-  int videoId = -1;
+bool ProgramStreamDemuxer::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string&) {
+  if (ended_) return true;
+  pending_.insert(pending_.end(), data, data + size);
+  Parse(video, false);
+  return true;
+}
+
+void ProgramStreamDemuxer::Finish(std::vector<uint8_t>& video) {
+  if (!ended_) Parse(video, true);
+  pending_.clear();
+}
+
+void ProgramStreamDemuxer::Resync() {
+  pending_.clear();
+  ended_ = false;
+  waitForPack_ = true;
+}
+
+void ProgramStreamDemuxer::Parse(std::vector<uint8_t>& video, bool atEnd) {
+  const uint8_t* data = pending_.data();
+  const size_t size = pending_.size();
   size_t at = NextPrefix(data, size, 0);
+  size_t consumed = at;  // bytes before `at` are done with
   while (PrefixAt(data, size, at)) {
     const uint8_t id = data[at + 3];
-    if (id == kProgramEndCode) break;
+    if (waitForPack_ && id != kPackStartCode) {
+      consumed = at = NextPrefix(data, size, at + 1);
+      continue;
+    }
+    waitForPack_ = false;
+    if (id == kProgramEndCode) {
+      ended_ = true;
+      consumed = size;
+      break;
+    }
     if (id == kPackStartCode) {
+      if (!atEnd && at + 14 > size) break;  // the pack header's length is still to come
       size_t next = at + 4;
       if (next < size && (data[next] & 0xC0) == 0x40) {
         // MPEG-2 pack header: 10 bytes, then pack_stuffing_length stuffing bytes.
@@ -66,23 +95,40 @@ std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size) {
       } else if (next < size && (data[next] & 0xF0) == 0x20) {
         next = at + 12;  // MPEG-1 pack header
       }
-      at = NextPrefix(data, size, next < size ? next : size);
+      consumed = at = NextPrefix(data, size, next < size ? next : size);
       continue;
     }
-    if (id < kSystemHeader || at + 6 > size) {
-      at = NextPrefix(data, size, at + 1);  // not a packet: look for the next start code
+    if (id < kSystemHeader) {
+      consumed = at = NextPrefix(data, size, at + 1);  // not a packet: look for the next start code
       continue;
     }
+    if (at + 6 > size) break;
     const size_t length = size_t{data[at + 4]} << 8 | data[at + 5];
     const size_t bodyStart = at + 6;
+    if (!atEnd && bodyStart + length > size) break;  // wait for the whole packet
     const size_t bodyEnd = bodyStart + length < size ? bodyStart + length : size;
-    if (id >= 0xE0 && id <= 0xEF && (videoId < 0 || id == videoId)) {
-      videoId = id;
+    if (id >= 0xE0 && id <= 0xEF && (videoId_ < 0 || id == videoId_)) {
+      videoId_ = id;
       const size_t payload = bodyStart + PayloadOffset(data + bodyStart, bodyEnd - bodyStart);
       video.insert(video.end(), data + payload, data + bodyEnd);
     }
     at = bodyEnd == size ? size : (PrefixAt(data, size, bodyEnd) ? bodyEnd : NextPrefix(data, size, bodyEnd));
+    consumed = at;
   }
+  if (atEnd || consumed >= size) {
+    pending_.clear();
+    return;
+  }
+  // Keep the unparsed tail; it never exceeds one packet and the chunk after it.
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
+}
+
+std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> video;
+  ProgramStreamDemuxer demuxer;
+  std::string error;
+  demuxer.Push(data, size, video, error);
+  demuxer.Finish(video);
   return video;
 }
 

@@ -10,48 +10,48 @@ namespace {
 constexpr uint8_t kPictureCodingExtensionId = 8;   // Table 6-2
 constexpr uint8_t kFramePicture = 3;                // Table 6-14, picture_structure
 
-// Follows which pictures are the first field of a field pair (ISO/IEC 13818-2 6.1.1.4).
-class FieldPairs {
- public:
-  // Called once per picture, with its picture_structure (3 for a frame, as in MPEG-1).
-  // A field that follows a first field completes the pair; any other field starts one.
-  void Add(uint8_t pictureStructure) {
-    const bool field = pictureStructure != kFramePicture && pictureStructure != 0;
-    lastIsFirstField_ = field && !lastIsFirstField_;
-  }
-  bool LastIsFirstField() const { return lastIsFirstField_; }
-
- private:
-  bool lastIsFirstField_ = false;  // also: the next field would be the second of a pair
-};
-
 }  // namespace
 
-size_t CutBeforePicture(const uint8_t* data, size_t size, int maxPictures) {
-  if (data == nullptr || maxPictures < 1) return size;
-  int pictures = 0;            // picture start codes seen so far
-  size_t lastPictureStart = 0;  // offset of the start code of picture number `pictures`
-  uint8_t structure = kFramePicture;
-  bool beforeSlices = false;    // between a picture header and its first slice
-  FieldPairs pairs;
-  for (size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
+size_t PictureCutter::Scan(const uint8_t* data, size_t size) {
+  if (found_) return cut_;
+  if (data == nullptr || maxPictures_ < 1) return size;
+  size_t at = FindStartCode(data, size, resume_);
+  for (; at < size; at = FindStartCode(data, size, at + 3)) {
     const uint8_t code = data[at + 3];
     if (code == kPictureStartCode) {
-      if (pictures > 0) pairs.Add(structure);
-      if (pictures == maxPictures) return pairs.LastIsFirstField() && pictures > 1 ? lastPictureStart : at;
-      ++pictures;
-      lastPictureStart = at;
-      structure = kFramePicture;
-      beforeSlices = true;
+      if (pictures_ > 0) {
+        // 6.1.1.4: a field that follows a first field completes the pair; any other field starts one.
+        const bool field = structure_ != kFramePicture && structure_ != 0;
+        lastIsFirstField_ = field && !lastIsFirstField_;
+      }
+      if (pictures_ == maxPictures_) {
+        found_ = true;
+        cut_ = lastIsFirstField_ && pictures_ > 1 ? lastPictureStart_ : at;
+        return cut_;
+      }
+      ++pictures_;
+      lastPictureStart_ = at;
+      structure_ = kFramePicture;
+      beforeSlices_ = true;
     } else if (code >= kFirstSliceCode && code <= kLastSliceCode) {
-      beforeSlices = false;
-    } else if (code == kExtensionStartCode && beforeSlices && at + 6 < size &&
-               (data[at + 4] >> 4) == kPictureCodingExtensionId) {
+      beforeSlices_ = false;
+    } else if (code == kExtensionStartCode && beforeSlices_) {
+      if (at + 6 >= size) break;  // the extension's bytes are still to come: look again then
       // 6.2.3.1: identifier (4 bits), four f_codes (16), intra_dc_precision (2), picture_structure (2).
-      structure = data[at + 6] & 3;
+      if ((data[at + 4] >> 4) == kPictureCodingExtensionId) structure_ = data[at + 6] & 3;
     }
   }
+  if (at < size) {
+    resume_ = at;
+  } else {
+    resume_ = size >= 3 ? size - 3 : 0;  // a prefix may straddle the end
+  }
   return size;
+}
+
+size_t CutBeforePicture(const uint8_t* data, size_t size, int maxPictures) {
+  PictureCutter cutter(maxPictures);
+  return cutter.Scan(data, size);
 }
 
 }  // namespace framelift_cli

@@ -2,6 +2,7 @@
 // packets, and the corpus program stream giving its real picture through the tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,31 @@ TEST(ProgramStreamTest, ElementaryStreamsAreNotProgramStreams) {
   Bytes unchanged = audioOnly;
   UseVideoStreamOfProgramStream(unchanged);  // no video: left for the library to judge
   EXPECT_EQ(unchanged, audioOnly);
+}
+
+TEST(ProgramStreamTest, ChunksGiveWhatTheWholeGives) {
+  const Bytes ps = framelift_cli_test::ReadFile(framelift_cli_test::Corpus("m2_ps.mpg"));
+  const Bytes whole = ExtractVideoStream(ps.data(), ps.size());
+  ASSERT_GT(whole.size(), ps.size() / 2);
+  for (const size_t chunk : {size_t{1}, size_t{13}, size_t{2048}, size_t{65536}}) {
+    ProgramStreamDemuxer demuxer;
+    Bytes video;
+    std::string error;
+    for (size_t at = 0; at < ps.size(); at += chunk)
+      ASSERT_TRUE(demuxer.Push(ps.data() + at, std::min(chunk, ps.size() - at), video, error));
+    demuxer.Finish(video);
+    EXPECT_EQ(video, whole) << "chunks of " << chunk;
+  }
+  // After a seek into the middle of a packet, reading resumes at the next pack.
+  ProgramStreamDemuxer demuxer;
+  Bytes video;
+  std::string error;
+  demuxer.Resync();
+  const size_t middle = ps.size() / 2 + 1;
+  ASSERT_TRUE(demuxer.Push(ps.data() + middle, ps.size() - middle, video, error));
+  demuxer.Finish(video);
+  ASSERT_GT(video.size(), 1000u);
+  EXPECT_TRUE(std::search(whole.begin(), whole.end(), video.begin(), video.end()) != whole.end());
 }
 
 TEST(ProgramStreamTest, CorpusProgramStreamGivesItsRealPicture) {

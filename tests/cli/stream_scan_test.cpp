@@ -150,3 +150,33 @@ TEST(SequencePeekTest, ShortOrMissingHeadersAreNotFound) {
 
 }  // namespace
 }  // namespace framelift_cli
+
+namespace framelift_cli {
+namespace {
+
+TEST(StreamCutTest, CutterFedInChunksFindsTheSameCut) {
+  // As the tool reads: the stream grows chunk by chunk and the cut is asked for after each.
+  for (const char* name : {"m1_cif_ipb_31.m1v", "me_fields_ipbb.m2v", "m2_576i_frame.m2v"}) {
+    const std::vector<uint8_t> stream = framelift_cli_test::ReadFile(framelift_cli_test::Corpus(name));
+    for (const int pictures : {1, 2, 5, 30}) {
+      const size_t whole = CutBeforePicture(stream.data(), stream.size(), pictures);
+      for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}}) {
+        if (chunk == 1 && stream.size() > 300000) continue;
+        PictureCutter cutter(pictures);
+        size_t cut = stream.size();
+        for (size_t have = std::min(chunk, stream.size());; have = std::min(have + chunk, stream.size())) {
+          cut = cutter.Scan(stream.data(), have);
+          if (cutter.Found()) break;
+          if (have == stream.size()) break;
+        }
+        EXPECT_EQ(cut, whole) << name << " " << pictures << " pictures, chunks of " << chunk;
+        if (cutter.Found()) {
+          EXPECT_LT(cut, stream.size());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace framelift_cli

@@ -24,7 +24,9 @@ inline std::string CaseName(const char* what) {
 
 constexpr const char* kSmall = "m1_cif_1pic.m1v";           // MPEG-1, 352 x 288, one picture
 constexpr const char* kLong = "m1_cif_ipb_31.m1v";          // 31 pictures: the library alone gives none
-constexpr const char* kTransport = "m2_ts.ts";              // refused by the library
+
+// A fixture of tests/data/containers.
+std::string Container(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
 constexpr const char* kOddMpeg2 = "first_m2_odd_350x286.m2v";
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
@@ -45,7 +47,8 @@ std::string WithAspectCode(const std::string& dir, const std::string& name, uint
 
 struct CommandCase {
   const char* what;
-  std::vector<std::string> args;  // "@OUT" is replaced by a path in a fresh directory, "@C/" by the corpus
+  std::vector<std::string> args;  // "@OUT" is replaced by a path in a fresh directory, "@C/" by the corpus,
+                                  // "@T/" by the container fixtures
   int exitCode;
   bool writesOutput;
   const char* errStart;           // expected start of standard error ("" for none)
@@ -65,10 +68,13 @@ TEST_P(CommandLineTest, ExitCodeOutputAndErrorLine) {
     if (arg == "@OUT") arg = dir + "/out";
     if (StartsWith(arg, "@OUT.")) arg = dir + "/out" + arg.substr(4);
     if (StartsWith(arg, "@C/")) arg = Corpus(arg.substr(3));
+    if (StartsWith(arg, "@T/")) arg = Container(arg.substr(3));
     args.push_back(arg);
   }
   const size_t corpusAt = errStart.find("@C/");
   if (corpusAt != std::string::npos) errStart.replace(corpusAt, 3, Corpus(""));
+  const size_t containerAt = errStart.find("@T/");
+  if (containerAt != std::string::npos) errStart.replace(containerAt, 3, Container(""));
   const ToolRun run = RunTool(args);
   EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
   if (errStart.empty()) {
@@ -101,10 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"missing input", {"/nonexistent/in.m2v", "-o", "@OUT.png"}, 3, false,
                     "framelift: cannot read /nonexistent/in.m2v: No such file or directory\n", ""},
         CommandCase{"directory as input", {"/", "-o", "@OUT.png"}, 3, false, "framelift: cannot read /: ", ""},
-        CommandCase{"transport stream", {"@C/m2_ts.ts", "-o", "@OUT.png"}, 1, false,
-                    "framelift: no picture could be produced from @C/m2_ts.ts: ", ""},
-        CommandCase{"thumbnailer failure", {"--format", "png", "--size", "128", "@C/m2_ts.ts", "-o", "@OUT"}, 1, false,
-                    "framelift: no picture could be produced from @C/m2_ts.ts: ", ""},
+        CommandCase{"transport stream", {"@C/m2_ts.ts", "-o", "@OUT.png"}, 0, true, "", ""},
+        CommandCase{"H.264 transport stream", {"@T/h264.ts", "-o", "@OUT.png"}, 1, false,
+                    "framelift: no picture could be produced from @T/h264.ts: a transport stream whose video is H.264 "
+                    "(stream_type 0x1B); framelift reads MPEG-1/MPEG-2 video only\n", ""},
+        CommandCase{"thumbnailer failure", {"--format", "png", "--size", "128", "@T/h264.ts", "-o", "@OUT"}, 1, false,
+                    "framelift: no picture could be produced from @T/h264.ts: ", ""},
+        CommandCase{"bad seek", {"--seek", "200%", "@C/m1_cif_1pic.m1v", "-o", "@OUT.png"}, 2, false,
+                    "framelift: invalid value '200%' for --seek: ", ""},
+        CommandCase{"seek", {"--seek", "10%", "@C/m1_cif_ipb_31.m1v", "-o", "@OUT.png"}, 0, true, "", ""},
         CommandCase{"unwritable output", {"@C/m1_cif_1pic.m1v", "-o", "/nonexistent/out.png"}, 4, false,
                     "framelift: cannot write /nonexistent/out.png: No such file or directory\n", ""},
         CommandCase{"output device full", {"--format", "png", "@C/m1_cif_1pic.m1v", "-o", "/dev/full"}, 4, false,
@@ -240,7 +251,7 @@ TEST(ToolTest, PicturesCutsLongStreams) {
 }
 
 TEST(ToolTest, BatchWithWorkersWritesEachPictureAndReportsEachFailure) {
-  const std::vector<std::string> inputs = {Corpus(kSmall), Corpus(kTransport), "/nonexistent/gone.m2v",
+  const std::vector<std::string> inputs = {Corpus(kSmall), Container("h264.ts"), "/nonexistent/gone.m2v",
                                            Corpus(kOddMpeg2), Corpus("first_m1_sif_ippp.m1v")};
   for (const char* jobs : {"1", "2"}) {
     const std::string dir = MakeTempDir();
@@ -251,7 +262,7 @@ TEST(ToolTest, BatchWithWorkersWritesEachPictureAndReportsEachFailure) {
     const std::vector<std::string> expected = {"first_m1_sif_ippp.png", "first_m2_odd_350x286.png", "m1_cif_1pic.png"};
     EXPECT_EQ(ListDirectory(dir), expected) << jobs;
     EXPECT_EQ(PngSize(dir + "/m1_cif_1pic.png").width, 64u);
-    EXPECT_NE(run.err.find("framelift: no picture could be produced from " + Corpus(kTransport) + ": "), std::string::npos)
+    EXPECT_NE(run.err.find("framelift: no picture could be produced from " + Container("h264.ts") + ": "), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("framelift: cannot read /nonexistent/gone.m2v: No such file or directory\n"), std::string::npos)
         << run.err;

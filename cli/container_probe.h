@@ -1,0 +1,34 @@
+// Telling the container of an input from its first bytes (never from its name), and the
+// demultiplexer that reads its video.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "video_demuxer.h"
+
+namespace framelift_cli {
+
+enum class Container {
+  kElementaryStream,  // anything else: the library judges the bytes
+  kProgramStream,
+  kTransportStream,
+  kMatroska,
+  kIsoMedia,          // MP4, MOV
+  kMxf,
+  kAvi,
+  kOther,             // a known container or file type that holds no MPEG video framelift reads
+};
+
+struct ProbeResult {
+  Container container = Container::kElementaryStream;
+  std::string name;                        // "program stream", "transport stream (192-byte packets)", ...
+  std::string refusal;                     // set when the input is refused from its first bytes
+  std::unique_ptr<VideoDemuxer> demuxer;   // set unless refused
+};
+
+// Looks at the first bytes of an input (as many as are at hand; a few kilobytes suffice).
+ProbeResult ProbeContainer(const uint8_t* data, size_t size);
+
+}  // namespace framelift_cli
