@@ -47,4 +47,6 @@ if(TARGET framelift_cli)
   install(TARGETS framelift_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/framelift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES data/framelift.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+  # Transport streams are opt-in (most .ts files are H.264): copied into thumbnailers/ by the user.
+  install(FILES data/framelift-mpegts.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/framelift)
 endif()

@@ -1,11 +1,15 @@
-// libFuzzer target: the tool's own parsers of untrusted files (program stream demultiplexing,
-// picture cutting, the sequence header peek and the display aspect) on arbitrary bytes.
+// libFuzzer target: the tool's own parsers of untrusted files (container recognition, program and
+// transport stream demultiplexing in chunks, the start after a seek, picture cutting, the sequence
+// header peek and the display aspect) on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "container_probe.h"
 #include "display_shape.h"
 #include "program_stream.h"
+#include "seek_start.h"
 #include "sequence_peek.h"
 #include "stream_cut.h"
 
@@ -25,5 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   aspect.displayHorizontalSize = peek.displayHorizontalSize;
   aspect.displayVerticalSize = peek.displayVerticalSize;
   (void)DisplayAspectSize(aspect);
+
+  // The container the first bytes name, read in chunks as the tool reads it, with a resync (a
+  // seek) half way; the video bytes through the seek start and the cutter.
+  ProbeResult probe = ProbeContainer(data, size);
+  if (!probe.demuxer) return 0;
+  const size_t chunk = size > 3 ? 1 + (data[3] % 64) * 37 : 1;
+  std::vector<uint8_t> raw;
+  std::vector<uint8_t> video;
+  std::string error;
+  SeekStart seekStart;
+  PictureCutter cutter(pictures);
+  for (size_t at = 0; at < size; at += chunk) {
+    if (at >= size / 2 && at < size / 2 + chunk) probe.demuxer->Resync();
+    if (!probe.demuxer->Push(data + at, chunk < size - at ? chunk : size - at, raw, error)) return 0;
+    seekStart.Push(raw.data(), raw.size(), video);
+    raw.clear();
+    if (cutter.Scan(video.data(), video.size()) > video.size()) __builtin_trap();
+  }
+  probe.demuxer->Finish(raw);
+  seekStart.Push(raw.data(), raw.size(), video);
+  seekStart.Finish(video);
+  if (cutter.Scan(video.data(), video.size()) > video.size()) __builtin_trap();
   return 0;
 }

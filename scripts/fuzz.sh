@@ -25,5 +25,6 @@ share=$(( seconds / 3 > 0 ? seconds / 3 : 1 ))
   -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25
 mkdir -p build-fuzz/cli-corpus
 cp build-fuzz/corpus/* build-fuzz/cli-corpus/
+for f in tests/data/containers/*.*; do head -c 24576 "$f" > "build-fuzz/cli-corpus/container_$(basename "$f")"; done
 ./build-fuzz/fuzz/cli_parsers_fuzzer build-fuzz/cli-corpus -max_total_time="$share" -max_len=65536 \
   -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 12

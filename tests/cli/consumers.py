@@ -55,7 +55,7 @@ def tool_picture(entry, size, path, output):
         if arg == "--size" and size is None:
             skip = True
             continue
-        command.append(arg.replace("%s", str(size)).replace("%i", path).replace("%u", Gio.File.new_for_path(path).get_uri()).replace("%o", output))
+        command.append(arg.replace("%s", str(size)).replace("%i", path).replace("%u", Gio.File.new_for_path(path).get_uri()).replace("%o", output).replace("%%", "%"))
     subprocess.run(command, check=True)
 
 

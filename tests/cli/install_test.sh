@@ -22,7 +22,7 @@ for file in include/framelift.h include/framelift_planes.h bin/framelift share/m
 done
 [ -f "$libdir/pkgconfig/framelift.pc" ] || fail "framelift.pc not installed"
 [ -f "$libdir/cmake/framelift/frameliftConfig.cmake" ] || fail "frameliftConfig.cmake not installed"
-grep -qx 'Exec=framelift --format png --size %s %i -o %o' "$prefix/share/thumbnailers/framelift.thumbnailer" \
+grep -qx 'Exec=framelift --format png --size %s --seek 10%% %i -o %o' "$prefix/share/thumbnailers/framelift.thumbnailer" \
   || fail "thumbnailer entry has no Exec line"
 
 stream="$data/corpus/m1_cif_1pic.m1v"
