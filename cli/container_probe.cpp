@@ -65,7 +65,9 @@ ProbeResult ProbeContainer(const uint8_t* data, size_t size) {
     result.demuxer.reset(new ElementaryStreamDemuxer());
     return result;
   }
-  result.refusal = result.name + "; framelift does not read this container";
+  // Matroska and ISO media are read through their index (VideoSource); the others are refused.
+  if (result.container == Container::kMxf || result.container == Container::kAvi)
+    result.refusal = result.name + "; framelift does not read this container";
   return result;
 }
 

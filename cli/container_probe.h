@@ -25,7 +25,7 @@ struct ProbeResult {
   Container container = Container::kElementaryStream;
   std::string name;                        // "program stream", "transport stream (192-byte packets)", ...
   std::string refusal;                     // set when the input is refused from its first bytes
-  std::unique_ptr<VideoDemuxer> demuxer;   // set unless refused
+  std::unique_ptr<VideoDemuxer> demuxer;   // set unless refused or read through an index
 };
 
 // Looks at the first bytes of an input (as many as are at hand; a few kilobytes suffice).

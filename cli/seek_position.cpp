@@ -153,10 +153,12 @@ JobResult ChooseStream(VideoSource& source, const SeekPosition& seek, int pictur
   if (seek.kind == SeekPosition::Kind::kPercent) {
     target = static_cast<uint64_t>(static_cast<double>(size) * seek.value / 100.0);
   } else {
-    double rate = 0;
-    JobResult result = ByteRate(source, rate);
-    if (result.exitCode != kExitOk) return result;
-    target = static_cast<uint64_t>(seek.value * rate);
+    if (!source.OffsetOfTime(seek.value, target)) {
+      double rate = 0;
+      JobResult result = ByteRate(source, rate);
+      if (result.exitCode != kExitOk) return result;
+      target = static_cast<uint64_t>(seek.value * rate);
+    }
   }
   if (size != 0 && target >= size) target = size - 1;
 

@@ -1,11 +1,61 @@
 // Reading an input's video in chunks until the cut is known.
 #include "video_source.h"
 
+#include "iso_media.h"
+#include "matroska.h"
 #include "options.h"
 #include "seek_start.h"
 #include "stream_cut.h"
 
 namespace framelift_cli {
+
+namespace {
+
+// A file read at any offset through the reader.
+class FileAccess : public RandomAccess {
+ public:
+  explicit FileAccess(InputReader& reader) : reader_(reader) {}
+  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
+    std::string error;
+    if (offset > reader_.Size() || size > reader_.Size() - offset || !reader_.SeekTo(offset, error)) return false;
+    out.resize(size);
+    size_t got = 0;
+    while (got < size) {
+      const long n = reader_.Read(out.data() + got, size - got, error);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  uint64_t Size() const override { return reader_.Size(); }
+
+ private:
+  InputReader& reader_;
+};
+
+// A pipe read whole (up to kVideoLimit) into memory.
+class MemoryAccess : public RandomAccess {
+ public:
+  explicit MemoryAccess(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
+    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+    out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
+               bytes_.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    return true;
+  }
+  uint64_t Size() const override { return bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+bool StartsWithSequenceHeader(const std::vector<uint8_t>& data) {
+  size_t at = 0;
+  while (at < data.size() && at < 8 && data[at] == 0) ++at;
+  return at >= 2 && at + 1 < data.size() && data[at] == 1 && data[at + 1] == 0xB3;
+}
+
+}  // namespace
 
 JobResult VideoSource::Open(const std::string& input) {
   input_ = input;
@@ -15,6 +65,24 @@ JobResult VideoSource::Open(const std::string& input) {
   probe_ = ProbeContainer(reader_.Head().data(), reader_.Head().size());
   if (!probe_.refusal.empty())
     return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + probe_.refusal};
+  if (probe_.demuxer) return JobResult();
+  // Containers read through their index: at any offset of a file, or of a pipe read whole.
+  if (reader_.Seekable()) {
+    access_.reset(new FileAccess(reader_));
+  } else {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> chunk(kReadChunk);
+    for (;;) {
+      const long got = reader_.Read(chunk.data(), chunk.size(), error);
+      if (got < 0) return JobResult{kExitBadInput, "cannot read " + InputName(input) + ": " + error};
+      if (got == 0 || bytes.size() >= kVideoLimit) break;
+      bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+    }
+    access_.reset(new MemoryAccess(std::move(bytes)));
+  }
+  indexed_ = probe_.container == Container::kMatroska ? MakeMatroskaVideo(probe_.name) : MakeIsoMediaVideo(probe_.name);
+  if (!indexed_->Open(*access_, error))
+    return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + error};
   return JobResult();
 }
 
@@ -22,6 +90,7 @@ JobResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std:
                             bool& reachedEnd) {
   stream.clear();
   reachedEnd = false;
+  if (indexed_) return ReadIndexed(offset, fromMiddle, pictures, stream, reachedEnd);
   VideoDemuxer& demuxer = *probe_.demuxer;
   std::string error;
   uint64_t start = offset == 0 ? 0 : demuxer.AlignSeek(offset);
@@ -62,6 +131,38 @@ JobResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std:
     seekStart.Push(raw.data(), raw.size(), stream);
     seekStart.Finish(stream);
   }
+  stream.resize(cutter.Scan(stream.data(), stream.size()));
+  return JobResult();
+}
+
+JobResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
+                                   bool& reachedEnd) {
+  fromMiddle = fromMiddle || offset != 0;
+  indexed_->StartAt(fromMiddle ? offset : 0);
+  SeekStart seekStart;
+  PictureCutter cutter(pictures);
+  std::vector<uint8_t> sample;
+  for (bool first = true;; first = false) {
+    sample.clear();
+    if (!indexed_->Next(sample)) {
+      reachedEnd = true;
+      break;
+    }
+    if (first && !StartsWithSequenceHeader(sample))
+      sample.insert(sample.begin(), indexed_->CodecPrivate().begin(), indexed_->CodecPrivate().end());
+    if (fromMiddle) {
+      seekStart.Push(sample.data(), sample.size(), stream);
+    } else {
+      stream.insert(stream.end(), sample.begin(), sample.end());
+    }
+    const size_t cut = cutter.Scan(stream.data(), stream.size());
+    if (cutter.Found()) {
+      stream.resize(cut);
+      return JobResult();
+    }
+    if (stream.size() >= kVideoLimit) break;
+  }
+  if (fromMiddle) seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));
   return JobResult();
 }

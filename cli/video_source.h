@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "container_probe.h"
+#include "indexed_video.h"
 #include "input_reader.h"
 #include "picture_job.h"
 
@@ -35,15 +36,25 @@ class VideoSource {
   // input ended before the cut.
   JobResult Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd);
 
+  // The offset of the first key frame at or after `seconds`, from the container's own index;
+  // false when it has none.
+  bool OffsetOfTime(double seconds, uint64_t& offset) {
+    return indexed_ != nullptr && indexed_->OffsetOfTime(seconds, offset);
+  }
+
   const std::string& ContainerName() const { return probe_.name; }
   Container Kind() const { return probe_.container; }
   InputReader& Reader() { return reader_; }
 
  private:
+  JobResult ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd);
+
   std::string input_;
   InputReader reader_;
   ProbeResult probe_;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
+  std::unique_ptr<RandomAccess> access_;
+  std::unique_ptr<IndexedVideo> indexed_;
 };
 
 }  // namespace framelift_cli

@@ -1,6 +1,6 @@
 // libFuzzer target: the tool's own parsers of untrusted files (container recognition, program and
-// transport stream demultiplexing in chunks, the start after a seek, picture cutting, the sequence
-// header peek and the display aspect) on arbitrary bytes.
+// transport stream demultiplexing in chunks, MP4/MOV and Matroska tracks, the start after a seek,
+// picture cutting, the sequence header peek and the display aspect) on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,10 +8,48 @@
 
 #include "container_probe.h"
 #include "display_shape.h"
+#include "indexed_video.h"
+#include "iso_media.h"
+#include "matroska.h"
 #include "program_stream.h"
 #include "seek_start.h"
 #include "sequence_peek.h"
 #include "stream_cut.h"
+
+namespace {
+
+class Memory : public framelift_cli::RandomAccess {
+ public:
+  Memory(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
+    if (offset > size_ || size > size_ - offset) return false;
+    out.assign(data_ + offset, data_ + offset + size);
+    return true;
+  }
+  uint64_t Size() const override { return size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+// The track of an MP4/MOV or Matroska file: opened, every sample, a seek by time and by offset.
+void ReadIndexed(framelift_cli::IndexedVideo& video, const uint8_t* data, size_t size) {
+  Memory memory(data, size);
+  std::string error;
+  if (!video.Open(memory, error)) return;
+  std::vector<uint8_t> out;
+  video.StartAt(0);
+  for (int i = 0; i < 4096 && video.Next(out); ++i) {
+  }
+  uint64_t offset = 0;
+  if (video.OffsetOfTime(0.5, offset)) video.StartAt(offset);
+  video.StartAt(size / 2);
+  for (int i = 0; i < 64 && video.Next(out); ++i) {
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace framelift_cli;
@@ -33,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The container the first bytes name, read in chunks as the tool reads it, with a resync (a
   // seek) half way; the video bytes through the seek start and the cutter.
   ProbeResult probe = ProbeContainer(data, size);
+  if (probe.container == Container::kMatroska) ReadIndexed(*MakeMatroskaVideo(probe.name), data, size);
+  if (probe.container == Container::kIsoMedia) ReadIndexed(*MakeIsoMediaVideo(probe.name), data, size);
   if (!probe.demuxer) return 0;
   const size_t chunk = size > 3 ? 1 + (data[3] % 64) * 37 : 1;
   std::vector<uint8_t> raw;

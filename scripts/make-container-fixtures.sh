@@ -14,4 +14,9 @@ ff -i clip.ts -map 0 -c copy -f mpegts -mpegts_m2ts_mode 1 clip.m2ts
 ff -f lavfi -i "color=black:size=176x144:rate=25:duration=1[b];testsrc=size=176x144:rate=25:duration=2[t];[b][t]concat=n=2:v=1:a=0" \
    -c:v mpeg2video -g 12 -bf 2 -b:v 300k -f mpeg2video long.m2v
 ff -f lavfi -i testsrc=size=64x64:rate=25 -t 0.2 -c:v libx264 -f mpegts h264.ts
+# The same video (and audio) in other containers, and H.264 in MP4 and Matroska.
+for f in mp4 mov mkv avi; do ff -i clip.ts -map 0 -c copy "clip.$f"; done
+ff -i clip.ts -map 0:v -c copy -f mxf clip.mxf
+ff -i h264.ts -c copy h264.mp4
+ff -i h264.ts -c copy h264.mkv
 ls -l

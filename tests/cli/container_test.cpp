@@ -1,0 +1,149 @@
+// Containers made by ffmpeg's muxers (MP4, MOV, Matroska with an MP2 audio track) against their
+// own elementary stream byte for byte; containers and codecs that are refused, by their message;
+// truncated and damaged containers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "container_probe.h"
+#include "indexed_video.h"
+#include "iso_media.h"
+#include "matroska.h"
+#include "program_stream.h"
+#include "transport_stream.h"
+
+namespace framelift_cli {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::ReadFile;
+using framelift_cli_test::RunTool;
+using framelift_cli_test::ToolRun;
+
+std::string Containers(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
+
+class Memory : public RandomAccess {
+ public:
+  explicit Memory(const Bytes& bytes) : bytes_(bytes) {}
+  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
+    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+    out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
+               bytes_.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    return true;
+  }
+  uint64_t Size() const override { return bytes_.size(); }
+
+ private:
+  const Bytes& bytes_;
+};
+
+// All the video of a container through the tool's own reader of it, as the tool puts it together
+// (codec private data first when the first sample lacks a sequence header); "" and the message
+// when refused.
+struct Read {
+  bool ok = false;
+  std::string error;
+  Bytes video;
+};
+
+Read ReadAll(const Bytes& file) {
+  Read r;
+  ProbeResult probe = ProbeContainer(file.data(), file.size());
+  if (!probe.refusal.empty()) {
+    r.error = probe.refusal;
+    return r;
+  }
+  if (probe.demuxer) {
+    r.ok = probe.demuxer->Push(file.data(), file.size(), r.video, r.error);
+    probe.demuxer->Finish(r.video);
+    return r;
+  }
+  std::unique_ptr<IndexedVideo> video = probe.container == Container::kMatroska ? MakeMatroskaVideo(probe.name)
+                                                                                 : MakeIsoMediaVideo(probe.name);
+  Memory memory(file);
+  if (!video->Open(memory, r.error)) return r;
+  video->StartAt(0);
+  for (int samples = 0; samples < 100000 && video->Next(r.video); ++samples) {
+  }
+  r.ok = true;
+  return r;
+}
+
+TEST(ContainerTest, TracksGiveTheElementaryStream) {
+  const Bytes es = ReadFile(Containers("clip.m2v"));
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv"}) {
+    const Read r = ReadAll(ReadFile(Containers(name)));
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+    EXPECT_EQ(r.video, es) << name;
+  }
+}
+
+TEST(ContainerTest, TheToolGivesTheElementaryStreamsPicture) {
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  ASSERT_EQ(RunTool({Containers("clip.m2v"), "--yuv", dir + "/es.yuv"}).exitCode, 0);
+  const Bytes es = ReadFile(dir + "/es.yuv");
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv"}) {
+    ToolRun run = RunTool({Containers(name), "--yuv", dir + "/c.yuv"});
+    ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    EXPECT_EQ(ReadFile(dir + "/c.yuv"), es) << name;
+    run = RunTool({"-", "--yuv", dir + "/pipe.yuv"}, Containers(name));
+    ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
+    EXPECT_EQ(ReadFile(dir + "/pipe.yuv"), es) << name;
+    // By the container's index: the key frame at or after 0.3 s (picture 10, an I picture).
+    for (const char* seek : {"0.3", "50%"}) {
+      run = RunTool({"--info", "--seek", seek, Containers(name)});
+      ASSERT_EQ(run.exitCode, 0) << name << " " << seek << ": " << run.err;
+      EXPECT_NE(run.out.find("pictures decoded: 1 (I)"), std::string::npos) << name << " " << seek << run.out;
+    }
+  }
+}
+
+TEST(ContainerTest, RefusalsNameTheContainerAndCodec) {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"h264.mp4", "an MP4 file whose video is H.264 (avc1); framelift reads MPEG-1/MPEG-2 video only"},
+      {"h264.mkv",
+       "a Matroska/WebM file whose video is H.264 (V_MPEG4/ISO/AVC); framelift reads MPEG-1/MPEG-2 video only"},
+      {"clip.avi", "an AVI file; framelift does not read this container"},
+      {"clip.mxf", "an MXF file; framelift does not read this container"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool({Containers(c.file), "-o", framelift_cli_test::MakeTempDir() + "/x.png"});
+    EXPECT_EQ(run.exitCode, 1) << c.file;
+    EXPECT_EQ(run.err, "framelift: no picture could be produced from " + Containers(c.file) + ": " + c.message + "\n");
+  }
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  EXPECT_EQ(ProbeContainer(png.data(), png.size()).refusal, "a PNG image; framelift reads MPEG-1/MPEG-2 video only");
+}
+
+TEST(ContainerTest, TruncatedAndDamagedContainersStayInBounds) {
+  // Each container cut at many lengths, and with bytes overwritten at many places (lengths and
+  // counts among them): the readers end or refuse, never read outside the data (the sanitizer
+  // build checks), and a cut file gives a prefix of the stream.
+  const Bytes es = ReadFile(Containers("clip.m2v"));
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.ts", "clip.m2ts"}) {
+    const Bytes file = ReadFile(Containers(name));
+    for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 61) {
+      const Read r = ReadAll(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+      if (r.ok) {
+        EXPECT_TRUE(r.video.size() <= es.size() && std::equal(r.video.begin(), r.video.end(), es.begin()))
+            << name << " cut at " << cut;
+      }
+    }
+    // Every byte of the headers at either end (the MP4 movie box is at the end), every 53rd between.
+    for (const uint8_t value : {uint8_t{0xFF}, uint8_t{0x00}, uint8_t{0x81}}) {
+      for (size_t at = 0; at < file.size(); at += (at < 600 || at + 1800 > file.size()) ? 1 : 53) {
+        Bytes damaged = file;
+        damaged[at] = value;
+        (void)ReadAll(damaged);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace framelift_cli
