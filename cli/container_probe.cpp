@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "avi.h"
 #include "container_signatures.h"
+#include "mxf.h"
 #include "program_stream.h"
 #include "transport_stream.h"
 
@@ -65,9 +67,9 @@ ProbeResult ProbeContainer(const uint8_t* data, size_t size) {
     result.demuxer.reset(new ElementaryStreamDemuxer());
     return result;
   }
-  // Matroska and ISO media are read through their index (VideoSource); the others are refused.
-  if (result.container == Container::kMxf || result.container == Container::kAvi)
-    result.refusal = result.name + "; framelift does not read this container";
+  // Matroska and ISO media are read through their index (VideoSource).
+  if (result.container == Container::kMxf) result.demuxer.reset(new MxfDemuxer());
+  if (result.container == Container::kAvi) result.demuxer.reset(new AviDemuxer());
   return result;
 }
 

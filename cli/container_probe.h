@@ -14,10 +14,10 @@ enum class Container {
   kElementaryStream,  // anything else: the library judges the bytes
   kProgramStream,
   kTransportStream,
-  kMatroska,
-  kIsoMedia,          // MP4, MOV
-  kMxf,
-  kAvi,
+  kMatroska,          // read through its index
+  kIsoMedia,          // MP4, MOV: read through their sample tables
+  kMxf,               // read in one pass (KLV essence elements)
+  kAvi,               // read in one pass (movi chunks)
   kOther,             // a known container or file type that holds no MPEG video framelift reads
 };
 

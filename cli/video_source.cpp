@@ -100,6 +100,13 @@ JobResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std:
     start = reader_.Position();
     fromMiddle = true;
   }
+  if (!used_ && start != 0) {
+    // The stream's layout (program tables, stream headers) is at the start: learn it first.
+    std::vector<uint8_t> discard;
+    const std::vector<uint8_t>& head = reader_.Head();
+    if (!demuxer.Push(head.data(), head.size(), discard, error))
+      return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input_) + ": " + error};
+  }
   if (used_ || start != 0) demuxer.Resync();
   used_ = true;
   SeekStart seekStart;

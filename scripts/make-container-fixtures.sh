@@ -19,4 +19,5 @@ for f in mp4 mov mkv avi; do ff -i clip.ts -map 0 -c copy "clip.$f"; done
 ff -i clip.ts -map 0:v -c copy -f mxf clip.mxf
 ff -i h264.ts -c copy h264.mp4
 ff -i h264.ts -c copy h264.mkv
+ff -i h264.ts -c copy h264.avi
 ls -l

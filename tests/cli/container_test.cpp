@@ -1,4 +1,4 @@
-// Containers made by ffmpeg's muxers (MP4, MOV, Matroska with an MP2 audio track) against their
+// Containers made by ffmpeg's muxers (MP4, MOV, Matroska, AVI with an MP2 audio track; MXF) against their
 // own elementary stream byte for byte; containers and codecs that are refused, by their message;
 // truncated and damaged containers.
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ Read ReadAll(const Bytes& file) {
 
 TEST(ContainerTest, TracksGiveTheElementaryStream) {
   const Bytes es = ReadFile(Containers("clip.m2v"));
-  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv"}) {
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.avi", "clip.mxf"}) {
     const Read r = ReadAll(ReadFile(Containers(name)));
     ASSERT_TRUE(r.ok) << name << ": " << r.error;
     EXPECT_EQ(r.video, es) << name;
@@ -84,15 +84,18 @@ TEST(ContainerTest, TheToolGivesTheElementaryStreamsPicture) {
   const std::string dir = framelift_cli_test::MakeTempDir();
   ASSERT_EQ(RunTool({Containers("clip.m2v"), "--yuv", dir + "/es.yuv"}).exitCode, 0);
   const Bytes es = ReadFile(dir + "/es.yuv");
-  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv"}) {
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.avi", "clip.mxf"}) {
     ToolRun run = RunTool({Containers(name), "--yuv", dir + "/c.yuv"});
     ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
     EXPECT_EQ(ReadFile(dir + "/c.yuv"), es) << name;
     run = RunTool({"-", "--yuv", dir + "/pipe.yuv"}, Containers(name));
     ASSERT_EQ(run.exitCode, 0) << name << ": " << run.err;
     EXPECT_EQ(ReadFile(dir + "/pipe.yuv"), es) << name;
-    // By the container's index: the key frame at or after 0.3 s (picture 10, an I picture).
+    // By the container's index where it has one: the key frame at or after 0.3 s (picture 10, an
+    // I picture); by byte position otherwise.
+    const bool indexed = std::string(name).find(".m") != std::string::npos && std::string(name) != "clip.mxf";
     for (const char* seek : {"0.3", "50%"}) {
+      if (!indexed && seek[0] == '0') continue;
       run = RunTool({"--info", "--seek", seek, Containers(name)});
       ASSERT_EQ(run.exitCode, 0) << name << " " << seek << ": " << run.err;
       EXPECT_NE(run.out.find("pictures decoded: 1 (I)"), std::string::npos) << name << " " << seek << run.out;
@@ -108,8 +111,7 @@ TEST(ContainerTest, RefusalsNameTheContainerAndCodec) {
       {"h264.mp4", "an MP4 file whose video is H.264 (avc1); framelift reads MPEG-1/MPEG-2 video only"},
       {"h264.mkv",
        "a Matroska/WebM file whose video is H.264 (V_MPEG4/ISO/AVC); framelift reads MPEG-1/MPEG-2 video only"},
-      {"clip.avi", "an AVI file; framelift does not read this container"},
-      {"clip.mxf", "an MXF file; framelift does not read this container"},
+      {"h264.avi", "an AVI file whose video is 'H264'; framelift reads MPEG-1/MPEG-2 video only"},
   };
   for (const Case& c : cases) {
     const ToolRun run = RunTool({Containers(c.file), "-o", framelift_cli_test::MakeTempDir() + "/x.png"});
@@ -125,7 +127,7 @@ TEST(ContainerTest, TruncatedAndDamagedContainersStayInBounds) {
   // counts among them): the readers end or refuse, never read outside the data (the sanitizer
   // build checks), and a cut file gives a prefix of the stream.
   const Bytes es = ReadFile(Containers("clip.m2v"));
-  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.ts", "clip.m2ts"}) {
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.avi", "clip.mxf", "clip.ts", "clip.m2ts"}) {
     const Bytes file = ReadFile(Containers(name));
     for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 61) {
       const Read r = ReadAll(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
