@@ -189,7 +189,8 @@ std::string UsageText() {
   return
       "Usage: framelift [OPTIONS] INPUT...\n"
       "Decode a short MPEG-1/MPEG-2 video stream and write its last picture in bitstream order.\n"
-      "INPUT may be - for standard input.\n"
+      "INPUT may be - for standard input: an elementary stream, or a program stream, transport\n"
+      "stream, MP4/MOV, Matroska, MXF or AVI file with MPEG-1/MPEG-2 video.\n"
       "\n"
       "Output:\n"
       "  -o, --output FILE      write the picture to FILE; the format follows the extension\n"
