@@ -80,6 +80,24 @@ TEST(ContainerTest, TracksGiveTheElementaryStream) {
   }
 }
 
+TEST(ContainerTest, CodecPrivateDataHoldsTheSequenceHeader) {
+  // What goes first when a track's first sample lacks a sequence header: the esds
+  // DecoderSpecificInfo (MP4; MOV's m2v1 entry has none) and the CodecPrivate (Matroska).
+  const Bytes es = ReadFile(Containers("clip.m2v"));
+  for (const char* name : {"clip.mp4", "clip.mkv"}) {
+    const Bytes file = ReadFile(Containers(name));
+    ProbeResult probe = ProbeContainer(file.data(), file.size());
+    std::unique_ptr<IndexedVideo> video = probe.container == Container::kMatroska ? MakeMatroskaVideo(probe.name)
+                                                                                   : MakeIsoMediaVideo(probe.name);
+    Memory memory(file);
+    std::string error;
+    ASSERT_TRUE(video->Open(memory, error)) << name << ": " << error;
+    const Bytes& header = video->CodecPrivate();
+    ASSERT_GE(header.size(), 12u) << name;
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), es.begin())) << name;  // the stream's own first bytes
+  }
+}
+
 TEST(ContainerTest, TheToolGivesTheElementaryStreamsPicture) {
   const std::string dir = framelift_cli_test::MakeTempDir();
   ASSERT_EQ(RunTool({Containers("clip.m2v"), "--yuv", dir + "/es.yuv"}).exitCode, 0);
