@@ -1,8 +1,9 @@
 // Block layer of CPictureDecoder: DC differentials, run/level decoding and inverse quantisation
 // (ISO/IEC 13818-2 7.2 and 7.4, ISO/IEC 11172-2 2.4.3.7 and 2.4.4).
-#include "bitstream/stream_buf.h"
+#include "bitstream/slice_reader.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
+#include "decode/tables/lookup_tables.h"
 #include "syntax/header_tables.h"
 #include "syntax/video_headers.h"
 
@@ -10,39 +11,65 @@ namespace framelift {
 
 namespace {
 
-// Codes of 12 to 16 bits, shared by Tables B-14 and B-15; null for v < 16 (no code).
-inline const DctCoefficientVlc* LookupLongCode(uint32_t v) {
-  if (v >= 256) return &kDct12Bit[(v >> 4) - 16];
-  if (v >= 128) return &kDct13Bit[(v >> 3) - 16];
-  if (v >= 64) return &kDct14Bit[(v >> 2) - 16];
-  if (v >= 32) return &kDct15Bit[(v >> 1) - 16];
-  if (v >= 16) return &kDct16Bit[v - 16];
-  return nullptr;
-}
+// How a block decoder reads its bits. A block reads at most 20 DC bits, 64 coefficients of at most
+// 28 bits each and one last code of 16: 1828 bits, 229 bytes. When more than kFastBlockBytes follow
+// the cache, no read of the block can reach the end of the data, so FastBits skips every end test;
+// otherwise ExactBits gives the ring reader's results read by read (see slice_reader.h).
+constexpr int64_t kFastBlockBytes = 256;
 
-// Table B-14 for a 16-bit peek v (< 65536); top is kDctFirst or kDctNext.
-inline const DctCoefficientVlc* LookupTableZero(uint32_t v, const DctCoefficientVlc* top) {
-  if (v >= 16384) return &top[(v >> 12) - 4];
-  if (v >= 1024) return &kDctB14Short[(v >> 8) - 4];
-  if (v >= 512) return &kDctB14TenBit[(v >> 6) - 8];
-  return LookupLongCode(v);
-}
+// Reads through the decoder's reader, with every end-of-data rule.
+class ExactBits {
+ public:
+  explicit ExactBits(CSliceReader& in) : in_(in) {}
+  void Begin() {}  // start of a coefficient
+  uint32_t Show(uint32_t n) { return in_.ShowBits(n); }
+  void Flush(uint32_t n) { in_.FlushBits(n); }
+  uint32_t Get(uint32_t n) { return in_.GetBits(n); }
+  void Finish() {}
 
-// Table B-15 for a 16-bit peek v.
-inline const DctCoefficientVlc* LookupTableOne(uint32_t v) {
-  if (v >= 1024) return &kDctB15Short[(v >> 8) - 4];
-  if (v >= 512) return &kDctB15TenBit[(v >> 6) - 8];
-  return LookupLongCode(v);
-}
+ private:
+  CSliceReader& in_;
+};
 
-// Every peek below is ShowBits: near the end of the data it assembles the field from the bytes that
-// remain, zero-padded, so a code in the last bytes of a stream decodes.
+// Reads a copy of the reader kept in registers; Begin makes the 28 bits of the longest coefficient
+// available, so that Show, Flush and Get are shifts.
+class FastBits {
+ public:
+  explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
+  void Begin() { in_.FillFast(32); }
+  uint32_t Show(uint32_t n) {
+    in_.FillFast(n);
+    return in_.Peek(n);
+  }
+  void Flush(uint32_t n) { in_.Consume(n); }
+  uint32_t Get(uint32_t n) {
+    in_.FillFast(n);
+    const uint32_t value = in_.Peek(n);
+    in_.Consume(n);
+    return value;
+  }
+  void Finish() { owner_ = in_; }
+
+ private:
+  CSliceReader& owner_;
+  CSliceReader in_;
+};
+
+// The coefficient code at the reader for a 16-bit peek v: Table B-14 (with the first coefficient's
+// one-bit code when `first`) or Table B-15; run kDctNoCode when v < 16.
+inline DctCode LookupCode(uint32_t v, const DctShortCodes& table, bool first) {
+  if (first && v >= 32768) return DctCode{0, 1, 1, 0};  // "1": run 0, level 1
+  const uint32_t index = v >> (16 - kDctShortBits);
+  if (index >= kDctLongCodeIndices) return table.entry[index];
+  return kDctLongCodes.entry[v];
+}
 
 // The next n (1..16) bits, consumed. Unlike GetBits it keeps the padded value when the field runs
-// past the end of the data.
-inline uint32_t GetPadded(CStreamBuf& in, uint8_t n) {
-  const uint32_t value = in.ShowBits(n);
-  in.FlushBits(n);
+// past the end of the data, as every peek does.
+template <typename Bits>
+inline uint32_t GetPadded(Bits& in, uint32_t n) {
+  const uint32_t value = in.Show(n);
+  in.Flush(n);
   return value;
 }
 
@@ -50,39 +77,39 @@ inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<u
 
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
 // `dequant` (magnitude, raster position) -> value >= 0, made odd towards zero and saturated to
-// -2048..2047. A non-intra block starts at n = 0 and reads its first code from kDctFirst.
-template <typename Dequant>
-void DecodeMpeg1Coefficients(CStreamBuf& in, int16_t* block, uint32_t n, uint8_t& faultFlag,
-                             Dequant dequant) {
-  const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
+// -2048..2047. A non-intra block starts at n = 0 and its first code may be the one-bit "1".
+template <typename Bits, typename Dequant>
+void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
+  bool first = n == 0;
   for (;;) {
-    const DctCoefficientVlc* code = LookupTableZero(in.ShowBits(16), top);
-    top = kDctNext;
-    if (code == nullptr) {
+    in.Begin();
+    const DctCode code = LookupCode(in.Show(16), kDctB14Codes, first);
+    first = false;
+    if (code.run == kDctNoCode) {
       faultFlag = 1;
       return;
     }
-    in.FlushBits(static_cast<uint32_t>(code->length));
-    if (code->run == kDctEndOfBlock) return;
+    in.Flush(code.length);
+    if (code.run == kDctEndOfBlock) return;
     int32_t magnitude;
     bool negative;
-    if (code->run == kDctEscape) {
+    if (code.run == kDctEscape) {
       // 6-bit run, then an 8-bit level, or 16 bits for |level| 128..255.
-      n += in.GetFewBits(6);
-      int32_t level = in.GetFewBits(8);
+      n += in.Get(6);
+      int32_t level = static_cast<int32_t>(in.Get(8));
       if (level == 0) {
-        level = in.GetFewBits(8);
+        level = static_cast<int32_t>(in.Get(8));
       } else if (level == 128) {
-        level = in.GetFewBits(8) - 256;
+        level = static_cast<int32_t>(in.Get(8)) - 256;
       } else if (level > 128) {
         level -= 256;
       }
       negative = level < 0;
       magnitude = negative ? -level : level;
     } else {
-      n += static_cast<uint32_t>(code->run);
-      magnitude = code->level;
-      negative = in.GetFewBits(1) != 0;
+      n += code.run;
+      magnitude = code.level;
+      negative = in.Get(1) != 0;
     }
     // n is at most 63 + 63 here, so this also bounds every write below.
     if (n >= 64) {
@@ -104,24 +131,24 @@ void DecodeMpeg1Coefficients(CStreamBuf& in, int16_t* block, uint32_t n, uint8_t
 // ISO/IEC 13818-2 7.2.2 and 7.4: run/level pairs of one block from index n on, with the 12-bit
 // escape, dequantised by `dequant` (magnitude, raster position) -> value >= 0, saturated (7.4.3)
 // and mismatch-controlled (7.4.4). `sum` enters holding the block's value so far (the intra DC).
-template <bool kTableOne, typename Dequant>
-void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan, uint32_t n,
-                             int32_t sum, uint8_t& faultFlag, Dequant dequant) {
-  const DctCoefficientVlc* top = n == 0 ? kDctFirst : kDctNext;
+template <typename Bits, typename Dequant>
+void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* block, const uint8_t* scan,
+                             uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
+  bool first = n == 0;
   for (;;) {
-    const uint32_t v = in.ShowBits(16);
-    const DctCoefficientVlc* code = kTableOne ? LookupTableOne(v) : LookupTableZero(v, top);
-    top = kDctNext;
-    if (code == nullptr) {
+    in.Begin();
+    const DctCode code = LookupCode(in.Show(16), table, first);
+    first = false;
+    if (code.run == kDctNoCode) {
       faultFlag = 1;
       return;
     }
-    in.FlushBits(static_cast<uint32_t>(code->length));
-    if (code->run == kDctEndOfBlock) break;
+    in.Flush(code.length);
+    if (code.run == kDctEndOfBlock) break;
     int32_t magnitude;
     bool negative;
-    if (code->run == kDctEscape) {
-      n += in.GetFewBits(6);
+    if (code.run == kDctEscape) {
+      n += in.Get(6);
       const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
       if ((x & 2047) == 0) {  // 0 and -2048 are forbidden signed_level values
         faultFlag = 1;
@@ -130,9 +157,9 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
       negative = x >= 2048;
       magnitude = negative ? 4096 - x : x;
     } else {
-      n += static_cast<uint32_t>(code->run);
-      magnitude = code->level;
-      negative = in.GetFewBits(1) != 0;
+      n += code.run;
+      magnitude = code.level;
+      negative = in.Get(1) != 0;
     }
     if (n >= 64) {
       faultFlag = 1;
@@ -149,61 +176,83 @@ void DecodeMpeg2Coefficients(CStreamBuf& in, int16_t* block, const uint8_t* scan
   if ((sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
 }
 
-// 7.2.1: flushes the dct_dc_size code, then reads dct_dc_differential of that many bits.
-inline int16_t DcDifferential(CStreamBuf& in, const DcSizeVlc& code) {
-  in.FlushBits(static_cast<uint32_t>(code.length));
+// 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential. The size code is peeked as 5 bits,
+// and as `longBits` (9 luminance, 10 chrominance) after the prefix 11111, as the split tables read it.
+template <typename Bits, typename Codes>
+inline int16_t DcDifferential(Bits& in, const Codes& codes, uint32_t longBits) {
+  const uint32_t c = in.Show(5);
+  const DcSizeCode code = c < 31 ? codes.entry[c << (longBits - 5)] : codes.entry[in.Show(longBits)];
+  in.Flush(code.length);
   if (code.size == 0) return 0;
   const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
   if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
   return Wrap16(d);
 }
 
+template <typename Bits>
+inline int16_t LumaDcDiff(Bits& in) {
+  return DcDifferential(in, kDcSizeLumaCodes, 9);
+}
+template <typename Bits>
+inline int16_t ChromaDcDiff(Bits& in) {
+  return DcDifferential(in, kDcSizeChromaCodes, 10);
+}
+
 inline const uint8_t* ScanOf(const VideoHeaders& h) {
   return h.alternate_scan != 0 ? kAlternateScan : zigzagScan;
+}
+
+// Runs `decode` (Bits&) with FastBits when the block cannot reach the end of the data, else with
+// ExactBits.
+template <typename Decode>
+inline void WithBlockBits(CSliceReader& reader, Decode decode) {
+  if (reader.BytesAfterCache() >= kFastBlockBytes) {
+    FastBits in(reader);
+    decode(in);
+    in.Finish();
+  } else {
+    ExactBits in(reader);
+    decode(in);
+  }
 }
 
 }  // namespace
 
 // 7.2.1 dct_dc_size_luminance (Table B-12) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeLumaDcDiff() {
-  CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = in.ShowBits(5);
-  // The mask keeps the index inside the table whatever the wider peek returns.
-  const DcSizeVlc& code =
-      c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[(in.ShowBits(9) - 496u) & 15u];
-  return DcDifferential(in, code);
+  ExactBits in(sliceReader);
+  return LumaDcDiff(in);
 }
 
 // 7.2.1 dct_dc_size_chrominance (Table B-13) and dct_dc_differential.
 int16_t CPictureDecoder::DecodeChromaDcDiff() {
-  CStreamBuf& in = *reader[layerIndex];
-  const uint32_t c = in.ShowBits(5);
-  const DcSizeVlc& code =
-      c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[(in.ShowBits(10) - 992u) & 31u];
-  return DcDifferential(in, code);
+  ExactBits in(sliceReader);
+  return ChromaDcDiff(in);
 }
 
 // ISO/IEC 11172-2 2.4.3.7 / 2.4.4.1: intra block.
 void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred) {
   const int layer = layerIndex;
   int16_t* const block = blocks[layer][blockIndex];
-  int16_t predictor;
-  if (blockIndex < 4) {
-    predictor = dcPred.y = Wrap16(dcPred.y + DecodeLumaDcDiff());
-  } else if (blockIndex == 4) {
-    predictor = dcPred.cb = Wrap16(dcPred.cb + DecodeChromaDcDiff());
-  } else {
-    predictor = dcPred.cr = Wrap16(dcPred.cr + DecodeChromaDcDiff());
-  }
-  block[0] = Wrap16(predictor * 8);
-  // D pictures carry the DC coefficient only.
-  if (headers[0]->picture_coding_type == 4) return;
-
+  const bool dcOnly = headers[0]->picture_coding_type == 4;  // D pictures carry the DC only
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->intra_quantiser_matrix;
-  DecodeMpeg1Coefficients(
-      *reader[layer], block, 1, faultFlag,
-      [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 3; });
+  uint8_t& fault = faultFlag;
+  WithBlockBits(sliceReader, [&](auto& in) {
+    int16_t predictor;
+    if (blockIndex < 4) {
+      predictor = dcPred.y = Wrap16(dcPred.y + LumaDcDiff(in));
+    } else if (blockIndex == 4) {
+      predictor = dcPred.cb = Wrap16(dcPred.cb + ChromaDcDiff(in));
+    } else {
+      predictor = dcPred.cr = Wrap16(dcPred.cr + ChromaDcDiff(in));
+    }
+    block[0] = Wrap16(predictor * 8);
+    if (dcOnly) return;
+    DecodeMpeg1Coefficients(in, block, 1, fault, [scale, weights](int32_t magnitude, int j) {
+      return (magnitude * scale * weights[j]) >> 3;
+    });
+  });
 }
 
 // ISO/IEC 11172-2 2.4.3.7 / 2.4.4.2: non-intra block.
@@ -211,10 +260,13 @@ void CPictureDecoder::DecodeMpeg1NonIntraBlock(uint8_t blockIndex) {
   const int layer = layerIndex;
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->non_intra_quantiser_matrix;
-  DecodeMpeg1Coefficients(*reader[layer], blocks[layer][blockIndex], 0, faultFlag,
-                          [scale, weights](int32_t magnitude, int j) {
-                            return ((2 * magnitude + 1) * scale * weights[j]) >> 4;
-                          });
+  int16_t* const block = blocks[layer][blockIndex];
+  uint8_t& fault = faultFlag;
+  WithBlockBits(sliceReader, [&](auto& in) {
+    DecodeMpeg1Coefficients(in, block, 0, fault, [scale, weights](int32_t magnitude, int j) {
+      return ((2 * magnitude + 1) * scale * weights[j]) >> 4;
+    });
+  });
 }
 
 // 7.2.1, 7.2.2, 7.4.1, 7.4.2: intra block.
@@ -223,19 +275,6 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const VideoHeaders& first = *headers[0];
   const VideoHeaders& h = *headers[layer];
   int16_t* const block = blocks[layer][blockIndex];
-
-  // Blocks 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
-  int16_t predictor;
-  if (blockIndex < 4) {
-    predictor = dcPred.y = Wrap16(dcPred.y + DecodeLumaDcDiff());
-  } else if ((blockIndex & 1) == 0) {
-    predictor = dcPred.cb = Wrap16(dcPred.cb + DecodeChromaDcDiff());
-  } else {
-    predictor = dcPred.cr = Wrap16(dcPred.cr + DecodeChromaDcDiff());
-  }
-  // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
-  block[0] = Wrap16(predictor * (8 >> (first.intra_dc_precision & 3)));
-
   const uint8_t* const weights = blockIndex < 4 || first.chroma_format == 1
                                      ? h.intra_quantiser_matrix
                                      : h.chroma_intra_quantiser_matrix;
@@ -243,12 +282,23 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const auto dequant = [scale, weights](int32_t magnitude, int j) {
     return (magnitude * scale * weights[j]) >> 4;
   };
-  CStreamBuf& in = *reader[layer];
-  if (first.intra_vlc_format != 0) {
-    DecodeMpeg2Coefficients<true>(in, block, ScanOf(h), 1, block[0], faultFlag, dequant);
-  } else {
-    DecodeMpeg2Coefficients<false>(in, block, ScanOf(h), 1, block[0], faultFlag, dequant);
-  }
+  const DctShortCodes& table = first.intra_vlc_format != 0 ? kDctB15Codes : kDctB14Codes;
+  const uint8_t* const scan = ScanOf(h);
+  uint8_t& fault = faultFlag;
+  WithBlockBits(sliceReader, [&](auto& in) {
+    // Blocks 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
+    int16_t predictor;
+    if (blockIndex < 4) {
+      predictor = dcPred.y = Wrap16(dcPred.y + LumaDcDiff(in));
+    } else if ((blockIndex & 1) == 0) {
+      predictor = dcPred.cb = Wrap16(dcPred.cb + ChromaDcDiff(in));
+    } else {
+      predictor = dcPred.cr = Wrap16(dcPred.cr + ChromaDcDiff(in));
+    }
+    // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
+    block[0] = Wrap16(predictor * (8 >> (first.intra_dc_precision & 3)));
+    DecodeMpeg2Coefficients(in, table, block, scan, 1, block[0], fault, dequant);
+  });
 }
 
 // 7.2.2, 7.4.1, 7.4.2: non-intra block, always Table B-14.
@@ -259,10 +309,15 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
                                      ? h.non_intra_quantiser_matrix
                                      : h.chroma_non_intra_quantiser_matrix;
   const int32_t scale = quantiserScale[layer];
-  DecodeMpeg2Coefficients<false>(*reader[layer], blocks[layer][blockIndex], ScanOf(h), 0, 0, faultFlag,
-                                 [scale, weights](int32_t magnitude, int j) {
-                                   return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
-                                 });
+  int16_t* const block = blocks[layer][blockIndex];
+  const uint8_t* const scan = ScanOf(h);
+  uint8_t& fault = faultFlag;
+  WithBlockBits(sliceReader, [&](auto& in) {
+    DecodeMpeg2Coefficients(in, kDctB14Codes, block, scan, 0, 0, fault,
+                            [scale, weights](int32_t magnitude, int j) {
+                              return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
+                            });
+  });
 }
 
 }  // namespace framelift

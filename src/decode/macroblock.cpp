@@ -2,8 +2,8 @@
 // variable-length codes macroblock_address_increment, macroblock_type and coded_block_pattern.
 #include <cstring>
 
-#include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
+#include "decode/tables/lookup_tables.h"
 #include "decode/tables/macroblock_tables.h"
 #include "syntax/video_headers.h"
 
@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kFramePicture = 3;
 constexpr int kBottomField = 2;
-constexpr uint32_t kMacroblockEscape = 8;     // 0000 0001 000
-constexpr uint32_t kMacroblockStuffing = 15;  // 0000 0001 111
 // No picture holds more macroblocks (4095 x 4095); stops a run of escapes from overflowing.
 constexpr int32_t kMaxAddressIncrement = 4096 * 4096;
 
@@ -40,28 +38,21 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
   return f;
 }
 
-// A Table B-3 or B-4 code from a 6-bit peek v: v >= 8 indexes the short table by v >> shortShift,
-// v 1..7 the long table; v 0 is no code and sets faultFlag.
-inline uint8_t ReadMacroblockTypeCode(CStreamBuf& in, const MacroblockVlc* shortTable, int shortShift,
-                                      const MacroblockVlc* longTable, uint8_t& faultFlag) {
-  const int32_t v = in.ShowFewBits(6);
-  const MacroblockVlc* e;
-  if (v >= 8) {
-    e = &shortTable[v >> shortShift];
-  } else if (v >= 1) {
-    e = &longTable[v];
-  } else {
+// A Table B-3 or B-4 code from a 6-bit peek; a peek of 0 begins no code and sets faultFlag.
+inline uint8_t ReadMacroblockTypeCode(CSliceReader& in, const MacroblockTypeCodes& codes, uint8_t& faultFlag) {
+  const MacroblockCode e = codes.entry[in.ShowFewBits(6)];
+  if (e.length == 0) {
     faultFlag = 1;
     return 0;
   }
-  in.FlushBits(e->length);
-  return e->value;
+  in.FlushBits(e.length);
+  return e.value;
 }
 
 }  // namespace
 
 int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred) {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   const VideoHeaders& h = *headers[0];
   const bool framePicture = h.picture_structure == kFramePicture;
 
@@ -158,7 +149,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
 }
 
 void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   const VideoHeaders& h = *headers[0];
   const bool framePicture = h.picture_structure == kFramePicture;
 
@@ -181,16 +172,16 @@ void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
 }
 
 uint8_t CPictureDecoder::DecodeMacroblockType() {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   switch (headers[0]->picture_coding_type) {
     case 1:  // Table B-2
       if (in.GetFewBits(1) != 0) return kMbIntra;
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbQuant | kMbIntra;
     case 2:  // Table B-3
-      return ReadMacroblockTypeCode(in, kMacroblockTypePShort, 3, kMacroblockTypePLong, faultFlag);
+      return ReadMacroblockTypeCode(in, kMacroblockTypePCodes, faultFlag);
     case 3:  // Table B-4
-      return ReadMacroblockTypeCode(in, kMacroblockTypeBShort, 2, kMacroblockTypeBLong, faultFlag);
+      return ReadMacroblockTypeCode(in, kMacroblockTypeBCodes, faultFlag);
     case 4:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbIntra;
@@ -225,46 +216,34 @@ void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& mode
 void CPictureDecoder::ClearBlock(int i) { std::memset(blocks[layerIndex][i], 0, sizeof blocks[0][0]); }
 
 int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   int32_t total = 0;
-  uint32_t v = in.ShowBits(11);
-  while (v < 24) {
-    if (v == kMacroblockStuffing) {
+  for (;;) {
+    const MacroblockCode e = kAddressIncrementCodes.entry[in.ShowBits(11)];
+    if (e.value == kIncrementStuffing) {
       in.FlushBits(11);
-    } else if (v == kMacroblockEscape && total < kMaxAddressIncrement) {
+    } else if (e.value == kIncrementEscape && total < kMaxAddressIncrement) {
       total += 33;
       in.FlushBits(11);
-    } else {
+    } else if (e.length == 0 || e.value == kIncrementEscape) {
       faultFlag = 1;
       return 1;
+    } else {
+      in.FlushBits(e.length);
+      return total + e.value;
     }
-    v = in.ShowBits(11);
   }
-  if (v >= 1024) {
-    in.FlushBits(1);
-    return total + 1;
-  }
-  const MacroblockVlc& e = v >= 128 ? kAddressIncrementShort[v >> 6] : kAddressIncrementLong[v - 24];
-  in.FlushBits(e.length);
-  return total + e.value;
 }
 
 int32_t CPictureDecoder::GetCodedBlockPattern() {
-  CStreamBuf& in = *reader[layerIndex];
-  const uint32_t v = in.ShowBits(9);
-  const MacroblockVlc* e;
-  if (v >= 128) {
-    e = &kCodedBlockPatternShort[v >> 4];
-  } else if (v >= 8) {
-    e = &kCodedBlockPatternMiddle[v >> 1];
-  } else if (v >= 1) {
-    e = &kCodedBlockPatternLong[v];
-  } else {
+  CSliceReader& in = sliceReader;
+  const MacroblockCode e = kCodedBlockPatternCodes.entry[in.ShowBits(9)];
+  if (e.length == 0) {
     faultFlag = 1;
     return 0;
   }
-  in.FlushBits(e->length);
-  return e->value;
+  in.FlushBits(e.length);
+  return e.value;
 }
 
 }  // namespace framelift

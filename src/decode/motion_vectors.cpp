@@ -1,7 +1,7 @@
 // Motion vectors of CPictureDecoder: motion_code and dmvector (Tables B-10, B-11), the vector
 // predictors (ISO/IEC 13818-2 7.6.3.1-7.6.3.3, ISO/IEC 11172-2 2.4.4.2) and dual-prime vectors (7.6.3.6).
-#include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
+#include "decode/tables/lookup_tables.h"
 #include "decode/tables/motion_tables.h"
 #include "syntax/video_headers.h"
 
@@ -23,26 +23,19 @@ inline int ScaleDualPrime(int v, int k) { return (k * v + (v > 0 ? 1 : 0)) >> 1;
 }  // namespace
 
 int32_t CPictureDecoder::GetMotionCode() {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   if (in.GetFewBits(1) != 0) return 0;
-  const uint32_t v = in.ShowBits(9);
-  const MotionVlc* e;
-  if (v >= 64) {
-    e = &kMotionCodeShort[v >> 6];
-  } else if (v >= 24) {
-    e = &kMotionCodeMiddle[v >> 3];
-  } else if (v >= 12) {
-    e = &kMotionCodeLong[v - 12];
-  } else {
+  const MotionCode e = kMotionCodes.entry[in.ShowBits(9)];
+  if (e.length == 0) {
     faultFlag = 1;
     return 0;
   }
-  in.FlushBits(e->length);
-  return in.GetFewBits(1) != 0 ? -e->value : e->value;
+  in.FlushBits(e.length);
+  return in.GetFewBits(1) != 0 ? -e.value : e.value;
 }
 
 int32_t CPictureDecoder::GetDmvector() {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   const MotionVlc& e = kDmvector[in.ShowFewBits(2) & 3];
   in.FlushBits(e.length);
   return e.value;
@@ -52,7 +45,7 @@ int32_t CPictureDecoder::GetDmvector() {
 void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFieldSelect[2][2], int s,
                                     int motionVectorCount, int mvFormat, int hRSize, int vRSize,
                                     int dualPrime, int mvScale) {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   if (motionVectorCount == 1) {
     if (mvFormat == 0 && dualPrime == 0) {
       motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
@@ -73,7 +66,7 @@ void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFi
 // 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks call it directly with the full-sample flag.
 void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize,
                                    int dualPrime, int mvScale, int fullSample) {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   hRSize = BoundRSize(hRSize);
   vRSize = BoundRSize(vRSize);
 

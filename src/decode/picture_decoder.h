@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bitstream/slice_reader.h"
 #include "status.h"
 
 namespace framelift {
@@ -55,6 +56,20 @@ struct PredictionWindow {
   int32_t lastLine;
 };
 
+class CPictureDecoder;
+
+// Attaches the decoder's slice reader for the lifetime of the scope.
+class SliceReaderScope {
+ public:
+  explicit SliceReaderScope(CPictureDecoder& decoder);
+  ~SliceReaderScope();
+  SliceReaderScope(const SliceReaderScope&) = delete;
+  SliceReaderScope& operator=(const SliceReaderScope&) = delete;
+
+ private:
+  CPictureDecoder& decoder_;
+};
+
 class CPictureDecoder {
  public:
   static constexpr int kMaxBlocks = 12;
@@ -77,6 +92,12 @@ class CPictureDecoder {
   int32_t StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred);
   StatusCode ReadSliceHeader();
   int32_t DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment, DcPredictors& dcPred);
+
+  // --- Slice bit reader (slice_bits.cpp). From a slice start code to the end of the slice the slice
+  // layer reads layer 0 through sliceReader; Attach takes over reader[0]'s position and status,
+  // Release hands them back, so that the ring reader continues exactly where the slice ended.
+  void AttachSliceReader();
+  void ReleaseSliceReader();
 
   // --- Macroblock layer (macroblock.cpp)
   int32_t DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred);
@@ -165,6 +186,9 @@ class CPictureDecoder {
   uint8_t intraSlice[2] = {};
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};
+
+  CSliceReader sliceReader;
+  uint32_t sliceReaderStart = 0;  // byte offset in the data where sliceReader was attached
 
   int16_t idctClipTable[1024] = {};
   uint8_t pixelClipTable[1024] = {};

@@ -70,6 +70,7 @@ int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPre
     return kNotFound;
   }
   in.GetDword();
+  const SliceReaderScope sliceBits(*this);  // the slice's bits are read from here on
   if (ReadSliceHeader() != kOk) return kNotFound;
 
   increment = GetMacroblockAddressIncrement();
@@ -92,7 +93,7 @@ int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPre
 }
 
 StatusCode CPictureDecoder::ReadSliceHeader() {
-  CStreamBuf& in = *reader[layerIndex];
+  CSliceReader& in = sliceReader;
   const VideoHeaders& h = *headers[0];
   // 6.2.4 Slice: the extension is present only in pictures taller than 2800 lines (the first
   // sequence header's height, which fixed the stores).
@@ -120,7 +121,8 @@ int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int
                                            DcPredictors& dcPred) {
   faultFlag = 0;
   MacroblockModes modes;
-  CStreamBuf& in = *reader[0];
+  const SliceReaderScope sliceBits(*this);
+  CSliceReader& in = sliceReader;
   // A slice that starts below the picture (a damaged slice_vertical_position) is abandoned; later
   // slices may still be sound.
   if (address >= limit) {
