@@ -65,12 +65,13 @@ class BlockBench {
     streamLength = static_cast<int32_t>(bytes.size());
     ASSERT_EQ(stream.Open(&file, 0, 2048), kOk);
     decoder.reader[0] = &stream;
+    decoder.AttachSliceReader();
     decoder.faultFlag = 0;
     std::memset(decoder.blocks, 0, sizeof decoder.blocks);
   }
   void Feed(const std::string& bits) { Feed(BitWriter().Code(bits)); }
 
-  uint32_t Marker() { return stream.GetBits(8); }
+  uint32_t Marker() { return decoder.sliceReader.GetBits(8); }
   int16_t* Block(int b) { return decoder.blocks[0][b]; }
 
   VideoHeaders headers;

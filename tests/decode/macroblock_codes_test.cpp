@@ -27,7 +27,7 @@ class MacroblockCodesTest : public ::testing::Test {
     bench.Feed(w);
     bench.decoder.faultFlag = 0;
   }
-  uint32_t Marker() { return bench.stream.GetBits(8); }
+  uint32_t Marker() { return bench.decoder.sliceReader.GetBits(8); }
 
   SliceBench bench;
 };
@@ -111,7 +111,7 @@ TEST_F(MacroblockCodesTest, MacroblockTypeByPictureType) {
     EXPECT_EQ(bench.decoder.faultFlag, c.fault ? 1 : 0);
     // Every valid code consumes exactly its length; an invalid P or B code consumes nothing.
     if (c.fault && (c.pictureType == 2 || c.pictureType == 3)) {
-      EXPECT_EQ(bench.stream.GetBits(6), 0u);
+      EXPECT_EQ(bench.decoder.sliceReader.GetBits(6), 0u);
     }
     EXPECT_EQ(Marker(), kMarker);
   }
@@ -192,7 +192,7 @@ TEST_F(MacroblockCodesTest, SliceHeaderIntraSliceAndExtraInformation) {
   BitWriter truncated;
   truncated.Bits(4, 5);
   bench.Feed(truncated);
-  bench.stream.GetBits(3);
+  bench.decoder.sliceReader.GetBits(3);
   EXPECT_NE(bench.decoder.ReadSliceHeader(), kOk);
   EXPECT_EQ(bench.decoder.status, kReadFailure);
 }

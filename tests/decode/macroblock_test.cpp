@@ -67,7 +67,7 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
       const bool coded = (c.pattern >> (blockCount - 1 - i)) & 1;
       EXPECT_EQ(!BlockIsZero(d.blocks[0][i]), coded) << "block " << i;
     }
-    EXPECT_EQ(bench.stream.GetBits(8), kMarker);
+    EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
     // A P macroblock without motion compensation: zero forward vectors from the frame, no DC
     // prediction carried over.
     EXPECT_EQ(modes.motionType, 2);
@@ -91,7 +91,7 @@ TEST(MacroblockTest, PatternOnlyInBottomFieldPredictsFromSameParity) {
   ASSERT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 1);
   EXPECT_EQ(modes.motionType, 1);
   EXPECT_EQ(modes.motionVerticalFieldSelect[0][0], 1);
-  EXPECT_EQ(bench.stream.GetBits(8), kMarker);
+  EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
 }
 
 TEST(MacroblockTest, QuantFlagUpdatesTheScale) {
@@ -106,7 +106,7 @@ TEST(MacroblockTest, QuantFlagUpdatesTheScale) {
   DcPredictors dc;
   ASSERT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 1);
   EXPECT_EQ(bench.decoder.quantiserScale[0], 40);
-  EXPECT_EQ(bench.stream.GetBits(8), kMarker);
+  EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
 }
 
 TEST(MacroblockTest, IntraResetsVectorPredictorsUnlessConcealmentVectorsFollow) {
@@ -130,7 +130,7 @@ TEST(MacroblockTest, IntraResetsVectorPredictorsUnlessConcealmentVectorsFollow) 
     EXPECT_EQ(bench.decoder.pmv[0][0][0], expected);
     EXPECT_EQ(bench.decoder.pmv[0][0][1], expected);
     EXPECT_EQ(bench.decoder.pmv[0][1][0], concealment ? 6 : 0);
-    EXPECT_EQ(bench.stream.GetBits(8), kMarker);
+    EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
   }
 }
 

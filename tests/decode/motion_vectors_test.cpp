@@ -40,12 +40,13 @@ class VectorBench {
     streamLength = static_cast<int32_t>(bytes.size());
     ASSERT_EQ(stream.Open(&file, 0, 2048), kOk);
     decoder.reader[0] = &stream;
+    decoder.AttachSliceReader();
     decoder.faultFlag = 0;
     for (auto& r : decoder.pmv)
       for (auto& s : r) s[0] = s[1] = 0;
   }
   void Feed(const std::string& bits) { Feed(BitWriter().Code(bits)); }
-  uint32_t Marker() { return stream.GetBits(8); }
+  uint32_t Marker() { return decoder.sliceReader.GetBits(8); }
 
   VideoHeaders headers;
   CPictureDecoder decoder;
@@ -92,7 +93,7 @@ TEST(MotionCodeTest, CodesBelowTheTableAreInvalidAndConsumeOnlyTheLeadingZero) {
     bench.Feed(c.bits);
     EXPECT_EQ(bench.decoder.GetMotionCode(), 0);
     EXPECT_EQ(bench.decoder.faultFlag, 1);
-    EXPECT_EQ(bench.stream.GetBits(9), c.rest);
+    EXPECT_EQ(bench.decoder.sliceReader.GetBits(9), c.rest);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
 }

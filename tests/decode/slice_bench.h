@@ -112,6 +112,9 @@ class SliceBench {
     framelift::streamLength = static_cast<int32_t>(bytes.size());
     stream.Open(&file, 0, 2048);
     decoder.reader[0] = &stream;
+    // Tests of the slice and macroblock codes call the decoders directly and read through the
+    // decoder's slice reader; DecodePicture attaches it again itself.
+    decoder.AttachSliceReader();
   }
 
   // Luma sample of the store the last picture was written to (frame coordinates).
