@@ -1,0 +1,192 @@
+// CSliceReader against the ring reader it stands in for: random sequences of the slice layer's bit
+// operations from every start position of short streams (so that every read meets the end of the
+// data at every bit offset) and from random positions of longer ones (ring refills and wraps), each
+// result, position and status compared; and the hand-over through CPictureDecoder, after which the
+// ring reader must continue exactly as if it had read the slice itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitstream/mem_file.h"
+#include "bitstream/slice_reader.h"
+#include "bitstream/stream_buf.h"
+#include "decode/picture_decoder.h"
+#include "bitstream/reader_fixture.h"
+
+namespace framelift {
+namespace {
+
+using framelift_test::OpenStream;
+using framelift_test::PatternBytes;
+using framelift_test::SegmentReader;
+
+uint32_t Next(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+// Byte and bit position of the ring reader, as one bit count.
+int64_t RingPosition(CStreamBuf& ring) {
+  StreamSegment segment{};
+  const int32_t offset = ring.TellSegment(&segment);
+  return (static_cast<int64_t>(segment.offset) + offset) * 8 + ring.BitPosition();
+}
+
+int64_t SlicePosition(const CSliceReader& bits) {
+  return static_cast<int64_t>(bits.BytePosition()) * 8 + bits.BitPosition();
+}
+
+// Data with long zero runs and start-code prefixes as well as random bytes, as slice data has.
+std::vector<uint8_t> TestBytes(size_t count, uint32_t seed) {
+  std::vector<uint8_t> bytes = PatternBytes(count);
+  uint32_t state = seed | 1u;
+  for (auto& b : bytes) {
+    const uint32_t r = Next(state) % 8;
+    if (r == 0) b = 0;
+    if (r == 1) b = 1;
+  }
+  return bytes;
+}
+
+// Applies one random operation to both readers and compares what they return.
+void StepBoth(uint32_t& state, COBitBuf& ring, CSliceReader& bits, const std::string& where) {
+  const uint32_t op = Next(state) % 5;
+  const uint32_t r = Next(state);
+  switch (op) {
+    case 0: {
+      const uint8_t n = static_cast<uint8_t>(1 + r % 32);
+      ASSERT_EQ(ring.ShowBits(n), bits.ShowBits(n)) << where << " ShowBits " << int{n};
+      break;
+    }
+    case 1: {
+      const uint8_t n = static_cast<uint8_t>(1 + r % 8);
+      ASSERT_EQ(ring.ShowFewBits(n), bits.ShowFewBits(n)) << where << " ShowFewBits " << int{n};
+      break;
+    }
+    case 2: {
+      const uint8_t n = static_cast<uint8_t>(1 + r % 32);
+      ASSERT_EQ(ring.GetBits(n), bits.GetBits(n)) << where << " GetBits " << int{n};
+      break;
+    }
+    case 3: {
+      const uint8_t n = static_cast<uint8_t>(1 + r % 8);
+      ASSERT_EQ(ring.GetFewBits(n), bits.GetFewBits(n)) << where << " GetFewBits " << int{n};
+      break;
+    }
+    default: {
+      const uint32_t n = r % 33;
+      ASSERT_EQ(ring.FlushBits(n), bits.FlushBits(n)) << where << " FlushBits " << n;
+      break;
+    }
+  }
+  ASSERT_EQ(ring.Status(), bits.Status()) << where << " op " << op;
+}
+
+// Positions a fresh ring reader on bit `start` of the data and gives it `status`.
+void Position(CStreamBuf& ring, int64_t start, StatusCode status) {
+  if (start / 8 > 0) {
+    ASSERT_EQ(ring.SkipBytes(static_cast<int32_t>(start / 8)), kOk);
+  }
+  ring.FlushBits(static_cast<uint32_t>(start % 8));
+  ring.status = status;
+}
+
+TEST(SliceReaderTest, MatchesTheRingReaderFromEveryPositionOfShortStreams) {
+  uint32_t state = 0x2545F491u;
+  const StatusCode statuses[] = {kOk, kOk, kOk, kEnd, kBadData};
+  for (size_t size = 0; size <= 24; ++size) {
+    const std::vector<uint8_t> bytes = TestBytes(size, static_cast<uint32_t>(size) * 77u);
+    for (int64_t start = 0; start <= static_cast<int64_t>(size) * 8; ++start) {
+      for (int trial = 0; trial < 3; ++trial) {
+        OpenStream<SegmentReader> stream(bytes, 2048);
+        ASSERT_EQ(stream.openStatus, kOk);
+        CStreamBuf& ring = stream.reader.reader;
+        const StatusCode status = statuses[Next(state) % 5];
+        Position(ring, start, status);
+        CSliceReader bits;
+        bits.Attach(bytes.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start / 8),
+                    static_cast<uint32_t>(start % 8), status);
+        const std::string where = "size " + std::to_string(size) + " start " + std::to_string(start);
+        for (int step = 0; step < 24; ++step) {
+          StepBoth(state, ring, bits, where + " step " + std::to_string(step));
+          if (::testing::Test::HasFatalFailure()) return;
+          ASSERT_EQ(RingPosition(ring), SlicePosition(bits)) << where << " step " << step;
+        }
+      }
+    }
+  }
+}
+
+TEST(SliceReaderTest, MatchesTheRingReaderOverLongStreamsAndSmallRings) {
+  uint32_t state = 0x6A09E667u;
+  for (const size_t size : {300u, 2047u, 2048u, 5000u}) {
+    const std::vector<uint8_t> bytes = TestBytes(size, static_cast<uint32_t>(size));
+    for (const uint32_t ringSize : {11u, 64u, 2048u}) {
+      for (int trial = 0; trial < 20; ++trial) {
+        OpenStream<SegmentReader> stream(bytes, ringSize);
+        ASSERT_EQ(stream.openStatus, kOk);
+        CStreamBuf& ring = stream.reader.reader;
+        const int64_t start = trial == 0 ? 0 : Next(state) % (size * 8);
+        Position(ring, start, kOk);
+        CSliceReader bits;
+        bits.Attach(bytes.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(start / 8),
+                    static_cast<uint32_t>(start % 8), kOk);
+        const std::string where = "size " + std::to_string(size) + " ring " + std::to_string(ringSize);
+        // Enough steps to read past the end of the data from any start.
+        for (int step = 0; step < 4000 && ring.Status() == kOk; ++step) {
+          StepBoth(state, ring, bits, where + " step " + std::to_string(step));
+          if (::testing::Test::HasFatalFailure()) return;
+          ASSERT_EQ(RingPosition(ring), SlicePosition(bits)) << where << " step " << step;
+        }
+        for (int step = 0; step < 20; ++step) StepBoth(state, ring, bits, where + " after the end");
+      }
+    }
+  }
+}
+
+// A decoder's slice reader taken over from one ring reader and handed back must leave that reader
+// exactly where, and with the status, a second ring reader given the same reads ends up; both then
+// continue alike, also stepping back as the start-code search does.
+TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
+  CPictureDecoder decoder;
+  uint32_t state = 0xBB67AE85u;
+  for (const size_t size : {0u, 1u, 5u, 9u, 40u, 1500u, 6000u}) {
+    const std::vector<uint8_t> bytes = TestBytes(size, static_cast<uint32_t>(size) + 5u);
+    for (int trial = 0; trial < 40; ++trial) {
+      OpenStream<SegmentReader> handed(bytes, 2048);
+      OpenStream<SegmentReader> own(bytes, 2048);
+      const int64_t start = size == 0 ? 0 : Next(state) % (size * 8 + 1);
+      Position(handed.reader.reader, start, kOk);
+      Position(own.reader.reader, start, kOk);
+      decoder.reader[0] = &handed.reader.reader;
+      decoder.AttachSliceReader();
+      const int steps = static_cast<int>(Next(state) % 3000);
+      const std::string where = "size " + std::to_string(size) + " trial " + std::to_string(trial);
+      for (int step = 0; step < steps; ++step) {
+        StepBoth(state, own.reader.reader, decoder.sliceReader, where);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      decoder.ReleaseSliceReader();
+      CStreamBuf& a = handed.reader.reader;
+      CStreamBuf& b = own.reader.reader;
+      ASSERT_EQ(RingPosition(a), RingPosition(b)) << where;
+      ASSERT_EQ(a.Status(), b.Status()) << where;
+      a.ResetStatus();
+      b.ResetStatus();
+      ASSERT_EQ(a.UnreadBytes(2), b.UnreadBytes(2)) << where;
+      for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(a.GetByte(), b.GetByte()) << where;
+        ASSERT_EQ(a.Status(), b.Status()) << where;
+      }
+      ASSERT_EQ(RingPosition(a), RingPosition(b)) << where;
+    }
+  }
+  decoder.reader[0] = nullptr;
+}
+
+}  // namespace
+}  // namespace framelift
