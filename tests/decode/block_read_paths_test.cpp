@@ -1,0 +1,106 @@
+// The block decoders read a block far from the end of the data without end tests, and near the end
+// with every end-of-data rule. Over random bits (garbage as much as codes) both ways must decode
+// the same block, fault, predictors and position whenever the data does not run out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "decode/picture_decoder.h"
+#include "syntax/video_headers.h"
+
+namespace framelift {
+namespace {
+
+uint32_t Next(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+struct BlockResult {
+  std::vector<int16_t> block;
+  uint8_t fault;
+  DcPredictors dc;
+  uint32_t bytePosition;
+  uint32_t bitPosition;
+  StatusCode status;
+};
+
+class ReadPathsTest : public ::testing::Test {
+ protected:
+  ReadPathsTest() {
+    decoder.headers[0] = &headers;
+    headers.chroma_format = 1;
+    for (int i = 0; i < 64; ++i) {
+      headers.intra_quantiser_matrix[i] = static_cast<uint8_t>(8 + i);
+      headers.non_intra_quantiser_matrix[i] = static_cast<uint8_t>(16 + i / 2);
+    }
+  }
+
+  // Decodes one block of `kind` (0..3: MPEG-1 intra, MPEG-1 non-intra, MPEG-2 intra, MPEG-2
+  // non-intra) from the first `size` bytes of `bits`, starting at bit `start`.
+  BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index) {
+    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
+    decoder.faultFlag = 0;
+    DcPredictors dc;
+    dc.y = 5;
+    dc.cb = -3;
+    dc.cr = 100;
+    decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
+    if (kind == 0) decoder.DecodeMpeg1IntraBlock(index, dc);
+    if (kind == 1) decoder.DecodeMpeg1NonIntraBlock(index);
+    if (kind == 2) decoder.DecodeMpeg2IntraBlock(index, dc);
+    if (kind == 3) decoder.DecodeMpeg2NonIntraBlock(index);
+    const int16_t* b = decoder.blocks[0][index];
+    return BlockResult{std::vector<int16_t>(b, b + 64), decoder.faultFlag, dc,
+                       decoder.sliceReader.BytePosition(), decoder.sliceReader.BitPosition(),
+                       decoder.sliceReader.Status()};
+  }
+
+  VideoHeaders headers;
+  CPictureDecoder decoder;
+};
+
+TEST_F(ReadPathsTest, FastAndExactReadsDecodeTheSameBlocks) {
+  uint32_t state = 0x510E527Fu;
+  int compared = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    // Mostly short codes: bytes biased towards set leading bits, with some zero runs for the long
+    // codes and escapes.
+    std::vector<uint8_t> bits(640);
+    for (auto& b : bits) {
+      const uint32_t r = Next(state);
+      b = static_cast<uint8_t>((r & 3) == 0 ? (r >> 8) & 0x0F : (r >> 8) | 0x40);
+    }
+    const int kind = static_cast<int>(Next(state) % 4);
+    headers.picture_coding_type = Next(state) % 8 == 0 ? 4 : 1;
+    headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
+    headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
+    headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
+    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
+    const uint8_t index = static_cast<uint8_t>(Next(state) % 6);
+    const uint32_t start = Next(state) % 8;
+    const BlockResult far = Decode(kind, bits, bits.size(), start, index);
+    ASSERT_EQ(far.status, kOk);
+    // The same bits ending a few bytes after the block, or inside it.
+    const uint32_t used = far.bytePosition + 1;
+    const size_t size = used + Next(state) % 24;
+    const BlockResult near = Decode(kind, bits, size < bits.size() ? size : bits.size(), start, index);
+    if (near.status != kOk) continue;  // the shorter data ran out: another result is right there
+    ++compared;
+    ASSERT_EQ(near.block, far.block) << "trial " << trial;
+    ASSERT_EQ(near.fault, far.fault) << "trial " << trial;
+    ASSERT_EQ(near.dc.y, far.dc.y);
+    ASSERT_EQ(near.dc.cb, far.dc.cb);
+    ASSERT_EQ(near.dc.cr, far.dc.cr);
+    ASSERT_EQ(near.bytePosition, far.bytePosition) << "trial " << trial;
+    ASSERT_EQ(near.bitPosition, far.bitPosition) << "trial " << trial;
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+}  // namespace
+}  // namespace framelift

@@ -1,0 +1,143 @@
+// The one-lookup code tables against the split tables they are built from, for every peek value
+// (every code and every pattern that begins none), read the way the split tables are read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "decode/tables/coefficient_tables.h"
+#include "decode/tables/lookup_tables.h"
+#include "decode/tables/macroblock_tables.h"
+#include "decode/tables/motion_tables.h"
+
+namespace framelift {
+namespace {
+
+// The split lookup of a 16-bit peek v: Table B-14 with `top` (kDctFirst or kDctNext) or Table B-15;
+// null when v < 16.
+const DctCoefficientVlc* SplitCode(uint32_t v, bool tableOne, const DctCoefficientVlc* top) {
+  if (!tableOne && v >= 16384) return &top[(v >> 12) - 4];
+  if (v >= 1024) return tableOne ? &kDctB15Short[(v >> 8) - 4] : &kDctB14Short[(v >> 8) - 4];
+  if (v >= 512) return tableOne ? &kDctB15TenBit[(v >> 6) - 8] : &kDctB14TenBit[(v >> 6) - 8];
+  if (v >= 256) return &kDct12Bit[(v >> 4) - 16];
+  if (v >= 128) return &kDct13Bit[(v >> 3) - 16];
+  if (v >= 64) return &kDct14Bit[(v >> 2) - 16];
+  if (v >= 32) return &kDct15Bit[(v >> 1) - 16];
+  if (v >= 16) return &kDct16Bit[v - 16];
+  return nullptr;
+}
+
+// The two-level lookup the block decoders make.
+DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
+  const uint32_t index = v >> (16 - kDctShortBits);
+  return index >= kDctLongCodeIndices ? table.entry[index] : kDctLongCodes.entry[v];
+}
+
+TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
+  for (int one = 0; one < 2; ++one) {
+    const DctShortCodes& table = one != 0 ? kDctB15Codes : kDctB14Codes;
+    for (uint32_t v = 0; v < 65536; ++v) {
+      SCOPED_TRACE(testing::Message() << "table " << one << " v " << v);
+      const DctCoefficientVlc* split = SplitCode(v, one != 0, kDctNext);
+      const DctCode code = LookupCode(v, table);
+      if (split == nullptr) {
+        ASSERT_EQ(code.run, kDctNoCode);
+        continue;
+      }
+      ASSERT_EQ(code.run, static_cast<uint8_t>(split->run));
+      ASSERT_EQ(code.level, static_cast<uint8_t>(split->level));
+      ASSERT_EQ(code.length, static_cast<uint8_t>(split->length));
+    }
+  }
+  // The first coefficient of a non-intra block differs only in the one-bit code "1", which the
+  // decoders test themselves.
+  for (uint32_t v = 0; v < 65536; ++v) {
+    const DctCoefficientVlc* first = SplitCode(v, false, kDctFirst);
+    const DctCoefficientVlc* next = SplitCode(v, false, kDctNext);
+    if (v >= 32768) {
+      ASSERT_EQ(first->run, 0);
+      ASSERT_EQ(first->level, 1);
+      ASSERT_EQ(first->length, 1);
+    } else if (first != nullptr) {
+      ASSERT_EQ(first->run, next->run);
+      ASSERT_EQ(first->level, next->level);
+      ASSERT_EQ(first->length, next->length);
+    }
+  }
+}
+
+TEST(LookupTablesTest, DcSizeCodesForEveryPeek) {
+  for (uint32_t v = 0; v < 512; ++v) {
+    const uint32_t c = v >> 4;
+    const DcSizeVlc& split = c < 31 ? kDcSizeLumaShort[c] : kDcSizeLumaLong[v - 496];
+    EXPECT_EQ(kDcSizeLumaCodes.entry[v].size, split.size) << v;
+    EXPECT_EQ(kDcSizeLumaCodes.entry[v].length, split.length) << v;
+  }
+  for (uint32_t v = 0; v < 1024; ++v) {
+    const uint32_t c = v >> 5;
+    const DcSizeVlc& split = c < 31 ? kDcSizeChromaShort[c] : kDcSizeChromaLong[v - 992];
+    EXPECT_EQ(kDcSizeChromaCodes.entry[v].size, split.size) << v;
+    EXPECT_EQ(kDcSizeChromaCodes.entry[v].length, split.length) << v;
+  }
+}
+
+TEST(LookupTablesTest, MacroblockCodesForEveryPeek) {
+  for (uint32_t v = 0; v < 2048; ++v) {
+    const MacroblockCode e = kAddressIncrementCodes.entry[v];
+    if (v >= 1024) {
+      EXPECT_EQ(e.value, 1) << v;
+      EXPECT_EQ(e.length, 1) << v;
+    } else if (v >= 24) {
+      const MacroblockVlc& split = v >= 128 ? kAddressIncrementShort[v >> 6] : kAddressIncrementLong[v - 24];
+      EXPECT_EQ(e.value, split.value) << v;
+      EXPECT_EQ(e.length, split.length) << v;
+    } else if (v == 8) {
+      EXPECT_EQ(e.value, kIncrementEscape);
+      EXPECT_EQ(e.length, 11);
+    } else if (v == 15) {
+      EXPECT_EQ(e.value, kIncrementStuffing);
+      EXPECT_EQ(e.length, 11);
+    } else {
+      EXPECT_EQ(e.length, 0) << v;
+    }
+  }
+  for (uint32_t v = 0; v < 64; ++v) {
+    const MacroblockCode p = kMacroblockTypePCodes.entry[v];
+    const MacroblockCode b = kMacroblockTypeBCodes.entry[v];
+    if (v == 0) {
+      EXPECT_EQ(p.length, 0);
+      EXPECT_EQ(b.length, 0);
+      continue;
+    }
+    const MacroblockVlc& splitP = v >= 8 ? kMacroblockTypePShort[v >> 3] : kMacroblockTypePLong[v];
+    const MacroblockVlc& splitB = v >= 8 ? kMacroblockTypeBShort[v >> 2] : kMacroblockTypeBLong[v];
+    EXPECT_EQ(p.value, splitP.value) << v;
+    EXPECT_EQ(p.length, splitP.length) << v;
+    EXPECT_EQ(b.value, splitB.value) << v;
+    EXPECT_EQ(b.length, splitB.length) << v;
+  }
+  for (uint32_t v = 0; v < 512; ++v) {
+    const MacroblockCode e = kCodedBlockPatternCodes.entry[v];
+    if (v == 0) {
+      EXPECT_EQ(e.length, 0);
+      continue;
+    }
+    const MacroblockVlc& split = v >= 128 ? kCodedBlockPatternShort[v >> 4]
+                                 : v >= 8 ? kCodedBlockPatternMiddle[v >> 1]
+                                          : kCodedBlockPatternLong[v];
+    EXPECT_EQ(e.value, split.value) << v;
+    EXPECT_EQ(e.length, split.length) << v;
+  }
+  for (uint32_t v = 0; v < 512; ++v) {
+    const MotionCode e = kMotionCodes.entry[v];
+    if (v < 12) {
+      EXPECT_EQ(e.length, 0) << v;
+      continue;
+    }
+    const MotionVlc& split = v >= 64 ? kMotionCodeShort[v >> 6] : v >= 24 ? kMotionCodeMiddle[v >> 3] : kMotionCodeLong[v - 12];
+    EXPECT_EQ(e.value, split.value) << v;
+    EXPECT_EQ(e.length, split.length) << v;
+  }
+}
+
+}  // namespace
+}  // namespace framelift
