@@ -55,10 +55,9 @@ class FastBits {
   CSliceReader in_;
 };
 
-// The coefficient code at the reader for a 16-bit peek v: Table B-14 (with the first coefficient's
-// one-bit code when `first`) or Table B-15; run kDctNoCode when v < 16.
-inline DctCode LookupCode(uint32_t v, const DctShortCodes& table, bool first) {
-  if (first && v >= 32768) return DctCode{0, 1, 1, 0};  // "1": run 0, level 1
+// The coefficient code for a 16-bit peek v in `table` (kDctB14Codes, kDctB14FirstCodes or
+// kDctB15Codes); run kDctNoCode when v < 16.
+inline DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
   const uint32_t index = v >> (16 - kDctShortBits);
   if (index >= kDctLongCodeIndices) return table.entry[index];
   return kDctLongCodes.entry[v];
@@ -77,14 +76,14 @@ inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<u
 
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
 // `dequant` (magnitude, raster position) -> value >= 0, made odd towards zero and saturated to
-// -2048..2047. A non-intra block starts at n = 0 and its first code may be the one-bit "1".
+// -2048..2047. A non-intra block starts at n = 0 and reads its first code from kDctB14FirstCodes.
 template <typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
-  bool first = n == 0;
+  const DctShortCodes* table = n == 0 ? &kDctB14FirstCodes : &kDctB14Codes;
   for (;;) {
     in.Begin();
-    const DctCode code = LookupCode(in.Show(16), kDctB14Codes, first);
-    first = false;
+    const DctCode code = LookupCode(in.Show(16), *table);
+    table = &kDctB14Codes;
     if (code.run == kDctNoCode) {
       faultFlag = 1;
       return;
@@ -131,14 +130,16 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
 // ISO/IEC 13818-2 7.2.2 and 7.4: run/level pairs of one block from index n on, with the 12-bit
 // escape, dequantised by `dequant` (magnitude, raster position) -> value >= 0, saturated (7.4.3)
 // and mismatch-controlled (7.4.4). `sum` enters holding the block's value so far (the intra DC).
+// `table` is kDctB14Codes or kDctB15Codes; a non-intra block (n = 0) reads its first code from
+// kDctB14FirstCodes.
 template <typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
-  bool first = n == 0;
+  const DctShortCodes* codes = n == 0 ? &kDctB14FirstCodes : &table;
   for (;;) {
     in.Begin();
-    const DctCode code = LookupCode(in.Show(16), table, first);
-    first = false;
+    const DctCode code = LookupCode(in.Show(16), *codes);
+    codes = &table;
     if (code.run == kDctNoCode) {
       faultFlag = 1;
       return;

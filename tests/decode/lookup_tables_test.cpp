@@ -48,20 +48,18 @@ TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
       ASSERT_EQ(code.length, static_cast<uint8_t>(split->length));
     }
   }
-  // The first coefficient of a non-intra block differs only in the one-bit code "1", which the
-  // decoders test themselves.
+  // The first coefficient of a non-intra block, where "1" is run 0, level 1.
   for (uint32_t v = 0; v < 65536; ++v) {
-    const DctCoefficientVlc* first = SplitCode(v, false, kDctFirst);
-    const DctCoefficientVlc* next = SplitCode(v, false, kDctNext);
-    if (v >= 32768) {
-      ASSERT_EQ(first->run, 0);
-      ASSERT_EQ(first->level, 1);
-      ASSERT_EQ(first->length, 1);
-    } else if (first != nullptr) {
-      ASSERT_EQ(first->run, next->run);
-      ASSERT_EQ(first->level, next->level);
-      ASSERT_EQ(first->length, next->length);
+    SCOPED_TRACE(testing::Message() << "first v " << v);
+    const DctCoefficientVlc* split = SplitCode(v, false, kDctFirst);
+    const DctCode code = LookupCode(v, kDctB14FirstCodes);
+    if (split == nullptr) {
+      ASSERT_EQ(code.run, kDctNoCode);
+      continue;
     }
+    ASSERT_EQ(code.run, static_cast<uint8_t>(split->run));
+    ASSERT_EQ(code.level, static_cast<uint8_t>(split->level));
+    ASSERT_EQ(code.length, static_cast<uint8_t>(split->length));
   }
 }
 

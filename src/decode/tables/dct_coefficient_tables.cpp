@@ -195,7 +195,8 @@ constexpr DctCode FromVlc(const DctCoefficientVlc& e) {
 }
 
 // v: a 16-bit peek of at least 512 (at most six leading zeros); only its top 10 bits matter.
-constexpr DctCode ShortCode(uint32_t v, bool tableOne) {
+constexpr DctCode ShortCode(uint32_t v, bool tableOne, bool firstCoefficient) {
+  if (firstCoefficient && v >= 16384) return FromVlc(kDctFirst[(v >> 12) - 4]);
   if (tableOne) {
     if (v >= 1024) return FromVlc(kDctB15Short[(v >> 8) - 4]);
     return FromVlc(kDctB15TenBit[(v >> 6) - 8]);
@@ -205,9 +206,11 @@ constexpr DctCode ShortCode(uint32_t v, bool tableOne) {
   return FromVlc(kDctB14TenBit[(v >> 6) - 8]);
 }
 
-constexpr DctShortCodes BuildShortCodes(bool tableOne) {
+constexpr DctShortCodes BuildShortCodes(bool tableOne, bool firstCoefficient) {
   DctShortCodes t{};
-  for (uint32_t i = kDctLongCodeIndices; i < (1u << kDctShortBits); ++i) t.entry[i] = ShortCode(i << 6, tableOne);
+  for (uint32_t i = kDctLongCodeIndices; i < (1u << kDctShortBits); ++i) {
+    t.entry[i] = ShortCode(i << 6, tableOne, firstCoefficient);
+  }
   // Indices below kDctLongCodeIndices continue in kDctLongCodes.
   for (uint32_t i = 0; i < kDctLongCodeIndices; ++i) t.entry[i] = DctCode{kDctNoCode, 0, 0, 0};
   return t;
@@ -235,8 +238,9 @@ constexpr DctLongCodes BuildLongCodes() {
 
 }  // namespace
 
-constexpr DctShortCodes kDctB14Codes = BuildShortCodes(false);
-constexpr DctShortCodes kDctB15Codes = BuildShortCodes(true);
+constexpr DctShortCodes kDctB14Codes = BuildShortCodes(false, false);
+constexpr DctShortCodes kDctB14FirstCodes = BuildShortCodes(false, true);
+constexpr DctShortCodes kDctB15Codes = BuildShortCodes(true, false);
 constexpr DctLongCodes kDctLongCodes = BuildLongCodes();
 
 }  // namespace framelift

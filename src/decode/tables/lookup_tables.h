@@ -30,9 +30,11 @@ struct DctLongCodes {
   DctCode entry[512];
 };
 
-// Table B-14 (every coefficient but the first of a non-intra block, whose one-bit code "1" the
-// decoder tests itself) and Table B-15; the codes of 12 to 16 bits are common to both.
+// Table B-14 for every coefficient but the first of a non-intra block, Table B-14 for that first
+// coefficient (the one-bit code "1" is run 0, level 1) and Table B-15; the codes of 12 to 16 bits
+// are common to all three.
 extern const DctShortCodes kDctB14Codes;
+extern const DctShortCodes kDctB14FirstCodes;
 extern const DctShortCodes kDctB15Codes;
 extern const DctLongCodes kDctLongCodes;
 
