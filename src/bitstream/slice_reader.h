@@ -23,7 +23,7 @@ namespace framelift {
 class CSliceReader {
  public:
   // Reads `size` bytes at `data`, from bit `bitOffset` (0..7) of byte `byteOffset` (<= size), with
-  // the status word `status`.
+  // the status word `status`. `data` may be null when `size` is 0.
   void Attach(const uint8_t* data, uint32_t size, uint32_t byteOffset, uint32_t bitOffset, StatusCode status) {
     base_ = data;
     end_ = data + size;
@@ -32,14 +32,13 @@ class CSliceReader {
     count_ = 0;
     status_ = status;
     Refill();
-    // bitOffset <= 7 and the byte at byteOffset is loaded when it exists; at the end the position
-    // may lie up to 7 bits past the data, as the ring reader allows.
-    cache_ = bitOffset < 64 ? cache_ << bitOffset : 0;
+    // The byte at byteOffset is loaded when it exists; at the end of the data the position may lie
+    // up to 7 bits past it, as the ring reader allows.
+    cache_ <<= bitOffset;
     count_ -= static_cast<int32_t>(bitOffset);
   }
 
   StatusCode Status() const { return status_; }
-  void SetStatus(StatusCode status) { status_ = status; }
 
   // The position as a byte offset from the start of the data and the bits of that byte consumed.
   uint32_t BytePosition() const { return static_cast<uint32_t>(Position() >> 3); }
@@ -66,8 +65,9 @@ class CSliceReader {
   // n is 0..32.
   StatusCode FlushBits(uint32_t n) {
     Fill(n);
-    // Past the loaded bits only at the end of the data: the target byte must still be <= the end.
-    if (count_ < static_cast<int32_t>(n) && count_ + 7 < static_cast<int32_t>(n)) {
+    // Fewer than n bits are loaded only at the end of the data, where the target may still lie in
+    // the byte just past it.
+    if (count_ + 7 < static_cast<int32_t>(n)) {
       MarkEnd();
       return kEnd;
     }
