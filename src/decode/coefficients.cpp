@@ -84,16 +84,21 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
     in.Begin();
     const DctCode code = LookupCode(in.Show(16), *table);
     table = &kDctB14Codes;
-    if (code.run == kDctNoCode) {
-      faultFlag = 1;
-      return;
-    }
-    in.Flush(code.length);
-    if (code.run == kDctEndOfBlock) return;
     int32_t magnitude;
     bool negative;
-    if (code.run == kDctEscape) {
-      // 6-bit run, then an 8-bit level, or 16 bits for |level| 128..255.
+    if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
+      in.Flush(code.length);
+      n += code.run;
+      magnitude = code.level;
+      negative = in.Get(1) != 0;
+    } else {
+      if (code.run == kDctNoCode) {
+        faultFlag = 1;
+        return;
+      }
+      in.Flush(code.length);
+      if (code.run == kDctEndOfBlock) return;
+      // Escape: 6-bit run, then an 8-bit level, or 16 bits for |level| 128..255.
       n += in.Get(6);
       int32_t level = static_cast<int32_t>(in.Get(8));
       if (level == 0) {
@@ -105,10 +110,6 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
       }
       negative = level < 0;
       magnitude = negative ? -level : level;
-    } else {
-      n += code.run;
-      magnitude = code.level;
-      negative = in.Get(1) != 0;
     }
     // n is at most 63 + 63 here, so this also bounds every write below.
     if (n >= 64) {
@@ -140,15 +141,21 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
     in.Begin();
     const DctCode code = LookupCode(in.Show(16), *codes);
     codes = &table;
-    if (code.run == kDctNoCode) {
-      faultFlag = 1;
-      return;
-    }
-    in.Flush(code.length);
-    if (code.run == kDctEndOfBlock) break;
     int32_t magnitude;
     bool negative;
-    if (code.run == kDctEscape) {
+    if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
+      in.Flush(code.length);
+      n += code.run;
+      magnitude = code.level;
+      negative = in.Get(1) != 0;
+    } else {
+      if (code.run == kDctNoCode) {
+        faultFlag = 1;
+        return;
+      }
+      in.Flush(code.length);
+      if (code.run == kDctEndOfBlock) break;
+      // Escape: 6-bit run, 12-bit signed level.
       n += in.Get(6);
       const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
       if ((x & 2047) == 0) {  // 0 and -2048 are forbidden signed_level values
@@ -157,10 +164,6 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
       }
       negative = x >= 2048;
       magnitude = negative ? 4096 - x : x;
-    } else {
-      n += code.run;
-      magnitude = code.level;
-      negative = in.Get(1) != 0;
     }
     if (n >= 64) {
       faultFlag = 1;
