@@ -91,26 +91,27 @@ void AddCases(const std::string& name, const std::vector<uint8_t>& stream,
   }
 }
 
-TEST(DamagedDigestsTest, EveryDamagedStreamGivesTheRecordedResult) {
+// One test per stream, so that they run in parallel.
+class DamagedDigestsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedDigestsTest, EveryDamagedStreamGivesTheRecordedResult) {
+  const std::string name = GetParam();
   std::map<std::string, std::string> expected;
   {
     std::ifstream in(DataPath("damaged_digests.txt"));
     ASSERT_TRUE(in.good()) << "tests/data/damaged_digests.txt missing";
     for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
+      if (line.rfind(name + " ", 0) != 0) continue;
       const size_t bar = line.find(" = ");
       if (bar != std::string::npos) expected[line.substr(0, bar)] = line.substr(bar + 3);
     }
   }
+  std::vector<uint8_t> stream;
+  ASSERT_TRUE(ReadFile(DataPath("corpus/" + name), stream)) << name;
   std::vector<std::pair<std::string, std::string>> actual;
-  for (const char* name : kStreams) {
-    std::vector<uint8_t> stream;
-    ASSERT_TRUE(ReadFile(DataPath(std::string("corpus/") + name), stream)) << name;
-    AddCases(name, stream, actual);
-  }
+  AddCases(name, stream, actual);
   // The results of this run, for recording a new table when the damage cases change.
-  std::ofstream record("damaged_digests.actual.txt");
-  record << "# stream case = aspect, block size, FNV-1a of the block (or null)\n";
+  std::ofstream record("damaged_digests." + name + ".actual.txt");
   for (const auto& c : actual) record << c.first << " = " << c.second << "\n";
 
   size_t checked = 0;
@@ -125,6 +126,8 @@ TEST(DamagedDigestsTest, EveryDamagedStreamGivesTheRecordedResult) {
   }
   EXPECT_EQ(checked, expected.size()) << "the table lists cases this test no longer runs";
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedDigestsTest, ::testing::ValuesIn(kStreams));
 
 }  // namespace
 }  // namespace framelift_test
