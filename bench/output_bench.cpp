@@ -1,17 +1,28 @@
-// Bitmap writer throughput: whole WriteDib conversions per picture format, and each kernel alone.
+// Bitmap writer throughput: whole WriteDib conversions per picture format, and each row kernel on
+// every path this machine has (reference, SSE2, AVX2).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "output/colour_convert.h"
 #include "output/output_fixture.h"
+#include "output/output_kernels.h"
 
 namespace {
 
+using framelift::OutputKernels;
+using framelift::OutputPath;
 using framelift_test::OutputPicture;
 using framelift_test::PictureSetup;
 
+const OutputPath kPaths[] = {OutputPath::kReference, OutputPath::kSse2, OutputPath::kAvx2};
+
 void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
+  const OutputPath path = static_cast<OutputPath>(state.range(0));
+  if (framelift::OutputKernelsFor(path) == nullptr) {
+    state.SkipWithError("path not available");
+    return;
+  }
+  framelift::ForceOutputPathForTesting(path);
   OutputPicture picture(setup);
   std::vector<uint8_t> buffer((setup.width + 2) * (setup.height + 2) * 3 + 4096);
   uint16_t width, height;
@@ -19,56 +30,74 @@ void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
     benchmark::DoNotOptimize(picture.decoder.WriteDib(buffer.data(), &width, &height, 5));
     benchmark::ClobberMemory();
   }
+  framelift::UseFastestOutputPath();
+  state.SetLabel(framelift::OutputKernelsFor(path)->name);
   state.SetItemsProcessed(int64_t(state.iterations()) * setup.width * setup.height);
 }
 
-BENCHMARK_CAPTURE(BM_WriteDib, m1_cif_420, PictureSetup{352, 288, 1, false, 1, 1, 5});
-BENCHMARK_CAPTURE(BM_WriteDib, m2_576i_420, PictureSetup{720, 576, 1, true, 0, 1, 1});
-BENCHMARK_CAPTURE(BM_WriteDib, m2_576_422, PictureSetup{720, 576, 2, true, 0, 1, 1});
-BENCHMARK_CAPTURE(BM_WriteDib, m2_1080p_420, PictureSetup{1920, 1080, 1, true, 1, 1, 1});
+#define FRAMELIFT_PATHS ->Arg(0)->Arg(1)->Arg(2)
+BENCHMARK_CAPTURE(BM_WriteDib, m1_cif_420, PictureSetup{352, 288, 1, false, 1, 1, 5}) FRAMELIFT_PATHS;
+BENCHMARK_CAPTURE(BM_WriteDib, m2_576i_420, PictureSetup{720, 576, 1, true, 0, 1, 1}) FRAMELIFT_PATHS;
+BENCHMARK_CAPTURE(BM_WriteDib, m2_576_422, PictureSetup{720, 576, 2, true, 0, 1, 1}) FRAMELIFT_PATHS;
+BENCHMARK_CAPTURE(BM_WriteDib, m2_1080p_420, PictureSetup{1920, 1080, 1, true, 1, 1, 1}) FRAMELIFT_PATHS;
 
-// Kernels on one 4:2:0 720x576 chroma plane (360x288).
-constexpr int kChromaWidth = 360;
-constexpr int kChromaRows = 288;
+const OutputKernels* KernelsOrSkip(benchmark::State& state) {
+  const OutputKernels* kernels = framelift::OutputKernelsFor(static_cast<OutputPath>(state.range(0)));
+  if (kernels == nullptr) state.SkipWithError("path not available");
+  else state.SetLabel(kernels->name);
+  return kernels;
+}
 
-void BM_UpsampleVertical(benchmark::State& state) {
-  framelift::CPictureDecoder decoder;
-  std::vector<uint8_t> src(kChromaWidth * kChromaRows, 100), dst(2 * src.size());
-  const int code = static_cast<int>(state.range(0));
+// One 1080p chroma row (960 samples) per iteration.
+constexpr int kChromaWidth = 960;
+
+void BM_VerticalRow(benchmark::State& state) {
+  const OutputKernels* kernels = KernelsOrSkip(state);
+  if (kernels == nullptr) return;
+  std::vector<uint8_t> src(6 * kChromaWidth), dst(kChromaWidth);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37);
+  const uint8_t* rows[6];
+  for (int k = 0; k < 6; ++k) rows[k] = src.data() + k * kChromaWidth;
+  const auto filter = static_cast<framelift::VerticalFilter>(state.range(1));
   for (auto _ : state) {
-    decoder.UpsampleVertical(src.data(), kChromaWidth, kChromaRows, kChromaWidth, dst.data(), code);
+    kernels->vertical[filter](rows, dst.data(), kChromaWidth);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * kChromaWidth);
 }
-BENCHMARK(BM_UpsampleVertical)->Arg(4)->Arg(5);
+BENCHMARK(BM_VerticalRow)->ArgsProduct({{0, 1, 2}, {0, 2}});
 
-void BM_UpsampleHorizontal(benchmark::State& state) {
-  framelift::CPictureDecoder decoder;
-  std::vector<uint8_t> src(kChromaWidth * 2 * kChromaRows, 100), dst(2 * src.size());
-  const int code = static_cast<int>(state.range(0));
+void BM_HorizontalRow(benchmark::State& state) {
+  const OutputKernels* kernels = KernelsOrSkip(state);
+  if (kernels == nullptr) return;
+  std::vector<uint8_t> src(kChromaWidth + 6), dst(2 * kChromaWidth);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37);
+  const int siting = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    decoder.UpsampleHorizontal(src.data(), kChromaWidth, 2 * kChromaRows, kChromaWidth, dst.data(), code);
+    kernels->horizontal[siting](src.data() + 3, dst.data(), kChromaWidth);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kChromaWidth);
 }
-BENCHMARK(BM_UpsampleHorizontal)->Arg(2)->Arg(3);
+BENCHMARK(BM_HorizontalRow)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-void BM_ColourRows(benchmark::State& state) {
-  framelift::CPictureDecoder decoder;
-  const int width = 720, height = 576;
-  std::vector<uint8_t> y(width * height, 120), cb(width * height, 90), cr(width * height, 170);
-  std::vector<uint8_t> out(size_t(width) * 3 * height);
-  const framelift::YuvPlanes planes = {y.data(), cb.data(), cr.data(), size_t(width), size_t(width)};
+void BM_BgrRow(benchmark::State& state) {
+  const OutputKernels* kernels = KernelsOrSkip(state);
+  if (kernels == nullptr) return;
+  const int width = 2 * kChromaWidth;
+  std::vector<uint8_t> y(width), cb(width), cr(width), out(3 * width);
+  for (int i = 0; i < width; ++i) {
+    y[i] = static_cast<uint8_t>(i * 7);
+    cb[i] = static_cast<uint8_t>(i * 13);
+    cr[i] = static_cast<uint8_t>(i * 29);
+  }
   for (auto _ : state) {
-    framelift::WriteBgrRows(out.data(), planes, width, height, size_t(width) * 3,
-                            framelift::yuvToRgbTable[1], decoder.pixelClip);
+    kernels->bgr(y.data(), cb.data(), cr.data(), out.data(), width, framelift::yuvToRgbTable[1]);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+  state.SetItemsProcessed(int64_t(state.iterations()) * width);
 }
-BENCHMARK(BM_ColourRows);
+BENCHMARK(BM_BgrRow)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

@@ -147,6 +147,13 @@ class CPictureDecoder {
   int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
   uint8_t* OutputPlane(int index);
   int32_t ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
+  // The packed DIB the host receives (BITMAPINFOHEADER and rows, no BITMAPFILEHEADER) written
+  // straight into `block`; returns its size, or 0 as WriteDib does.
+  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height);
+  // The conversion: the file header goes to fileHeader unless it is null, the rest to dib.
+  // Returns the bytes written at dib, or 0.
+  int32_t ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width, uint16_t* height,
+                         uint8_t* const planes[3]);
   int32_t EnsureScratch(int index, uint32_t size);
   int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
                            uint8_t* dst, int filterCode);
@@ -163,7 +170,7 @@ class CPictureDecoder {
   uint8_t* oldRef[3] = {};
   uint8_t* auxFrame[3] = {};
   uint8_t* curFrame[3] = {};
-  uint8_t* scratchPlane[3] = {};
+  uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
   int32_t scratchSize[3] = {};
   uint16_t lumaWidth = 0, lumaHeight = 0;
   uint16_t chromaWidth = 0, chromaHeight = 0;

@@ -17,8 +17,8 @@ struct YuvPlanes {
 };
 
 // Writes height rows of width pixels (blue, green, red) to out, bottom picture row first, each row
-// padded with zero bytes to rowStride. clip is pixelClip (indices -384..639).
+// padded with zero bytes to rowStride, with the active row kernel.
 void WriteBgrRows(uint8_t* out, const YuvPlanes& planes, int width, int height, size_t rowStride,
-                  const YuvToRgbCoefficients& matrix, const uint8_t* clip);
+                  const YuvToRgbCoefficients& matrix);
 
 }  // namespace framelift

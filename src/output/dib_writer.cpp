@@ -7,6 +7,7 @@
 #include "decode/picture_decoder.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
+#include "output/output_kernels.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -14,7 +15,9 @@ namespace framelift {
 namespace {
 
 constexpr uint8_t kFormatDibWithHeaders = 5;  // the only format WriteDib produces
-constexpr int kDibHeaderBytes = 54;           // BITMAPFILEHEADER (14) + BITMAPINFOHEADER (40)
+constexpr int kFileHeaderBytes = 14;          // BITMAPFILEHEADER
+constexpr int kInfoHeaderBytes = 40;          // BITMAPINFOHEADER
+constexpr int kDibHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 constexpr uint8_t kBPicture = 3;
 
 // Byte offsets of the fields filled in per picture; everything else is dibHeaderTemplate.
@@ -81,8 +84,19 @@ int32_t CPictureDecoder::WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* he
   return ConvertToDib(buffer, width, height, planes);
 }
 
+int32_t CPictureDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height) {
+  uint8_t* const planes[3] = {OutputPlane(0), OutputPlane(1), OutputPlane(2)};
+  return ConvertPicture(nullptr, block, width, height, planes);
+}
+
 int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height,
                                       uint8_t* const planes[3]) {
+  const int32_t written = ConvertPicture(buffer, buffer + kFileHeaderBytes, width, height, planes);
+  return written == 0 ? 0 : kFileHeaderBytes + written;
+}
+
+int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width,
+                                        uint16_t* height, uint8_t* const planes[3]) {
   // The geometry the stores were allocated for: a later sequence header with other sizes must not
   // make this read beyond the stores or write beyond the caller's buffer, both sized from the first.
   const uint16_t hs = codedHorizontalSize;
@@ -94,14 +108,12 @@ int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t
     return 0;
   }
   const VideoHeaders& h = *headers[0];
-  const uint32_t scratchBytes = uint32_t{hs} * vs;
 
   uint16_t outWidth = 0;
   uint16_t outHeight = 0;
-  const uint8_t* cb = planes[1];
-  const uint8_t* cr = planes[2];
-  size_t chromaStride = chromaWidth;
-
+  int cw = 0;           // chroma samples per source row (4:2:0 and 4:2:2)
+  int chromaRows = 0;   // source rows of the vertical pass (4:2:0)
+  bool interlaced = false;
   if (chromaFormat == 3) {
     // 4:4:4: no filtering, odd sizes are kept.
     if (hs > chromaWidth || vs > chromaHeight) {
@@ -111,45 +123,24 @@ int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t
     outWidth = hs;
     outHeight = vs;
   } else if (chromaFormat == 1 || chromaFormat == 2) {
-    const uint16_t cw = static_cast<uint16_t>(hs >> 1);
-    uint16_t rows = vs;
+    cw = hs >> 1;
     if (cw > chromaWidth || (chromaFormat == 1 ? vs >> 1 : vs) > chromaHeight) {
       status = kInvalid;
       return 0;
     }
-    const int scratchCount = chromaFormat == 1 ? 3 : 2;
-    for (int i = 0; i < scratchCount; ++i) {
-      if (!EnsureScratch(i, scratchBytes)) return 0;
-    }
-    const uint8_t* cbSource = planes[1];
-    const uint8_t* crSource = planes[2];
-    int32_t sourceStride = chromaWidth;
+    outWidth = static_cast<uint16_t>(2 * cw);
+    outHeight = vs;
     if (chromaFormat == 1) {
       // 4:2:0: vertical 1:2 first. An interlaced frame is filtered per field, which needs an even
       // number of chroma rows; a trailing odd row is dropped.
-      uint16_t ch = static_cast<uint16_t>(vs >> 1);
-      int code = 4;
-      if (h.progressive_frame == 0) {
-        ch = static_cast<uint16_t>(ch & ~1u);
-        code = 5;
-      }
-      UpsampleVertical(planes[1], cw, ch, chromaWidth, scratchPlane[1], code);
-      UpsampleVertical(planes[2], cw, ch, chromaWidth, scratchPlane[2], code);
-      rows = static_cast<uint16_t>(2 * ch);
-      cbSource = scratchPlane[1];
-      crSource = scratchPlane[2];
-      sourceStride = cw;
+      chromaRows = vs >> 1;
+      interlaced = h.progressive_frame == 0;
+      if (interlaced) chromaRows &= ~1;
+      outHeight = static_cast<uint16_t>(2 * chromaRows);
     }
-    // Horizontal 1:2. Cr overwrites the vertically filtered Cb in scratchPlane[1], which the Cb
-    // pass has already consumed.
-    const int code = isMpeg2[0] == 1 ? 3 : 2;
-    UpsampleHorizontal(cbSource, cw, rows, sourceStride, scratchPlane[0], code);
-    UpsampleHorizontal(crSource, cw, rows, sourceStride, scratchPlane[1], code);
-    outWidth = static_cast<uint16_t>(2 * cw);
-    outHeight = rows;
-    cb = scratchPlane[0];
-    cr = scratchPlane[1];
-    chromaStride = outWidth;
+    // Row buffers, per chroma plane: one source row with its edge padding, one up-sampled row.
+    const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
+    if (!EnsureScratch(0, static_cast<uint32_t>(2 * paddedBytes + 4 * static_cast<size_t>(cw)))) return 0;
   } else {
     status = kUnsupported;  // chroma_format 0 is reserved
     return 0;
@@ -162,16 +153,48 @@ int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t
   // the image size stays far below 2^31.
   const uint32_t rowStride = (uint32_t{outWidth} * 3 + 3) & ~3u;
   const uint32_t imageSize = rowStride * outHeight;
-  std::memcpy(buffer, dibHeaderTemplate, kDibHeaderBytes);
-  PutLe32(buffer + kOffsetFileSize, kDibHeaderBytes + imageSize);
-  PutLe32(buffer + kOffsetWidth, outWidth);
-  PutLe32(buffer + kOffsetHeight, outHeight);
-  PutLe32(buffer + kOffsetImageSize, imageSize);
+  if (fileHeader != nullptr) std::memcpy(fileHeader, dibHeaderTemplate, kFileHeaderBytes);
+  std::memcpy(dib, dibHeaderTemplate + kFileHeaderBytes, kInfoHeaderBytes);
+  if (fileHeader != nullptr) PutLe32(fileHeader + kOffsetFileSize, kDibHeaderBytes + imageSize);
+  PutLe32(dib + kOffsetWidth - kFileHeaderBytes, outWidth);
+  PutLe32(dib + kOffsetHeight - kFileHeaderBytes, outHeight);
+  PutLe32(dib + kOffsetImageSize - kFileHeaderBytes, imageSize);
 
-  const YuvPlanes yuv = {planes[0], cb, cr, lumaWidth, chromaStride};
-  WriteBgrRows(buffer + kDibHeaderBytes, yuv, outWidth, outHeight, rowStride,
-               YuvToRgbRow(h.matrix_coefficients), pixelClip);
-  return static_cast<int32_t>(kDibHeaderBytes + imageSize);
+  // Pixel rows, bottom picture row first, each produced from the stores a few rows at a time:
+  // the chroma of picture row r is filtered into the row buffers just before row r is converted.
+  const OutputKernels& kernels = ActiveOutputKernels();
+  const YuvToRgbCoefficients& matrix = YuvToRgbRow(h.matrix_coefficients);
+  const HorizontalRowFn horizontal = kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0];
+  const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
+  uint8_t* const padded[2] = {scratchPlane[0], scratchPlane[0] + paddedBytes};
+  uint8_t* const full[2] = {scratchPlane[0] + 2 * paddedBytes, scratchPlane[0] + 2 * paddedBytes + 2 * cw};
+  const size_t pixelBytes = size_t{outWidth} * 3;
+  uint8_t* out = dib + kInfoHeaderBytes;
+  for (int r = outHeight - 1; r >= 0; --r, out += rowStride) {
+    const uint8_t* chroma[2] = {full[0], full[1]};
+    if (chromaFormat == 3) {
+      chroma[0] = planes[1] + static_cast<size_t>(r) * chromaWidth;
+      chroma[1] = planes[2] + static_cast<size_t>(r) * chromaWidth;
+    } else if (cw > 0) {
+      for (int c = 0; c < 2; ++c) {
+        uint8_t* const row = padded[c] + kHorizontalPad;
+        if (chromaFormat == 1) {
+          const uint8_t* sources[6];
+          VerticalFilter filter;
+          VerticalRowSources(planes[1 + c], chromaWidth, chromaRows, interlaced, r, sources, &filter);
+          kernels.vertical[filter](sources, row, cw);
+        } else {
+          std::memcpy(row, planes[1 + c] + static_cast<size_t>(r) * chromaWidth, static_cast<size_t>(cw));
+        }
+        PadChromaRow(padded[c], cw);
+        horizontal(row, full[c], cw);
+        chroma[c] = full[c];
+      }
+    }
+    kernels.bgr(planes[0] + static_cast<size_t>(r) * lumaWidth, chroma[0], chroma[1], out, outWidth, matrix);
+    std::memset(out + pixelBytes, 0, rowStride - pixelBytes);
+  }
+  return static_cast<int32_t>(kInfoHeaderBytes + imageSize);
 }
 
 }  // namespace framelift

@@ -1,9 +1,13 @@
 // Chroma up-sampling to 4:4:4: the vertical 1:2 filters of 4:2:0 (progressive and interlaced frames)
 // and the horizontal 1:2 filters for the MPEG-1 and MPEG-2 chroma sample positions (ISO/IEC 11172-2
 // places 4:2:0 chroma midway between luma columns, ISO/IEC 13818-2 co-sites it with the even ones).
+// The plain C++ row kernels here are the reference of every faster path.
 #include <cstddef>
+#include <cstring>
+#include <new>
 
 #include "decode/picture_decoder.h"
+#include "output/output_kernels.h"
 
 namespace framelift {
 
@@ -23,112 +27,113 @@ enum : int {
 
 inline int Clamp(int k, int low, int high) { return k < low ? low : (k > high ? high : k); }
 
-// The same values as pixelClip over its whole index range, computed instead of looked up so that
-// the row loops below vectorise (3 to 4 times faster).
+// The same values as pixelClip over its whole index range.
 inline uint8_t ClipByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// One output row from six source rows of the same columns.
 template <int T0, int T1, int T2, int T3, int T4, int T5>
-inline void FilterRows(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3,
-                       const uint8_t* r4, const uint8_t* r5, uint8_t* out, int width) {
+void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
+  const uint8_t* r0 = rows[0];
+  const uint8_t* r1 = rows[1];
+  const uint8_t* r2 = rows[2];
+  const uint8_t* r3 = rows[3];
+  const uint8_t* r4 = rows[4];
+  const uint8_t* r5 = rows[5];
   for (int x = 0; x < width; ++x) {
     const int sum = T0 * r0[x] + T1 * r1[x] + T2 * r2[x] + T3 * r3[x] + T4 * r4[x] + T5 * r5[x];
     out[x] = ClipByte((sum + kFilterRound) >> kFilterShift);
   }
 }
 
-// The two output samples of source column i; c points at X(i), with c[-3]..c[3] readable.
-template <typename Sample>
-inline void Mpeg1Pair(const Sample* c, uint8_t* out) {
-  out[0] = ClipByte((5 * c[-3] - 21 * c[-2] + 70 * c[-1] + 228 * c[0] - 37 * c[1] + 11 * c[2] +
-                     kFilterRound) >> kFilterShift);
-  out[1] = ClipByte((5 * c[3] - 21 * c[2] + 70 * c[1] + 228 * c[0] - 37 * c[-1] + 11 * c[-2] +
-                     kFilterRound) >> kFilterShift);
-}
-
-template <typename Sample>
-inline void Mpeg2Pair(const Sample* c, uint8_t* out) {
-  out[0] = static_cast<uint8_t>(c[0]);
-  out[1] = ClipByte((21 * (c[-2] + c[3]) - 52 * (c[-1] + c[2]) + 159 * (c[0] + c[1]) + kFilterRound) >>
-                    kFilterShift);
-}
-
-// The pair of column i near either edge: its seven neighbours copied with the positions clamped
-// to 0..width-1.
-template <bool kMpeg2>
-inline void EdgePair(const uint8_t* src, int i, int width, uint8_t* out) {
-  uint8_t near[7];
-  for (int k = -3; k <= 3; ++k) near[k + 3] = src[Clamp(i + k, 0, width - 1)];
-  if (kMpeg2) {
-    Mpeg2Pair(near + 3, out + 2 * i);
-  } else {
-    Mpeg1Pair(near + 3, out + 2 * i);
+// Sample 2i and 2i + 1 from X(i - 3) .. X(i + 3); in[-3] and in[width + 2] are the padding.
+void HorizontalRowMpeg1(const uint8_t* in, uint8_t* out, int width) {
+  for (int i = 0; i < width; ++i) {
+    const uint8_t* c = in + i;
+    out[2 * i] = ClipByte((5 * c[-3] - 21 * c[-2] + 70 * c[-1] + 228 * c[0] - 37 * c[1] + 11 * c[2] +
+                           kFilterRound) >> kFilterShift);
+    out[2 * i + 1] = ClipByte((5 * c[3] - 21 * c[2] + 70 * c[1] + 228 * c[0] - 37 * c[-1] + 11 * c[-2] +
+                               kFilterRound) >> kFilterShift);
   }
 }
 
-// One row: columns 3..width-4 have all taps inside the row and read it directly.
-template <bool kMpeg2>
-inline void UpsampleRow(const uint8_t* src, int width, uint8_t* out) {
-  const int leftEnd = width < 3 ? width : 3;
-  const int rightStart = width - 3 > leftEnd ? width - 3 : leftEnd;
-  int i = 0;
-  for (; i < leftEnd; ++i) EdgePair<kMpeg2>(src, i, width, out);
-  for (; i < rightStart; ++i) {
-    if (kMpeg2) {
-      Mpeg2Pair(src + i, out + 2 * i);
-    } else {
-      Mpeg1Pair(src + i, out + 2 * i);
-    }
+void HorizontalRowMpeg2(const uint8_t* in, uint8_t* out, int width) {
+  for (int i = 0; i < width; ++i) {
+    const uint8_t* c = in + i;
+    out[2 * i] = c[0];
+    out[2 * i + 1] = ClipByte((21 * (c[-2] + c[3]) - 52 * (c[-1] + c[2]) + 159 * (c[0] + c[1]) +
+                               kFilterRound) >> kFilterShift);
   }
-  for (; i < width; ++i) EdgePair<kMpeg2>(src, i, width, out);
 }
 
 }  // namespace
 
+const OutputKernels referenceOutputKernels = {
+    "reference",
+    {VerticalRow<3, -16, 67, 227, -32, 7>, VerticalRow<1, -7, 30, 248, -21, 5>,
+     VerticalRow<7, -35, 194, 110, -24, 4>},
+    {HorizontalRowMpeg1, HorizontalRowMpeg2},
+    BgrRowReference,
+};
+
+void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool interlaced, int m,
+                        const uint8_t* rows[6], VerticalFilter* filter) {
+  auto row = [src, srcStride](int k) { return src + static_cast<ptrdiff_t>(k) * srcStride; };
+  if (!interlaced) {
+    // Output rows 2j and 2j + 1 mirror each other around source row j; R(k) is clamped to 0..h-1.
+    const int j = m >> 1;
+    const int direction = (m & 1) == 0 ? 1 : -1;
+    for (int t = 0; t < 6; ++t) rows[t] = row(Clamp(j + direction * (t - 3), 0, h - 1));
+    *filter = kVerticalFrame;
+    return;
+  }
+  // Per four output rows 2j .. 2j + 3 (j even): T(k) is source row k clamped to 0..h-2 for even k
+  // (top field) and to 1..h-1 for odd k (bottom field).
+  auto field = [&](int k) { return row((k & 1) == 0 ? Clamp(k, 0, h - 2) : Clamp(k, 1, h - 1)); };
+  int first = 0, step = 2;
+  switch (m & 3) {
+    case 0:  // top field, near: T(j-6) .. T(j+4), j = m / 2
+      first = m / 2 - 6;
+      *filter = kVerticalFieldNear;
+      break;
+    case 2:  // top field, far: T(j-4) .. T(j+6), j = (m - 2) / 2
+      first = (m - 2) / 2 - 4;
+      *filter = kVerticalFieldFar;
+      break;
+    case 1:  // bottom field, far: T(j+5) .. T(j-5), j = (m - 1) / 2
+      first = (m - 1) / 2 + 5;
+      step = -2;
+      *filter = kVerticalFieldFar;
+      break;
+    default:  // bottom field, near: T(j+7) .. T(j-3), j = (m - 3) / 2
+      first = (m - 3) / 2 + 7;
+      step = -2;
+      *filter = kVerticalFieldNear;
+      break;
+  }
+  for (int t = 0; t < 6; ++t) rows[t] = field(first + step * t);
+}
+
+void PadChromaRow(uint8_t* padded, int width) {
+  std::memset(padded, padded[kHorizontalPad], kHorizontalPad);
+  std::memset(padded + kHorizontalPad + width, padded[kHorizontalPad + width - 1], kHorizontalPad);
+}
+
 int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows,
                                           int32_t srcStride, uint8_t* dst, int filterCode) {
+  if (filterCode != kVerticalProgressive && filterCode != kVerticalInterlaced) {
+    status = kInvalid;
+    return 0;
+  }
+  const OutputKernels& kernels = ActiveOutputKernels();
   const int w = width;
   const int h = rows;
-  auto row = [src, srcStride](int k) { return src + static_cast<ptrdiff_t>(k) * srcStride; };
-  auto out = [dst, w](int m) { return dst + static_cast<ptrdiff_t>(m) * w; };
-
-  if (filterCode == kVerticalProgressive) {
-    // R(k): source row k clamped to 0..h-1.
-    for (int j = 0; j < h; ++j) {
-      const uint8_t* m3 = row(Clamp(j - 3, 0, h - 1));
-      const uint8_t* m2 = row(Clamp(j - 2, 0, h - 1));
-      const uint8_t* m1 = row(Clamp(j - 1, 0, h - 1));
-      const uint8_t* c0 = row(j);
-      const uint8_t* p1 = row(Clamp(j + 1, 0, h - 1));
-      const uint8_t* p2 = row(Clamp(j + 2, 0, h - 1));
-      const uint8_t* p3 = row(Clamp(j + 3, 0, h - 1));
-      FilterRows<3, -16, 67, 227, -32, 7>(m3, m2, m1, c0, p1, p2, out(2 * j), w);
-      FilterRows<3, -16, 67, 227, -32, 7>(p3, p2, p1, c0, m1, m2, out(2 * j + 1), w);
-    }
-    return 1;
+  if (w == 0) return 1;
+  for (int m = 0; m < 2 * h; ++m) {
+    const uint8_t* sources[6];
+    VerticalFilter filter;
+    VerticalRowSources(src, srcStride, h, filterCode == kVerticalInterlaced, m, sources, &filter);
+    kernels.vertical[filter](sources, dst + static_cast<ptrdiff_t>(m) * w, w);
   }
-
-  if (filterCode == kVerticalInterlaced) {
-    // h is even. T(k): even k (top field) clamped to 0..h-2, odd k (bottom field) to 1..h-1.
-    auto top = [&](int k) { return row(Clamp(k, 0, h - 2)); };
-    auto bottom = [&](int k) { return row(Clamp(k, 1, h - 1)); };
-    for (int j = 0; j + 1 < h; j += 2) {
-      const uint8_t* t[7];  // T(j-6), T(j-4), ..., T(j+6)
-      const uint8_t* b[7];  // T(j-5), T(j-3), ..., T(j+7)
-      for (int n = 0; n < 7; ++n) {
-        t[n] = top(j - 6 + 2 * n);
-        b[n] = bottom(j - 5 + 2 * n);
-      }
-      FilterRows<1, -7, 30, 248, -21, 5>(t[0], t[1], t[2], t[3], t[4], t[5], out(2 * j), w);
-      FilterRows<7, -35, 194, 110, -24, 4>(t[1], t[2], t[3], t[4], t[5], t[6], out(2 * j + 2), w);
-      FilterRows<7, -35, 194, 110, -24, 4>(b[5], b[4], b[3], b[2], b[1], b[0], out(2 * j + 1), w);
-      FilterRows<1, -7, 30, 248, -21, 5>(b[6], b[5], b[4], b[3], b[2], b[1], out(2 * j + 3), w);
-    }
-    return 1;
-  }
-
-  status = kInvalid;
-  return 0;
+  return 1;
 }
 
 int32_t CPictureDecoder::UpsampleHorizontal(const uint8_t* src, uint16_t width, uint16_t rows,
@@ -138,16 +143,19 @@ int32_t CPictureDecoder::UpsampleHorizontal(const uint8_t* src, uint16_t width, 
     return 0;
   }
   const int w = width;
-  if (w == 0) return 1;
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* in = src + static_cast<ptrdiff_t>(r) * srcStride;
-    uint8_t* out = dst + static_cast<ptrdiff_t>(r) * 2 * w;
-    if (filterCode == kHorizontalMpeg2) {
-      UpsampleRow<true>(in, w, out);
-    } else {
-      UpsampleRow<false>(in, w, out);
-    }
+  if (w == 0 || rows == 0) return 1;
+  uint8_t* padded = new (std::nothrow) uint8_t[static_cast<size_t>(w) + 2 * kHorizontalPad];
+  if (padded == nullptr) {
+    status = kNoMemory;
+    return 0;
   }
+  const HorizontalRowFn filter = ActiveOutputKernels().horizontal[filterCode == kHorizontalMpeg2 ? 1 : 0];
+  for (int r = 0; r < rows; ++r) {
+    std::memcpy(padded + kHorizontalPad, src + static_cast<ptrdiff_t>(r) * srcStride, static_cast<size_t>(w));
+    PadChromaRow(padded, w);
+    filter(padded + kHorizontalPad, dst + static_cast<ptrdiff_t>(r) * 2 * w, w);
+  }
+  delete[] padded;
   return 1;
 }
 

@@ -90,9 +90,8 @@ TEST(ColourConvertTest, RowsArePaddedWithZeros) {
   const uint8_t y[5] = {235, 235, 235, 235, 235};
   const uint8_t c[5] = {128, 128, 128, 128, 128};
   const framelift::YuvPlanes planes = {y, c, c, 0, 0};  // one source row repeated
-  framelift::CPictureDecoder decoder;
   std::vector<uint8_t> out(3 * 16, 0x5A);
-  framelift::WriteBgrRows(out.data(), planes, 5, 3, 16, yuvToRgbTable[1], decoder.pixelClip);
+  framelift::WriteBgrRows(out.data(), planes, 5, 3, 16, yuvToRgbTable[1]);
   for (int r = 0; r < 3; ++r) {
     for (int i = 0; i < 15; ++i) EXPECT_EQ(255, out[16 * r + i]);
     EXPECT_EQ(0, out[16 * r + 15]);

@@ -1,0 +1,61 @@
+// Constants shared by the SIMD row kernels of the bitmap writer: the filter taps with their largest
+// tap split off as 256, and the colour coefficients split into a multiple of 65536 and a 16-bit rest.
+// The functions are static: a copy compiled with -mavx2 must never be linked into other files.
+#pragma once
+#include <cstdint>
+
+#include "output/colour_tables.h"
+#include "output/output_kernels.h"
+
+namespace framelift {
+
+// kSplit: the taps with 256 taken off tap kBig, so that every partial sum fits 16 bits.
+template <VerticalFilter F>
+struct VerticalTaps;
+template <>
+struct VerticalTaps<kVerticalFrame> {
+  static constexpr int kSplit[6] = {3, -16, 67, 227 - 256, -32, 7};
+  static constexpr int kBig = 3;
+};
+template <>
+struct VerticalTaps<kVerticalFieldNear> {
+  static constexpr int kSplit[6] = {1, -7, 30, 248 - 256, -21, 5};
+  static constexpr int kBig = 3;
+};
+template <>
+struct VerticalTaps<kVerticalFieldFar> {
+  static constexpr int kSplit[6] = {7, -35, 194 - 256, 110, -24, 4};
+  static constexpr int kBig = 2;
+};
+
+// c = 65536 * high + low with low in -32768..32767.
+struct SplitCoefficient {
+  int32_t high;
+  int32_t low;
+};
+
+static inline SplitCoefficient Split(int32_t c) {
+  const int32_t high = (c + 32768) >> 16;
+  return {high, c - high * 65536};
+}
+
+// The coefficients as the kernels add them: blue += cbu * u, red += crv * v, green += cgu * u +
+// cgv * v (the table's green coefficients negated).
+struct SplitMatrix {
+  SplitCoefficient cbu, crv, cgu, cgv;
+};
+
+static inline SplitMatrix SplitCoefficients(const YuvToRgbCoefficients& m) {
+  return {Split(m.cbu), Split(m.crv), Split(-m.cgu), Split(-m.cgv)};
+}
+
+// kLumaScale = 65536 + kLumaLow.
+constexpr int32_t kLumaLow = kLumaScale - 65536;
+static_assert(kLumaLow > 0 && kLumaLow < 32768, "luma scale splits as 65536 + a 16-bit rest");
+
+// A dword of two 16-bit words, a in the low one: the pmaddwd multiplier of (a-lane, b-lane) pairs.
+static inline int32_t WordPair(int32_t a, int32_t b) {
+  return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | (static_cast<uint32_t>(b) << 16));
+}
+
+}  // namespace framelift

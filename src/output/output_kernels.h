@@ -1,0 +1,84 @@
+// Row kernels of the bitmap writer (chroma up-sampling and Y'CbCr to BGR) behind one table of
+// function pointers: the plain C++ kernels are the reference, SSE2 and AVX2 variants produce
+// byte-identical rows. The table is chosen once per process from the CPU's features.
+#pragma once
+#include <cstdint>
+
+#include "output/colour_tables.h"
+
+#if !defined(FRAMELIFT_SIMD)
+#define FRAMELIFT_SIMD 1
+#endif
+#if FRAMELIFT_SIMD && (defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86))
+#define FRAMELIFT_OUTPUT_X86 1
+#else
+#define FRAMELIFT_OUTPUT_X86 0
+#endif
+
+namespace framelift {
+
+// The three vertical 1:2 filters of 4:2:0 chroma; each has six taps summing to 256.
+enum VerticalFilter : int {
+  kVerticalFrame = 0,      // progressive frame: 3, -16, 67, 227, -32, 7
+  kVerticalFieldNear = 1,  // interlaced frame, output line near its source: 1, -7, 30, 248, -21, 5
+  kVerticalFieldFar = 2,   // interlaced frame, output line between two sources: 7, -35, 194, 110, -24, 4
+};
+
+// One output row of width samples: out[x] = clip((sum of tap k * rows[k][x] + 128) >> 8).
+// Reads exactly columns 0..width-1 of each row and writes exactly width bytes.
+using VerticalRowFn = void (*)(const uint8_t* const rows[6], uint8_t* out, int width);
+
+// Horizontal 1:2 of one row: writes 2 * width bytes. in[-3] .. in[width + 2] must be readable and
+// hold the row with its edge samples repeated (the clamped positions of the filters).
+using HorizontalRowFn = void (*)(const uint8_t* in, uint8_t* out, int width);
+
+// One bitmap row: width pixels as blue, green, red, 3 * width bytes, from full-resolution samples.
+using BgrRowFn = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                          int width, const YuvToRgbCoefficients& matrix);
+
+struct OutputKernels {
+  const char* name;
+  VerticalRowFn vertical[3];      // indexed by VerticalFilter
+  HorizontalRowFn horizontal[2];  // 0: MPEG-1 chroma siting, 1: MPEG-2 chroma siting
+  BgrRowFn bgr;
+};
+
+enum class OutputPath : int { kReference = 0, kSse2 = 1, kAvx2 = 2 };
+constexpr int kOutputPathCount = 3;
+
+// The kernels the writer uses: the fastest path the CPU supports, picked on first use.
+const OutputKernels& ActiveOutputKernels();
+
+// The kernels of one path, or null when this build or this CPU does not have it.
+const OutputKernels* OutputKernelsFor(OutputPath path);
+
+// Test hooks: ForceOutputPathForTesting makes every later conversion use `path` (the reference when
+// `path` is not available); UseFastestOutputPath undoes it.
+void ForceOutputPathForTesting(OutputPath path);
+void UseFastestOutputPath();
+
+// The tables of each path, defined beside their kernels.
+extern const OutputKernels referenceOutputKernels;
+#if FRAMELIFT_OUTPUT_X86
+extern const OutputKernels sse2OutputKernels;
+extern const OutputKernels avx2OutputKernels;
+#endif
+
+// Source rows and filter of output row m of the vertical 1:2 pass over h source rows (the rows of
+// a 4:2:0 chroma plane at src, srcStride apart). An interlaced frame is filtered per field; h is
+// then even.
+void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool interlaced, int m,
+                        const uint8_t* rows[6], VerticalFilter* filter);
+
+// Edge samples a padded row needs on each side for the horizontal filters.
+constexpr int kHorizontalPad = 3;
+
+// padded + kHorizontalPad holds a row of width (at least 1) samples: repeats its first and last
+// sample into the kHorizontalPad bytes on either side.
+void PadChromaRow(uint8_t* padded, int width);
+
+// The reference colour row kernel (colour_convert.cpp).
+void BgrRowReference(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
+                     const YuvToRgbCoefficients& matrix);
+
+}  // namespace framelift

@@ -1,0 +1,169 @@
+// AVX2 row kernels of the bitmap writer: the arithmetic of the SSE2 kernels (see there for why it is
+// exact) on 16 samples held as 16-bit lanes of one register, byte-identical to the reference.
+// Built with -mavx2 for this file alone; chosen only when the CPU and the OS support AVX2.
+#include "output/output_kernels.h"
+
+#if FRAMELIFT_OUTPUT_X86
+#include <immintrin.h>
+
+#include "output/output_dsp_inl.h"
+
+namespace framelift {
+
+namespace {
+
+constexpr int kStep = 16;
+
+template <typename Chunk>
+inline void ForEachStep(int width, Chunk chunk) {
+  for (int x = 0;; x += kStep) {
+    if (x > width - kStep) x = width - kStep;
+    chunk(x);
+    if (x == width - kStep) break;
+  }
+}
+
+// 16 bytes widened to 16-bit lanes.
+inline __m256i Load16(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m256i Set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+inline __m256i Mul(__m256i v, int tap) { return _mm256_mullo_epi16(v, Set16(tap)); }
+
+// 16 lanes clipped to bytes, in order.
+inline __m128i Narrow(__m256i v) {
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
+}
+
+template <VerticalFilter F>
+void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
+  using Taps = VerticalTaps<F>;
+  if (width < kStep) {
+    referenceOutputKernels.vertical[F](rows, out, width);
+    return;
+  }
+  ForEachStep(width, [&](int x) {
+    __m256i sum = Set16(128), big = _mm256_setzero_si256();
+    for (int k = 0; k < 6; ++k) {
+      const __m256i v = Load16(rows[k] + x);
+      sum = _mm256_add_epi16(sum, Mul(v, Taps::kSplit[k]));
+      if (k == Taps::kBig) big = v;
+    }
+    Store(out + x, Narrow(_mm256_add_epi16(_mm256_srai_epi16(sum, 8), big)));
+  });
+}
+
+template <bool kMpeg2>
+void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
+  if (width < kStep) {
+    referenceOutputKernels.horizontal[kMpeg2 ? 1 : 0](in, out, width);
+    return;
+  }
+  // Per 128-bit lane: 8 even then 8 odd bytes, interleaved.
+  const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                                              0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  ForEachStep(width, [&](int i) {
+    __m256i c[7];
+    for (int k = 0; k < 7; ++k) c[k] = Load16(in + i + k - 3);  // c[k] = X(i + k - 3)
+    __m256i even, odd;
+    if (kMpeg2) {
+      even = c[3];
+      const __m256i s = _mm256_add_epi16(c[3], c[4]);
+      __m256i t = _mm256_add_epi16(Mul(s, 31), Mul(_mm256_add_epi16(c[2], c[5]), -52));
+      t = _mm256_add_epi16(t, Mul(_mm256_add_epi16(c[1], c[6]), 21));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Set16(128), _mm256_slli_epi16(_mm256_and_si256(s, Set16(1)), 7)));
+      odd = _mm256_add_epi16(_mm256_srai_epi16(t, 8), _mm256_srli_epi16(s, 1));
+    } else {
+      __m256i t = _mm256_add_epi16(Mul(c[0], 5), Mul(c[1], -21));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], 70), Mul(c[3], -28)));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], -37), Mul(c[5], 11)));
+      even = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(128)), 8), c[3]);
+      t = _mm256_add_epi16(Mul(c[6], 5), Mul(c[5], -21));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], 70), Mul(c[3], -28)));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], -37), Mul(c[1], 11)));
+      odd = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(128)), 8), c[3]);
+    }
+    // packus per lane: [even 0-7, odd 0-7 | even 8-15, odd 8-15].
+    const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), interleave);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), pairs);
+  });
+}
+
+// pshufb masks that gather output bytes 16k .. 16k + 15 of 16 BGR pixels from the blue (c = 0),
+// green (1) and red (2) byte vectors; -128 (0x80) yields zero.
+struct BgrMasks {
+  int8_t m[3][3][16];
+};
+constexpr BgrMasks MakeBgrMasks() {
+  BgrMasks masks{};
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 16; ++j) {
+        const int o = 16 * k + j;
+        masks.m[k][c][j] = static_cast<int8_t>(o % 3 == c ? o / 3 : -128);
+      }
+  return masks;
+}
+constexpr BgrMasks kBgrMasks = MakeBgrMasks();
+
+inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
+
+void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
+            const YuvToRgbCoefficients& matrix) {
+  if (width < kStep) {
+    BgrRowReference(y, cb, cr, out, width, matrix);
+    return;
+  }
+  const SplitMatrix m = SplitCoefficients(matrix);
+  const __m256i lumaAndCbu = _mm256_set1_epi32(WordPair(kLumaLow, m.cbu.low));
+  const __m256i lumaAndCrv = _mm256_set1_epi32(WordPair(kLumaLow, m.crv.low));
+  const __m256i lumaAndCgu = _mm256_set1_epi32(WordPair(kLumaLow, m.cgu.low));
+  const __m256i cgvAndRound = _mm256_set1_epi32(WordPair(m.cgv.low, 256));  // v * low + 128 * 256
+  const __m256i round = _mm256_set1_epi32(32768);
+  const __m256i c128 = Set16(128);
+  __m128i masks[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c) masks[k][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[k][c]));
+  auto high = [](__m256i a0, __m256i a1) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
+  };
+  ForEachStep(width, [&](int x) {
+    const __m256i yy = _mm256_sub_epi16(Load16(y + x), Set16(16));
+    const __m256i u = _mm256_sub_epi16(Load16(cb + x), c128);
+    const __m256i v = _mm256_sub_epi16(Load16(cr + x), c128);
+    // unpacklo/unpackhi and packs work per 128-bit lane, so the pixel order comes back unchanged.
+    const __m256i yu0 = _mm256_unpacklo_epi16(yy, u), yu1 = _mm256_unpackhi_epi16(yy, u);
+    const __m256i yv0 = _mm256_unpacklo_epi16(yy, v), yv1 = _mm256_unpackhi_epi16(yy, v);
+    const __m256i v0 = _mm256_unpacklo_epi16(v, c128), v1 = _mm256_unpackhi_epi16(v, c128);
+    __m256i b = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, lumaAndCbu), round),
+                     _mm256_add_epi32(_mm256_madd_epi16(yu1, lumaAndCbu), round));
+    __m256i r = high(_mm256_add_epi32(_mm256_madd_epi16(yv0, lumaAndCrv), round),
+                     _mm256_add_epi32(_mm256_madd_epi16(yv1, lumaAndCrv), round));
+    __m256i g = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, lumaAndCgu), _mm256_madd_epi16(v0, cgvAndRound)),
+                     _mm256_add_epi32(_mm256_madd_epi16(yu1, lumaAndCgu), _mm256_madd_epi16(v1, cgvAndRound)));
+    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, Mul(u, m.cbu.high)));
+    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, Mul(v, m.crv.high)));
+    g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(Mul(u, m.cgu.high), Mul(v, m.cgv.high))));
+    const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
+    for (int k = 0; k < 3; ++k) {
+      const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[k][0]),
+                                                      _mm_shuffle_epi8(planes[1], masks[k][1])),
+                                         _mm_shuffle_epi8(planes[2], masks[k][2]));
+      Store(out + 3 * x + 16 * k, bytes);
+    }
+  });
+}
+
+}  // namespace
+
+const OutputKernels avx2OutputKernels = {
+    "avx2",
+    {VerticalRow<kVerticalFrame>, VerticalRow<kVerticalFieldNear>, VerticalRow<kVerticalFieldFar>},
+    {HorizontalRow<false>, HorizontalRow<true>},
+    BgrRow,
+};
+
+}  // namespace framelift
+
+#endif  // FRAMELIFT_OUTPUT_X86
