@@ -10,6 +10,7 @@
 #include "conformance/corpus_cases.h"
 #include "framelift.h"
 #include "framelift_planes.h"
+#include "output/output_kernels.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
@@ -20,8 +21,21 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 
 class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
 
+void CheckBitmap(const CorpusCase& c);
+
+// Once per output kernel path this machine has (reference, SSE2, AVX2): all give the same block.
 TEST_P(CorpusTest, CInterfaceReturnsTheExpectedBitmap) {
-  const CorpusCase& c = GetParam();
+  for (int p = 0; p < framelift::kOutputPathCount; ++p) {
+    const framelift::OutputPath path = static_cast<framelift::OutputPath>(p);
+    if (framelift::OutputKernelsFor(path) == nullptr) continue;
+    SCOPED_TRACE(framelift::OutputKernelsFor(path)->name);
+    framelift::ForceOutputPathForTesting(path);
+    CheckBitmap(GetParam());
+  }
+  framelift::UseFastestOutputPath();
+}
+
+void CheckBitmap(const CorpusCase& c) {
   std::vector<uint8_t> stream;
   ASSERT_TRUE(ReadFile(DataPath(std::string("corpus/") + c.name), stream));
   const std::vector<uint8_t> input = HostBuffer(stream);

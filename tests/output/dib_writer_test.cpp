@@ -14,6 +14,7 @@ namespace {
 using framelift::kInvalid;
 using framelift::kOk;
 using framelift::kUnsupported;
+using framelift::OutputPath;
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -52,8 +53,19 @@ void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
+void CheckBitmap(const GeometryCase& c);
+
 TEST_P(GeometryTest, WritesHeadersAndRowsOfTheReferenceBitmap) {
   const GeometryCase& c = GetParam();
+  for (const OutputPath path : AvailableOutputPaths()) {
+    SCOPED_TRACE(framelift::OutputKernelsFor(path)->name);
+    framelift::ForceOutputPathForTesting(path);
+    CheckBitmap(c);
+  }
+  framelift::UseFastestOutputPath();
+}
+
+void CheckBitmap(const GeometryCase& c) {
   OutputPicture picture(c.setup);
   std::vector<uint8_t> buffer = GrabBuffer(c.setup);
   uint16_t width = 0xFFFF, height = 0xFFFF;
@@ -200,27 +212,29 @@ TEST(DibWriterTest, RepeatedCallsReuseScratchAndGiveTheSameBitmap) {
   uint16_t width, height;
   const int32_t size = picture.decoder.WriteDib(first.data(), &width, &height, 5);
   ASSERT_GT(size, 0);
-  uint8_t* const planes[3] = {picture.decoder.scratchPlane[0], picture.decoder.scratchPlane[1],
-                              picture.decoder.scratchPlane[2]};
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(64 * 48, picture.decoder.scratchSize[i]);
+  uint8_t* const rows = picture.decoder.scratchPlane[0];
+  EXPECT_NE(nullptr, rows);
   EXPECT_EQ(size, picture.decoder.WriteDib(second.data(), &width, &height, 5));
   EXPECT_EQ(first, second);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(planes[i], picture.decoder.scratchPlane[i]);
+  EXPECT_EQ(rows, picture.decoder.scratchPlane[0]);
   // The frame stores are not touched.
   OutputPicture fresh(setup);
   for (int p = 0; p < 3; ++p)
     EXPECT_EQ(0, std::memcmp(fresh.decoder.newRef[p], picture.decoder.newRef[p], picture.PlaneSize(p)));
 }
 
-TEST(DibWriterTest, ScratchPlanesPerChromaFormat) {
-  // 4:2:0 uses three scratch planes, 4:2:2 two and 4:4:4 none.
+TEST(DibWriterTest, ScratchIsAFewRowsNotPlanes) {
+  // 4:2:0 and 4:2:2 filter a row at a time: one block of row buffers, far smaller than a plane;
+  // 4:4:4 needs none.
   for (const uint8_t format : {1, 2, 3}) {
-    OutputPicture picture({32, 32, format, true, 1, 1, 1});
-    std::vector<uint8_t> buffer = GrabBuffer({32, 32, format, true, 1, 1, 1});
+    OutputPicture picture({720, 576, format, true, 1, 1, 1});
+    std::vector<uint8_t> buffer = GrabBuffer({720, 576, format, true, 1, 1, 1});
     uint16_t width, height;
     ASSERT_GT(picture.decoder.WriteDib(buffer.data(), &width, &height, 5), 0);
-    const int used = format == 1 ? 3 : (format == 2 ? 2 : 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(i < used, picture.decoder.scratchPlane[i] != nullptr);
+    EXPECT_EQ(format != 3, picture.decoder.scratchPlane[0] != nullptr);
+    EXPECT_LE(picture.decoder.scratchSize[0], 8 * 720);
+    EXPECT_EQ(nullptr, picture.decoder.scratchPlane[1]);
+    EXPECT_EQ(nullptr, picture.decoder.scratchPlane[2]);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "decode/picture_decoder.h"
 #include "output/colour_tables.h"
+#include "output/output_kernels.h"
 #include "syntax/video_headers.h"
 
 namespace framelift_test {
@@ -73,6 +74,15 @@ class OutputPicture {
   framelift::VideoHeaders headers;
   framelift::CPictureDecoder decoder;
 };
+
+// The kernel paths this build and this CPU have, the reference first.
+inline std::vector<framelift::OutputPath> AvailableOutputPaths() {
+  std::vector<framelift::OutputPath> paths;
+  for (int p = 0; p < framelift::kOutputPathCount; ++p)
+    if (framelift::OutputKernelsFor(static_cast<framelift::OutputPath>(p)) != nullptr)
+      paths.push_back(static_cast<framelift::OutputPath>(p));
+  return paths;
+}
 
 inline int Clip255(int v) { return std::clamp(v, 0, 255); }
 inline int ClampIndex(int k, int low, int high) { return std::clamp(k, low, high); }

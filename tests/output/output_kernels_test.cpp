@@ -1,0 +1,165 @@
+// Every row kernel of every path this machine has against the reference kernels: random and extreme
+// samples, widths below, at and around the vector step (and the corpus' 175-sample chroma rows),
+// guard bytes on both sides of every input and output buffer, every colour matrix.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output/colour_tables.h"
+#include "output/output_kernels.h"
+
+namespace framelift_test {
+namespace {
+
+using framelift::OutputKernels;
+using framelift::OutputPath;
+
+constexpr uint8_t kGuard = 0xC3;
+constexpr int kGuardBytes = 32;
+
+const int kWidths[] = {1, 2, 3, 5, 7, 15, 16, 17, 31, 32, 33, 47, 64, 100, 175, 350, 361, 960};
+
+enum class Samples { kRandom, kExtreme, kMinimum, kMaximum };
+const Samples kSampleKinds[] = {Samples::kRandom, Samples::kExtreme, Samples::kMinimum, Samples::kMaximum};
+
+// A buffer of n bytes with guard bytes on either side; data() points past the leading guard.
+class Guarded {
+ public:
+  explicit Guarded(size_t n) : bytes_(n + 2 * kGuardBytes, kGuard), n_(n) {}
+  uint8_t* data() { return bytes_.data() + kGuardBytes; }
+  const uint8_t* data() const { return bytes_.data() + kGuardBytes; }
+  std::vector<uint8_t> Content() const { return std::vector<uint8_t>(data(), data() + n_); }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuardBytes; ++i)
+      if (bytes_[i] != kGuard || bytes_[kGuardBytes + n_ + i] != kGuard) return false;
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t n_;
+};
+
+// Fills n samples: random, alternating 0 and 255 in a pattern that differs per buffer (the filters'
+// extreme sums), or constant 0 or 255.
+void Fill(uint8_t* p, size_t n, Samples kind, std::mt19937& random, int salt) {
+  for (size_t i = 0; i < n; ++i) {
+    switch (kind) {
+      case Samples::kRandom: p[i] = static_cast<uint8_t>(random()); break;
+      case Samples::kExtreme: p[i] = ((i + salt) % 3 == 0) != (salt % 2 == 0) ? 255 : 0; break;
+      case Samples::kMinimum: p[i] = 0; break;
+      case Samples::kMaximum: p[i] = 255; break;
+    }
+  }
+}
+
+std::vector<OutputPath> FastPaths() {
+  std::vector<OutputPath> paths;
+  for (const OutputPath p : {OutputPath::kSse2, OutputPath::kAvx2})
+    if (framelift::OutputKernelsFor(p) != nullptr) paths.push_back(p);
+  return paths;
+}
+
+class OutputKernelsTest : public ::testing::TestWithParam<OutputPath> {
+ protected:
+  const OutputKernels& ref = framelift::referenceOutputKernels;
+  const OutputKernels& fast = *framelift::OutputKernelsFor(GetParam());
+};
+
+TEST_P(OutputKernelsTest, VerticalRowsMatchTheReference) {
+  std::mt19937 random(11);
+  for (int filter = 0; filter < 3; ++filter) {
+    for (const Samples kind : kSampleKinds) {
+      for (const int width : kWidths) {
+        std::vector<Guarded> rows;
+        for (int k = 0; k < 6; ++k) {
+          rows.emplace_back(width);
+          Fill(rows.back().data(), width, kind, random, k);
+        }
+        const uint8_t* pointers[6];
+        for (int k = 0; k < 6; ++k) pointers[k] = rows[k].data();
+        Guarded expected(width), got(width);
+        ref.vertical[filter](pointers, expected.data(), width);
+        fast.vertical[filter](pointers, got.data(), width);
+        ASSERT_EQ(expected.Content(), got.Content()) << "filter " << filter << " width " << width;
+        ASSERT_TRUE(got.GuardsIntact()) << "filter " << filter << " width " << width;
+      }
+    }
+  }
+}
+
+TEST_P(OutputKernelsTest, HorizontalRowsMatchTheReference) {
+  std::mt19937 random(12);
+  for (int siting = 0; siting < 2; ++siting) {
+    for (const Samples kind : kSampleKinds) {
+      for (const int width : kWidths) {
+        // The kernels read kHorizontalPad samples beyond either end, as the writer pads them.
+        Guarded in(width + 2 * framelift::kHorizontalPad);
+        Fill(in.data(), width + 2 * framelift::kHorizontalPad, kind, random, siting);
+        Guarded expected(2 * width), got(2 * width);
+        ref.horizontal[siting](in.data() + framelift::kHorizontalPad, expected.data(), width);
+        fast.horizontal[siting](in.data() + framelift::kHorizontalPad, got.data(), width);
+        ASSERT_EQ(expected.Content(), got.Content()) << "siting " << siting << " width " << width;
+        ASSERT_TRUE(got.GuardsIntact()) << "siting " << siting << " width " << width;
+      }
+    }
+  }
+}
+
+TEST_P(OutputKernelsTest, BgrRowsMatchTheReferenceForEveryMatrix) {
+  std::mt19937 random(13);
+  for (int code = 0; code < framelift::kYuvToRgbRows; ++code) {
+    for (const Samples kind : kSampleKinds) {
+      for (const int width : kWidths) {
+        Guarded y(width), cb(width), cr(width);
+        Fill(y.data(), width, kind, random, 0);
+        Fill(cb.data(), width, kind, random, 1);
+        Fill(cr.data(), width, kind, random, 2);
+        Guarded expected(3 * width), got(3 * width);
+        ref.bgr(y.data(), cb.data(), cr.data(), expected.data(), width, framelift::yuvToRgbTable[code]);
+        fast.bgr(y.data(), cb.data(), cr.data(), got.data(), width, framelift::yuvToRgbTable[code]);
+        ASSERT_EQ(expected.Content(), got.Content()) << "matrix " << code << " width " << width;
+        ASSERT_TRUE(got.GuardsIntact()) << "matrix " << code << " width " << width;
+      }
+    }
+  }
+}
+
+TEST_P(OutputKernelsTest, BgrRowsMatchOnEverySampleTriple) {
+  // All 2^24 (Y, Cb, Cr) combinations, 256 pixels a row, for the two distinct matrix families.
+  for (const int code : {1, 5, 4, 7}) {
+    std::vector<uint8_t> y(256), cb(256), cr(256), expected(768), got(768);
+    for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
+    for (int u = 0; u < 256; ++u) {
+      for (int v = 0; v < 256; ++v) {
+        std::fill(cb.begin(), cb.end(), static_cast<uint8_t>(u));
+        std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(v));
+        ref.bgr(y.data(), cb.data(), cr.data(), expected.data(), 256, framelift::yuvToRgbTable[code]);
+        fast.bgr(y.data(), cb.data(), cr.data(), got.data(), 256, framelift::yuvToRgbTable[code]);
+        ASSERT_EQ(expected, got) << "matrix " << code << " Cb " << u << " Cr " << v;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OutputKernelsTest, ::testing::ValuesIn(FastPaths()),
+                         [](const ::testing::TestParamInfo<OutputPath>& info) {
+                           return std::string(framelift::OutputKernelsFor(info.param)->name);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OutputKernelsTest);
+
+TEST(OutputDispatchTest, PicksTheFastestAvailablePathAndHonoursTheTestHook) {
+  const OutputKernels* fastest = &framelift::referenceOutputKernels;
+  for (const OutputPath p : FastPaths()) fastest = framelift::OutputKernelsFor(p);
+  EXPECT_EQ(&framelift::ActiveOutputKernels(), fastest);
+  framelift::ForceOutputPathForTesting(OutputPath::kReference);
+  EXPECT_EQ(&framelift::ActiveOutputKernels(), &framelift::referenceOutputKernels);
+  framelift::UseFastestOutputPath();
+  EXPECT_EQ(&framelift::ActiveOutputKernels(), fastest);
+  EXPECT_NE(framelift::OutputKernelsFor(OutputPath::kReference), nullptr);
+}
+
+}  // namespace
+}  // namespace framelift_test
