@@ -6,6 +6,7 @@
 
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
+#include "framelift.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -64,8 +65,7 @@ GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
   return report.outcome = GrabOutcome::kTooManyPictures;
 }
 
-uint8_t* GrabPicture(const uint8_t* stream, int32_t length, int32_t* grabBufferSize,
-                     int16_t* aspectRatio) {
+void* GrabPicture(const uint8_t* stream, int32_t length, int16_t* aspectRatio) {
   CVideoDecoder decoder;
   streamLength = length;
   GrabReport report;
@@ -73,25 +73,28 @@ uint8_t* GrabPicture(const uint8_t* stream, int32_t length, int32_t* grabBufferS
 
   const VideoHeaders* headers = decoder.Headers(0);
   // At most (4095 + 2) * (16383 + 2) * 3 + 4096 for MPEG-2 sizes: fits in 32 bits.
-  const int32_t size = (int32_t{headers->horizontal_size} + 2) * (int32_t{headers->vertical_size} + 2) * 3 + 4096;
-  *grabBufferSize = size;
+  const int32_t grabBufferSize =
+      (int32_t{headers->horizontal_size} + 2) * (int32_t{headers->vertical_size} + 2) * 3 + 4096;
   if (aspectRatio != nullptr) *aspectRatio = static_cast<int16_t>(headers->aspect_ratio_information);
+  if (RunPictureLoop(decoder, report) != GrabOutcome::kPicture) return nullptr;
 
-  uint8_t* buffer = new (std::nothrow) uint8_t[size];
-  if (buffer == nullptr) return nullptr;
-  if (RunPictureLoop(decoder, report) != GrabOutcome::kPicture) {
-    delete[] buffer;
-    return nullptr;
-  }
+  // The block the host receives: the bitmap without its 14-byte file header, written in place.
+  // Allocated only once there is a picture to write.
+  const int32_t blockSize = grabBufferSize - kFileHeaderSize;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<size_t>(blockSize));
+  if (block == nullptr) return nullptr;
+  uint8_t* const bytes = static_cast<uint8_t*>(GlobalLock(block));
   uint16_t width = 0, height = 0;
-  const int32_t written = decoder.WriteDib(buffer, &width, &height, dibFormatWithHeaders);
-  if (written <= 0 || written > size) {
-    delete[] buffer;
+  const int32_t written = decoder.WritePackedDib(bytes, &width, &height);
+  if (written <= 0 || written > blockSize) {
+    GlobalUnlock(block);
+    GlobalFree(block);
     return nullptr;
   }
   // The spare bytes after the rows carry no picture data; never hand out stale heap contents.
-  std::memset(buffer + written, 0, static_cast<size_t>(size - written));
-  return buffer;
+  std::memset(bytes + written, 0, static_cast<size_t>(blockSize - written));
+  GlobalUnlock(block);
+  return block;
 }
 
 }  // namespace framelift

@@ -12,6 +12,7 @@ class CVideoDecoder;
 constexpr int32_t maxPictures = 30;         // pictures decoded per call
 constexpr uint32_t grabRingSize = 2048;     // ring size of the layer's bit reader
 constexpr uint8_t dibFormatWithHeaders = 5; // WriteDib format code: 24-bit bitmap with headers
+constexpr int32_t kFileHeaderSize = 14;     // the BITMAPFILEHEADER, which the host does not receive
 
 // Address of the caller's cancel flag for the current call; null means never cancelled.
 extern const volatile int32_t* cancelFlagAddress;
@@ -47,10 +48,10 @@ StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, GrabReport
 // picture, ready for output.
 GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report);
 
-// The whole grab: returns the bitmap buffer (owned by the caller, delete[]) of *grabBufferSize
-// bytes, or null. `aspectRatio`, when not null, receives aspect_ratio_information once the stream
-// is open.
-uint8_t* GrabPicture(const uint8_t* stream, int32_t length, int32_t* grabBufferSize,
-                     int16_t* aspectRatio);
+// The whole grab: returns the GMEM_FIXED global block the host receives (a packed DIB: the
+// bitmap without its 14-byte file header, then zero spare bytes up to grabBufferSize - 14 bytes,
+// grabBufferSize = (horizontal_size + 2) x (vertical_size + 2) x 3 + 4096), or null. `aspectRatio`,
+// when not null, receives aspect_ratio_information once the stream is open.
+void* GrabPicture(const uint8_t* stream, int32_t length, int16_t* aspectRatio);
 
 }  // namespace framelift

@@ -84,6 +84,8 @@ class CPictureDecoder {
   void BuildIdctClip();
   StatusCode AllocateFrames(CVideoParser* layer0, CVideoParser* layer1);
   void RotateFrames(uint8_t swap);
+  // Fills the store (its three planes) with black if no picture has touched it yet.
+  void FillIfUnfilled(uint8_t* const store[3]);
   void FreeFrames();
 
   // --- Slice layer (slice.cpp)
@@ -170,6 +172,8 @@ class CPictureDecoder {
   uint8_t* oldRef[3] = {};
   uint8_t* auxFrame[3] = {};
   uint8_t* curFrame[3] = {};
+  // Luma planes of the stores still waiting for their black fill (null entries: filled).
+  uint8_t* unfilledStores[3] = {};
   uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
   int32_t scratchSize[3] = {};
   uint16_t lumaWidth = 0, lumaHeight = 0;

@@ -60,6 +60,7 @@ void CPictureDecoder::Reset() {
   status = kClosed;
   for (int p = 0; p < 3; ++p) {
     newRef[p] = oldRef[p] = auxFrame[p] = curFrame[p] = nullptr;
+    unfilledStores[p] = nullptr;
     scratchPlane[p] = nullptr;
     scratchSize[p] = 0;
   }
@@ -147,10 +148,15 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
         FreeFrames();
         return kNoMemory;
       }
-      // A P or B picture without its references (an open GOP at the start) predicts from black.
-      std::memset(*store, p == 0 ? kBlackLuma : kBlackChroma, size);
     }
   }
+  // Every store reads as black until a picture writes it (a P or B picture without its references,
+  // an open GOP at the start, predicts from black), but a store is filled only when a picture first
+  // writes or reads it (RotateFrames) or the output reads it: an intra-only clip never touches two
+  // of the three.
+  unfilledStores[0] = newRef[0];
+  unfilledStores[1] = oldRef[0];
+  unfilledStores[2] = auxFrame[0];
   faultFlag = 0;
   layerIndex = 0;
   status = kOk;
@@ -168,12 +174,29 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
     }
   }
   const VideoHeaders& h = *headers[0];
+  // The stores this picture can touch: its own, and for anything but an I or D picture both
+  // references (a skipped or predicted macroblock reads them, whatever the stream's damage).
+  FillIfUnfilled(h.picture_coding_type == 3 ? auxFrame : newRef);
+  if (h.picture_coding_type != 1 && h.picture_coding_type != 4) {
+    FillIfUnfilled(newRef);
+    FillIfUnfilled(oldRef);
+  }
   for (int p = 0; p < 3; ++p) curFrame[p] = h.picture_coding_type == 3 ? auxFrame[p] : newRef[p];
   // A bottom field is written on the odd lines of the store (6.1.1.5): start one line down.
   if (h.picture_structure == 2) {
     curFrame[0] += lumaWidth;
     curFrame[1] += chromaWidth;
     curFrame[2] += chromaWidth;
+  }
+}
+
+void CPictureDecoder::FillIfUnfilled(uint8_t* const store[3]) {
+  for (uint8_t*& pending : unfilledStores) {
+    if (pending == nullptr || pending != store[0]) continue;
+    std::memset(store[0], kBlackLuma, size_t{lumaWidth} * lumaHeight);
+    std::memset(store[1], kBlackChroma, size_t{chromaWidth} * chromaHeight);
+    std::memset(store[2], kBlackChroma, size_t{chromaWidth} * chromaHeight);
+    pending = nullptr;
   }
 }
 

@@ -53,7 +53,9 @@ uint8_t* CPictureDecoder::OutputPlane(int index) {
     return nullptr;
   }
   const bool bPicture = headers[0] != nullptr && headers[0]->picture_coding_type == kBPicture;
-  return bPicture ? auxFrame[index] : newRef[index];
+  uint8_t* const* store = bPicture ? auxFrame : newRef;
+  if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black
+  return store[index];
 }
 
 int32_t CPictureDecoder::EnsureScratch(int index, uint32_t size) {

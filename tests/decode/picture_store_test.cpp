@@ -31,7 +31,7 @@ const GeometryCase kGeometry[] = {
     {"chroma_444", 64, 48, true, 1, 3, 4, 3, 64, 48, 64, 48, 12},
 };
 
-TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndClearsToBlack) {
+TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndStoresReadAsBlack) {
   for (const GeometryCase& c : kGeometry) {
     SCOPED_TRACE(c.name);
     SliceBench bench;
@@ -55,7 +55,9 @@ TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndClearsToBlack) {
     EXPECT_EQ(d.isMpeg2[0], c.mpeg2 ? 1 : 0);
     EXPECT_EQ(d.reader[1], nullptr);
 
-    // Every plane of every store is black from its first to its last sample.
+    // Every plane of every store a B picture touches (all three) is black from its first to its
+    // last sample.
+    bench.Picture(3);
     uint8_t* const* const stores[3] = {d.newRef, d.oldRef, d.auxFrame};
     for (uint8_t* const* store : stores) {
       const size_t luma = size_t{d.lumaWidth} * d.lumaHeight;
@@ -70,6 +72,40 @@ TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndClearsToBlack) {
     EXPECT_NE(d.newRef[0], d.auxFrame[0]);
     EXPECT_NE(d.oldRef[0], d.auxFrame[0]);
   }
+}
+
+TEST(PictureStoreTest, StoresAreFilledWhenAPictureFirstTouchesThem) {
+  // An intra picture touches only its own store; a P picture reads both references, a B picture
+  // all three stores. A store a picture writes must keep what was written: never filled twice.
+  SliceBench bench;
+  ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
+  CPictureDecoder& d = bench.decoder;
+  auto pending = [&d] {
+    int n = 0;
+    for (const uint8_t* store : d.unfilledStores) n += store != nullptr;
+    return n;
+  };
+  EXPECT_EQ(pending(), 3);
+  bench.Picture(1);
+  EXPECT_EQ(pending(), 2);
+  EXPECT_EQ(d.newRef[0][0], 16);
+  EXPECT_EQ(d.newRef[2][0], 128);
+  d.newRef[0][0] = 99;  // the I picture's sample
+  bench.Picture(2);     // P: the I picture moves to oldRef, untouched
+  EXPECT_EQ(pending(), 1);
+  EXPECT_EQ(d.oldRef[0][0], 99);
+  EXPECT_EQ(d.newRef[0][0], 16);
+  bench.Picture(3);
+  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(d.oldRef[0][0], 99);
+  EXPECT_EQ(d.auxFrame[1][0], 128);
+
+  // The output of a store no picture has touched is black as well.
+  SliceBench untouched;
+  ASSERT_EQ(untouched.Allocate(32, 32, true), kOk);
+  untouched.h().picture_coding_type = 3;
+  EXPECT_EQ(untouched.decoder.OutputPlane(0)[0], 16);
+  EXPECT_EQ(untouched.decoder.OutputPlane(1)[0], 128);
 }
 
 struct RefusalCase {
