@@ -14,7 +14,6 @@ using framelift::OutputPath;
 using framelift_test::OutputPicture;
 using framelift_test::PictureSetup;
 
-const OutputPath kPaths[] = {OutputPath::kReference, OutputPath::kSse2, OutputPath::kAvx2};
 
 void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
   const OutputPath path = static_cast<OutputPath>(state.range(0));
