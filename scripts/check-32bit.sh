@@ -12,7 +12,9 @@ if ! ls -d /usr/lib/gcc/x86_64-linux-gnu/*/32 >/dev/null 2>&1; then
   fi
 fi
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMELIFT_BUILD_TESTS=OFF -DFRAMELIFT_BUILD_CLI=OFF -DFRAMELIFT_WERROR=ON)
-cmake -S . -B build-m32 "${common[@]}" -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+# SSE2 with SSE arithmetic, as the 32-bit Windows target (not bare i686 with x87).
+m32="-m32 -msse2 -mfpmath=sse"
+cmake -S . -B build-m32 "${common[@]}" -DCMAKE_C_FLAGS="$m32" -DCMAKE_CXX_FLAGS="$m32" \
   -DCMAKE_SHARED_LINKER_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
 cmake -S . -B build-m64 "${common[@]}" >/dev/null
 cmake --build build-m32 --target framelift
