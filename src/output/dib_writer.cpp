@@ -167,9 +167,15 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
   const OutputKernels& kernels = ActiveOutputKernels();
   const YuvToRgbCoefficients& matrix = YuvToRgbRow(h.matrix_coefficients);
   const HorizontalRowFn horizontal = kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0];
-  const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
-  uint8_t* const padded[2] = {scratchPlane[0], scratchPlane[0] + paddedBytes};
-  uint8_t* const full[2] = {scratchPlane[0] + 2 * paddedBytes, scratchPlane[0] + 2 * paddedBytes + 2 * cw};
+  uint8_t* padded[2] = {};
+  uint8_t* full[2] = {};
+  if (chromaFormat != 3) {
+    const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
+    padded[0] = scratchPlane[0];
+    padded[1] = padded[0] + paddedBytes;
+    full[0] = padded[1] + paddedBytes;
+    full[1] = full[0] + 2 * cw;
+  }
   const size_t pixelBytes = size_t{outWidth} * 3;
   uint8_t* out = dib + kInfoHeaderBytes;
   for (int r = outHeight - 1; r >= 0; --r, out += rowStride) {
