@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) and fuzzes each for SECONDS (default 120)
+# Builds the libFuzzer targets with clang (ASan + UBSan) and fuzzes each for a quarter of SECONDS (default 120)
 # over the seed corpus of test fixtures (the library through its C interface, the same with the
-# cancel flag and Framelift chosen by the input, and the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
+# cancel flag and Framelift chosen by the input, the reference against the fastest output kernels,
+# and the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"
@@ -9,7 +10,7 @@ export FRAMELIFT_NEED_CLANG=1
 source scripts/deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFRAMELIFT_BUILD_FUZZ=ON -DFRAMELIFT_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target framelift_fuzzer framelift_cancel_fuzzer cli_parsers_fuzzer
+cmake --build build-fuzz --target framelift_fuzzer framelift_cancel_fuzzer output_paths_fuzzer cli_parsers_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
 # Seeds: every fixture stream cut to its first 24 KiB (the first pictures), plus the regression inputs.
 for f in tests/data/corpus/*.m1v tests/data/corpus/*.m2v tests/data/corpus/*.mpg tests/data/corpus/*.ts tests/data/fuzz/*; do
@@ -18,10 +19,14 @@ for f in tests/data/corpus/*.m1v tests/data/corpus/*.m2v tests/data/corpus/*.mpg
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_limit_mb=2048
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-share=$(( seconds / 3 > 0 ? seconds / 3 : 1 ))
+share=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
 ./build-fuzz/fuzz/framelift_fuzzer build-fuzz/corpus -max_total_time="$share" -max_len=65536 -rss_limit_mb=2560 \
   -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25
 ./build-fuzz/fuzz/framelift_cancel_fuzzer build-fuzz/corpus -max_total_time="$share" -max_len=65536 -rss_limit_mb=2560 \
+  -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25
+mkdir -p build-fuzz/paths-corpus
+cp build-fuzz/corpus/* build-fuzz/paths-corpus/
+./build-fuzz/fuzz/output_paths_fuzzer build-fuzz/paths-corpus -max_total_time="$share" -max_len=65536 -rss_limit_mb=2560 \
   -timeout=20 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 2>&1 | tail -n 25
 mkdir -p build-fuzz/cli-corpus
 cp build-fuzz/corpus/* build-fuzz/cli-corpus/

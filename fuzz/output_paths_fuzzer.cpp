@@ -1,0 +1,39 @@
+// libFuzzer target: each input is decoded twice through the C interface, with the reference output
+// kernels and with the fastest path this machine has; any difference in the returned blocks traps.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "framelift.h"
+#include "output/output_kernels.h"
+
+namespace {
+
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& input, uint32_t length, bool* produced) {
+  void* block = FrameliftEx(input.data(), length, nullptr);
+  *produced = block != nullptr;
+  std::vector<uint8_t> bytes;
+  if (block != nullptr) {
+    const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(block));
+    bytes.assign(p, p + GlobalSize(block));
+    GlobalFree(block);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0x7FFFFFFFu) return 0;
+  const int32_t* cancel = nullptr;
+  std::vector<uint8_t> input(sizeof cancel + size);
+  std::memcpy(input.data(), &cancel, sizeof cancel);
+  if (size != 0) std::memcpy(input.data() + sizeof cancel, data, size);
+  bool referenceProduced = false, fastestProduced = false;
+  framelift::ForceOutputPathForTesting(framelift::OutputPath::kReference);
+  const std::vector<uint8_t> reference = Decode(input, static_cast<uint32_t>(size), &referenceProduced);
+  framelift::UseFastestOutputPath();
+  const std::vector<uint8_t> fastest = Decode(input, static_cast<uint32_t>(size), &fastestProduced);
+  if (referenceProduced != fastestProduced || reference != fastest) __builtin_trap();
+  return 0;
+}
