@@ -113,6 +113,21 @@ TEST(DibWriterTest, NeverWritesPastTheBitmap) {
   }
 }
 
+TEST(DibWriterTest, PackedDibIsTheBitmapWithoutItsFileHeader) {
+  // What the host receives, written in place: WriteDib's bytes from offset 14, nothing beyond.
+  for (const GeometryCase& c : kGeometry) {
+    OutputPicture picture(c.setup);
+    std::vector<uint8_t> full = GrabBuffer(c.setup), packed = GrabBuffer(c.setup);
+    uint16_t width, height, packedWidth = 0, packedHeight = 0;
+    const int32_t written = picture.decoder.WriteDib(full.data(), &width, &height, 5);
+    ASSERT_EQ(written - 14, picture.decoder.WritePackedDib(packed.data(), &packedWidth, &packedHeight)) << c.name;
+    EXPECT_EQ(width, packedWidth);
+    EXPECT_EQ(height, packedHeight);
+    EXPECT_TRUE(std::equal(full.begin() + 14, full.begin() + written, packed.begin())) << c.name;
+    for (size_t i = size_t(written - 14); i < packed.size(); ++i) ASSERT_EQ(kGuard, packed[i]) << c.name;
+  }
+}
+
 TEST(DibWriterTest, KnownSamplesGiveKnownColours) {
   struct Case {
     uint8_t y;
