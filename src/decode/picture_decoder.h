@@ -10,7 +10,8 @@
 //   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
 //   coefficients.cpp    the four block decoders and the DC differentials
 //   idct.cpp            InverseDct, IdctRow, IdctColumn
-//   ../output/*.cpp     WriteDib, OutputPlane, ConvertToDib, EnsureScratch and the up-samplers
+//   ../output/*.cpp     WriteDib, WritePackedDib, OutputPlane, ConvertToDib, EnsureScratch, the
+//                       up-samplers and the row kernels behind them (output_kernels.h)
 #pragma once
 #include <cstdint>
 
