@@ -1,4 +1,4 @@
-// Matroska and WebM files (EBML; the Matroska element specification): the first video track with
+// Matroska and WebM files (EBML, RFC 8794; Matroska, RFC 9559): the first video track with
 // CodecID V_MPEG2 or V_MPEG1, its CodecPrivate holding the sequence header, its frames from the
 // SimpleBlock and BlockGroup/Block elements of the Clusters in order (no lacing, Xiph, fixed-size
 // and EBML lacing). Seeks go through the Cues (found through the SeekHead) when the file has
