@@ -7,6 +7,7 @@
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
 #include "framelift.h"
+#include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -19,10 +20,10 @@ namespace {
 
 char PictureTypeLetter(uint8_t pictureCodingType) {
   switch (pictureCodingType) {
-    case 1: return 'I';
-    case 2: return 'P';
-    case 3: return 'B';
-    case 4: return 'D';
+    case kIntraCoded: return 'I';
+    case kPredictiveCoded: return 'P';
+    case kBidirectionallyCoded: return 'B';
+    case kDcIntraCoded: return 'D';
     default: return '?';
   }
 }

@@ -75,7 +75,7 @@ StatusCode CVideoDecoder::NextPicture() {
   }
   if (result != kOk) return result;
   // B pictures and second fields are decoded without moving the references (7.6.6).
-  const uint8_t swap = layerHeaders[0]->picture_coding_type == 3 || *secondFieldFlags[0] != 0 ? 0 : 1;
+  const uint8_t swap = layerHeaders[0]->picture_coding_type == kBidirectionallyCoded || *secondFieldFlags[0] != 0 ? 0 : 1;
   pictureDecoder.RotateFrames(swap);
   return kOk;
 }

@@ -238,7 +238,7 @@ int16_t CPictureDecoder::DecodeChromaDcDiff() {
 void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred) {
   const int layer = layerIndex;
   int16_t* const block = blocks[layer][blockIndex];
-  const bool dcOnly = headers[0]->picture_coding_type == 4;  // D pictures carry the DC only
+  const bool dcOnly = headers[0]->picture_coding_type == kDcIntraCoded;  // D pictures carry the DC only
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->intra_quantiser_matrix;
   uint8_t& fault = faultFlag;

@@ -11,8 +11,6 @@ namespace framelift {
 
 namespace {
 
-constexpr int kFramePicture = 3;
-constexpr int kBottomField = 2;
 // No picture holds more macroblocks (4095 x 4095); stops a run of escapes from overflowing.
 constexpr int32_t kMaxAddressIncrement = 4096 * 4096;
 
@@ -27,13 +25,13 @@ struct MotionFormat {
 inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
   MotionFormat f;
   if (framePicture) {
-    f.motionVectorCount = motionType == 1 ? 2 : 1;
-    f.mvFormat = motionType == 2 ? 1 : 0;
+    f.motionVectorCount = motionType == kMotionField ? 2 : 1;
+    f.mvFormat = motionType == kMotionFrame ? 1 : 0;
   } else {
-    f.motionVectorCount = motionType == 2 ? 2 : 1;
+    f.motionVectorCount = motionType == kMotion16x8 ? 2 : 1;
     f.mvFormat = 0;
   }
-  f.dualPrime = motionType == 3 ? 1 : 0;
+  f.dualPrime = motionType == kMotionDualPrime ? 1 : 0;
   f.mvScale = f.mvFormat == 0 && framePicture ? 1 : 0;
   return f;
 }
@@ -124,7 +122,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
     if (faultFlag != 0) return 0;
   }
 
-  if (h.picture_coding_type == 4) in.GetFewBits(1);  // end_of_macroblock of a D picture
+  if (h.picture_coding_type == kDcIntraCoded) in.GetFewBits(1);  // end_of_macroblock of a D picture
 
   // 7.2.1: the DC predictors are reset by every non-intra macroblock.
   if (!intra) dcPred = DcPredictors();
@@ -135,13 +133,13 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   }
   // 7.6.3.5: a P macroblock without motion compensation has a zero vector from the field of the
   // same parity (field pictures) or the frame.
-  if (h.picture_coding_type == 2 && (type & (kMbIntra | kMbMotionForward)) == 0) {
+  if (h.picture_coding_type == kPredictiveCoded && (type & (kMbIntra | kMbMotionForward)) == 0) {
     pmv[0][0][0] = pmv[0][0][1] = 0;
     pmv[1][0][0] = pmv[1][0][1] = 0;
     if (framePicture) {
-      modes.motionType = 2;
+      modes.motionType = kMotionFrame;
     } else {
-      modes.motionType = 1;
+      modes.motionType = kMotionField;
       modes.motionVerticalFieldSelect[0][0] = h.picture_structure == kBottomField ? 1 : 0;
     }
   }
@@ -160,9 +158,9 @@ void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
 
   // 6.2.5.1 macroblock_modes: frame_motion_type / field_motion_type.
   if ((type & (kMbMotionForward | kMbMotionBackward)) != 0) {
-    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? 2 : in.GetFewBits(2);
+    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? kMotionFrame : in.GetFewBits(2);
   } else if ((type & kMbIntra) != 0 && h.concealment_motion_vectors != 0) {
-    modes.motionType = framePicture ? 2 : 1;
+    modes.motionType = framePicture ? kMotionFrame : kMotionField;
   } else {
     modes.motionType = 0;
   }
@@ -174,15 +172,15 @@ void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
 uint8_t CPictureDecoder::DecodeMacroblockType() {
   CSliceReader& in = sliceReader;
   switch (headers[0]->picture_coding_type) {
-    case 1:  // Table B-2
+    case kIntraCoded:  // Table B-2
       if (in.GetFewBits(1) != 0) return kMbIntra;
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbQuant | kMbIntra;
-    case 2:  // Table B-3
+    case kPredictiveCoded:  // Table B-3
       return ReadMacroblockTypeCode(in, kMacroblockTypePCodes, faultFlag);
-    case 3:  // Table B-4
+    case kBidirectionallyCoded:  // Table B-4
       return ReadMacroblockTypeCode(in, kMacroblockTypeBCodes, faultFlag);
-    case 4:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
+    case kDcIntraCoded:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
       if (in.GetFewBits(1) == 0) faultFlag = 1;
       return kMbIntra;
     default:
@@ -196,15 +194,15 @@ void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& mode
   for (int i = 0; i < blocksPerMacroblock; ++i) ClearBlock(i);
   dcPred = DcPredictors();
   // 7.6.6 Skipped macroblocks.
-  if (h.picture_coding_type == 2) {
+  if (h.picture_coding_type == kPredictiveCoded) {
     pmv[0][0][0] = pmv[0][0][1] = 0;
     pmv[1][0][0] = pmv[1][0][1] = 0;
   }
   if (h.picture_structure == kFramePicture) {
-    modes.motionType = 2;
+    modes.motionType = kMotionFrame;
   } else {
     const uint8_t sameParity = h.picture_structure == kBottomField ? 1 : 0;
-    modes.motionType = 1;
+    modes.motionType = kMotionField;
     modes.motionVerticalFieldSelect[0][0] = sameParity;
     modes.motionVerticalFieldSelect[0][1] = sameParity;
   }

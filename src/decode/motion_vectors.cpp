@@ -9,8 +9,6 @@ namespace framelift {
 
 namespace {
 
-constexpr int kFramePicture = 3;
-constexpr int kBottomField = 2;
 constexpr int kMaxRSize = 14;  // f_code 15
 
 // f_code 0 is forbidden; a damaged stream that carries it decodes as f_code 1, so that no shift

@@ -33,6 +33,19 @@ enum : uint8_t {
   kMbQuant = 16,
 };
 
+// What StartSlice found at the next start code.
+enum SliceStart : int32_t {
+  kSliceStarted = 1,     // a slice header was read; its macroblocks follow
+  kSliceAbandoned = 0,   // a damaged slice: try the next start code
+  kNoFurtherSlice = -2,  // not a slice start code (normally the next picture's), or no data
+};
+
+// How one run of DecodeMacroblocks ended.
+enum MacroblockRunEnd : int32_t {
+  kPictureComplete = -1,  // the address reached the picture's last macroblock
+  kSliceEnded = 0,        // a start code, the end of the data or damage: the next slice follows
+};
+
 // DC predictors of Y, Cb and Cr (7.2.1); 0 stands for mid-grey.
 struct DcPredictors {
   int16_t y = 0;
@@ -92,9 +105,10 @@ class CPictureDecoder {
   // --- Slice layer (slice.cpp)
   StatusCode DecodePicture();
   void DecodeSlices();
-  int32_t StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred);
+  SliceStart StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred);
   StatusCode ReadSliceHeader();
-  int32_t DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment, DcPredictors& dcPred);
+  MacroblockRunEnd DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment,
+                                     DcPredictors& dcPred);
 
   // --- Slice bit reader (slice_bits.cpp). From a slice start code to the end of the slice the slice
   // layer reads layer 0 through sliceReader; Attach takes over reader[0]'s position and status,

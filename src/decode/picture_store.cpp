@@ -176,14 +176,14 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
   const VideoHeaders& h = *headers[0];
   // The stores this picture can touch: its own, and for anything but an I or D picture both
   // references (a skipped or predicted macroblock reads them, whatever the stream's damage).
-  FillIfUnfilled(h.picture_coding_type == 3 ? auxFrame : newRef);
-  if (h.picture_coding_type != 1 && h.picture_coding_type != 4) {
+  FillIfUnfilled(h.picture_coding_type == kBidirectionallyCoded ? auxFrame : newRef);
+  if (h.picture_coding_type != kIntraCoded && h.picture_coding_type != kDcIntraCoded) {
     FillIfUnfilled(newRef);
     FillIfUnfilled(oldRef);
   }
-  for (int p = 0; p < 3; ++p) curFrame[p] = h.picture_coding_type == 3 ? auxFrame[p] : newRef[p];
+  for (int p = 0; p < 3; ++p) curFrame[p] = h.picture_coding_type == kBidirectionallyCoded ? auxFrame[p] : newRef[p];
   // A bottom field is written on the odd lines of the store (6.1.1.5): start one line down.
-  if (h.picture_structure == 2) {
+  if (h.picture_structure == kBottomField) {
     curFrame[0] += lumaWidth;
     curFrame[1] += chromaWidth;
     curFrame[2] += chromaWidth;

@@ -10,15 +10,6 @@ namespace framelift {
 
 namespace {
 
-constexpr int kFramePicture = 3;
-constexpr int kBottomField = 2;
-constexpr int kPPicture = 2;
-
-// Motion types (Tables 6-17 and 6-18).
-constexpr int kMotionField = 1;  // field prediction in frame pictures, 16x16 field in field pictures
-constexpr int kMotionFrame = 2;  // frame prediction in frame pictures, 16x8 in field pictures
-constexpr int kMotionDualPrime = 3;
-
 inline bool IsZeroBlock(const int16_t* block) {
   int bits = 0;
   for (int k = 0; k < 64; ++k) bits |= block[k];
@@ -126,7 +117,7 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const int w = lumaWidth;
   const int rowPitch = 2 * w;
   const bool forwardFlag = (type & kMbMotionForward) != 0;
-  const bool forward = forwardFlag || h.picture_coding_type == kPPicture;
+  const bool forward = forwardFlag || h.picture_coding_type == kPredictiveCoded;
   const bool backward = (type & kMbMotionBackward) != 0;
   const int backwardAverage = forward ? 1 : 0;
   const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
@@ -178,7 +169,7 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const int bottom = h.picture_structure == kBottomField ? 1 : 0;
   const bool second = secondField[0] != nullptr && *secondField[0] != 0;
   const auto forwardStore = [&](int r) -> uint8_t* const* {
-    return h.picture_coding_type == kPPicture && second && select[r][0] != bottom ? newRef : oldRef;
+    return h.picture_coding_type == kPredictiveCoded && second && select[r][0] != bottom ? newRef : oldRef;
   };
   if (forward) {
     if (!forwardFlag || modes.motionType == kMotionField) {

@@ -17,7 +17,7 @@ constexpr uint32_t kLastSliceStartCode = 0x1AF;
 // odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
 // reach into a row whose field lines lie below the store.
 uint32_t PictureMacroblockLimit(const CPictureDecoder& d) {
-  if (d.headers[0]->picture_structure == 3) return static_cast<uint32_t>(d.mbCount);
+  if (d.headers[0]->picture_structure == kFramePicture) return static_cast<uint32_t>(d.mbCount);
   return static_cast<uint32_t>(d.mbWidth) * static_cast<uint32_t>(d.mbHeight / 2);
 }
 
@@ -50,16 +50,16 @@ void CPictureDecoder::DecodeSlices() {
   for (;;) {
     uint32_t address = 0;
     int32_t increment = 0;
-    const int32_t started = StartSlice(address, increment, dcPred);
-    if (started == 1) {
-      if (DecodeMacroblocks(limit, address, increment, dcPred) < 0) return;
-    } else if (started != 0) {
+    const SliceStart started = StartSlice(address, increment, dcPred);
+    if (started == kSliceStarted) {
+      if (DecodeMacroblocks(limit, address, increment, dcPred) == kPictureComplete) return;
+    } else if (started != kSliceAbandoned) {
       return;
     }
   }
 }
 
-int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred) {
+SliceStart CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPredictors& dcPred) {
   layerIndex = 0;
   faultFlag = 0;
   CStreamBuf& in = *reader[0];
@@ -67,17 +67,17 @@ int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPre
   const uint32_t code = in.PeekDword();
   if (code < kFirstSliceStartCode || code > kLastSliceStartCode) {
     status = kBadData;
-    return kNotFound;
+    return kNoFurtherSlice;
   }
   in.GetDword();
   const SliceReaderScope sliceBits(*this);  // the slice's bits are read from here on
-  if (ReadSliceHeader() != kOk) return kNotFound;
+  if (ReadSliceHeader() != kOk) return kNoFurtherSlice;
 
   increment = GetMacroblockAddressIncrement();
   if (faultFlag != 0) {
     layerIndex = 0;
     status = kBadData;
-    return kEnd;
+    return kSliceAbandoned;
   }
   // 6.3.16: the macroblock row is slice_vertical_position (with its extension) minus one. Both
   // factors are small (row < 1071, mbWidth < 4096) and the increment is bounded, so no overflow.
@@ -89,7 +89,7 @@ int32_t CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, DcPre
   for (auto& r : pmv)
     for (auto& s : r) s[0] = s[1] = 0;
   layerIndex = 0;
-  return kOk;
+  return kSliceStarted;
 }
 
 StatusCode CPictureDecoder::ReadSliceHeader() {
@@ -117,8 +117,8 @@ StatusCode CPictureDecoder::ReadSliceHeader() {
   return kOk;
 }
 
-int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int32_t increment,
-                                           DcPredictors& dcPred) {
+MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address,
+                                                    int32_t increment, DcPredictors& dcPred) {
   faultFlag = 0;
   MacroblockModes modes;
   const SliceReaderScope sliceBits(*this);
@@ -127,18 +127,18 @@ int32_t CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t address, int
   // slices may still be sound.
   if (address >= limit) {
     status = kBadData;
-    return 0;
+    return kSliceEnded;
   }
   // The slice ends here: -2 at a start code or the end of the data, -6 on damage.
   const auto endSlice = [this](StatusCode reason) {
     faultFlag = 0;
     status = reason;
     layerIndex = 0;
-    return 0;
+    return kSliceEnded;
   };
   for (;;) {
     layerIndex = 0;
-    if (address >= limit) return -1;
+    if (address >= limit) return kPictureComplete;
     if (increment == 0) {
       if (in.ShowBits(23) == 0) return endSlice(kNotFound);  // next_start_code, or the data ended
       increment = GetMacroblockAddressIncrement();

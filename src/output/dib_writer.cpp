@@ -18,7 +18,6 @@ constexpr uint8_t kFormatDibWithHeaders = 5;  // the only format WriteDib produc
 constexpr int kFileHeaderBytes = 14;          // BITMAPFILEHEADER
 constexpr int kInfoHeaderBytes = 40;          // BITMAPINFOHEADER
 constexpr int kDibHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
-constexpr uint8_t kBPicture = 3;
 
 // Byte offsets of the fields filled in per picture; everything else is dibHeaderTemplate.
 constexpr int kOffsetFileSize = 2;
@@ -52,7 +51,7 @@ uint8_t* CPictureDecoder::OutputPlane(int index) {
     status = kInvalid;
     return nullptr;
   }
-  const bool bPicture = headers[0] != nullptr && headers[0]->picture_coding_type == kBPicture;
+  const bool bPicture = headers[0] != nullptr && headers[0]->picture_coding_type == kBidirectionallyCoded;
   uint8_t* const* store = bPicture ? auxFrame : newRef;
   if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black
   return store[index];

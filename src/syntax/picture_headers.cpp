@@ -15,10 +15,6 @@ constexpr uint8_t kPictureCodingExtensionId = 8;
 constexpr uint8_t kPictureSpatialScalableExtensionId = 9;
 constexpr uint8_t kPictureTemporalScalableExtensionId = 10;
 
-constexpr uint8_t kPredictiveCoded = 2;
-constexpr uint8_t kBidirectionallyCoded = 3;
-constexpr uint8_t kFramePicture = 3;
-
 // Two's-complement value of an n-bit field.
 inline int32_t SignExtend(uint32_t value, int bits) {
   const uint32_t half = 1u << (bits - 1);

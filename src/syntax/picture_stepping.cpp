@@ -8,7 +8,6 @@ constexpr uint32_t kPictureStartCode = 0x100;
 constexpr uint32_t kSequenceHeaderCode = 0x1B3;
 constexpr uint32_t kSequenceEndCode = 0x1B7;
 constexpr uint32_t kGroupStartCode = 0x1B8;
-constexpr uint8_t kFramePicture = 3;
 
 // A picture found after a group of pictures header is the first frame of that group.
 void StartGroupCount(CVideoParser& parser) {

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "syntax/picture_coding.h"
+
 namespace framelift {
 
 struct VideoHeaders {
@@ -61,7 +63,7 @@ struct VideoHeaders {
   uint8_t  load_chroma_non_intra_quantiser_matrix = 0;
   uint8_t  chroma_non_intra_quantiser_matrix[64] = {};  // Natural order.
   int16_t  temporal_reference = -1;  // 10-bit value.
-  uint8_t  picture_coding_type = 0;  // 1 I, 2 P, 3 B.
+  uint8_t  picture_coding_type = 0;  // kIntraCoded ... kDcIntraCoded.
   uint16_t vbv_delay = 0;
   uint8_t  full_pel_forward_vector = 0;
   uint8_t  forward_f_code = 0;  // 3-bit value.
@@ -69,7 +71,7 @@ struct VideoHeaders {
   uint8_t  backward_f_code = 0;  // 3-bit value.
   uint8_t  f_code[2][2] = {{1, 1}, {1, 1}};  // Stored in the order [0][0], [0][1], [1][0], [1][1].
   uint8_t  intra_dc_precision = 0;
-  uint8_t  picture_structure = 3;  // 1 top field, 2 bottom field, 3 frame.
+  uint8_t  picture_structure = kFramePicture;  // kTopField, kBottomField or kFramePicture.
   uint8_t  top_field_first = 0;
   uint8_t  frame_pred_frame_dct = 1;
   uint8_t  concealment_motion_vectors = 0;
