@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/decode_plan.h"
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
 #include "framelift.h"
@@ -50,6 +51,7 @@ GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
     result = decoder.DecodePicture();
     report.pictureTypes[report.pictures] = PictureTypeLetter(decoder.Headers(0)->picture_coding_type);
     ++report.pictures;
+    ++report.decodedPictures;
     if (result < 0) {
       report.status = result;
       return report.outcome = GrabOutcome::kDecodeFailed;
@@ -77,7 +79,7 @@ void* GrabPicture(const uint8_t* stream, int32_t length, int16_t* aspectRatio) {
   const int32_t grabBufferSize =
       (int32_t{headers->horizontal_size} + 2) * (int32_t{headers->vertical_size} + 2) * 3 + 4096;
   if (aspectRatio != nullptr) *aspectRatio = static_cast<int16_t>(headers->aspect_ratio_information);
-  if (RunPictureLoop(decoder, report) != GrabOutcome::kPicture) return nullptr;
+  if (RunGrabLoop(decoder, stream, report) != GrabOutcome::kPicture) return nullptr;
 
   // The block the host receives: the bitmap without its 14-byte file header, written in place.
   // Allocated only once there is a picture to write.

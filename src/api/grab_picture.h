@@ -36,7 +36,10 @@ enum class GrabOutcome : uint8_t {
 struct GrabReport {
   GrabOutcome outcome = GrabOutcome::kOpenFailed;
   StatusCode status = kOk;
-  int32_t pictures = 0;                    // pictures decoded
+  int32_t pictures = 0;                    // pictures of the call (the full loop decodes each)
+  int32_t decodedPictures = 0;             // pictures whose slices were actually decoded
+  int32_t parsedPictures = 0;              // pictures whose slices were only parsed (planned loop)
+  bool fellBack = false;                   // the planned loop handed the call to the full loop
   char pictureTypes[maxPictures + 1] = {}; // "I", "P", "B", "D" per decoded picture, NUL-terminated
 };
 

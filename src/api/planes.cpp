@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/decode_plan.h"
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
@@ -116,7 +117,7 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
   result->displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
   result->bitRate = headers.bit_rate;
 
-  const GrabOutcome outcome = RunPictureLoop(decoder, report);
+  const GrabOutcome outcome = RunGrabLoop(decoder, stream, report);
   result->picturesDecoded = report.pictures;
   static_assert(sizeof result->pictureTypes > maxPictures, "room for a letter per picture");
   std::memcpy(result->pictureTypes, report.pictureTypes, sizeof report.pictureTypes);

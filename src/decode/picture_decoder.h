@@ -210,6 +210,12 @@ class CPictureDecoder {
   uint8_t priorityBreakpoint[2] = {};
   uint8_t quantiserScale[2] = {};
   uint8_t intraSlice[2] = {};
+  // When not null, ReconstructMacroblock sets entry `address` to 1 for every macroblock whose samples
+  // it replaces entirely (mbCount entries; owned by whoever sets it).
+  uint8_t* writtenMacroblocks = nullptr;
+  // 1 while a picture is only parsed: its slices are read exactly as a decode reads them, but no
+  // macroblock is reconstructed and no store changes.
+  uint8_t parseOnly = 0;
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};
 

@@ -71,6 +71,8 @@ void CPictureDecoder::Reset() {
   mbCount = 0;
   codedHorizontalSize = codedVerticalSize = 0;
   codedChromaFormat = 0;
+  writtenMacroblocks = nullptr;
+  parseOnly = 0;
 
   for (int i = -kPixelClipBias; i < 1024 - kPixelClipBias; ++i) {
     pixelClipTable[i + kPixelClipBias] = static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));

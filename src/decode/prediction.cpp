@@ -3,6 +3,7 @@
 // addition of its inverse-transformed blocks.
 #include <cstddef>
 
+#include "decode/macroblock_coverage.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 
@@ -96,10 +97,15 @@ inline PredictionWindow PlaneWindow(int planeWidth, int planeHeight, int linePit
 }  // namespace
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
+  if (parseOnly != 0) return;
   const int x = static_cast<int>(16 * (address % mbWidth));
   const int y = static_cast<int>(16 * (address / mbWidth));
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
+  if (writtenMacroblocks != nullptr &&
+      OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
+    writtenMacroblocks[address] = 1;
+  }
   if (!intra) FormPredictions(x, y, modes);
   // Every block is transformed and added. An all-zero block transforms to zero and leaves the
   // prediction as it is, so for a non-intra macroblock both steps are skipped for it.

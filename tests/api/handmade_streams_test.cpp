@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/both_loops.h"
 #include "decode/slice_bench.h"
 #include "framelift_planes.h"
 #include "support/bit_writer.h"
@@ -160,9 +161,11 @@ void ExpectPicture(const framelift::DecodedPicture& got, const ModelFrame& want,
   EXPECT_TRUE(PlaneMatches("Cr", got.cr, want.planes[2]));
 }
 
+// Decodes in the planned loop and checks that the full loop gives the same.
 framelift::DecodedPicture Decode(BitWriter& w) {
   WriteSequenceEnd(w);
-  return framelift::DecodeLastPicture(w.bytes().data(), w.bytes().size());
+  EXPECT_TRUE(PlannedEqualsFull(w.bytes()));
+  return CallPlanes(w.bytes(), framelift::GrabMode::kPlanned);
 }
 
 // --- Stream writers ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/both_loops.h"
 #include "framelift.h"
 #include "support/bit_writer.h"
 #include "support/test_files.h"
@@ -21,7 +22,7 @@ struct CallResult {
   std::vector<uint8_t> bytes;
 };
 
-CallResult Call(const std::vector<uint8_t>& stream) {
+CallResult CallOnce(const std::vector<uint8_t>& stream) {
   const std::vector<uint8_t> input = HostBuffer(stream);
   CallResult result;
   void* block = FrameliftEx(input.data(), static_cast<uint32_t>(stream.size()), nullptr);
@@ -32,6 +33,20 @@ CallResult Call(const std::vector<uint8_t>& stream) {
     GlobalFree(block);
   }
   return result;
+}
+
+// One call in the planned loop, checked against the full loop: every damaged stream must give
+// the same result both ways.
+CallResult Call(const std::vector<uint8_t>& stream) {
+  CallResult planned = CallOnce(stream);
+  CallResult full;
+  {
+    ScopedGrabMode mode(framelift::GrabMode::kFullLoop);
+    full = CallOnce(stream);
+  }
+  EXPECT_EQ(planned.bitmap, full.bitmap);
+  EXPECT_TRUE(planned.bytes == full.bytes) << "the planned loop and the full loop differ";
+  return planned;
 }
 
 // Leaves freed heap blocks of many sizes full of `pattern`, so that a decode reading memory that

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "api/both_loops.h"
 #include "framelift.h"
 #include "support/bit_writer.h"
 #include "support/header_writer.h"
@@ -388,6 +389,12 @@ TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {
     SoilHeap(0xA5);
     const std::vector<uint8_t> a = Call(stream, &first);
     bitmaps += first ? 1 : 0;
+    {
+      ScopedGrabMode full(framelift::GrabMode::kFullLoop);
+      bool fullBitmap = false;
+      EXPECT_TRUE(Call(stream, &fullBitmap) == a && fullBitmap == first)
+          << "seed " << seed << ": the planned loop and the full loop differ";
+    }
     if (seed % 10 != 0) continue;
     bool second = false;
     SoilHeap(0x5A);

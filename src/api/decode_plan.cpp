@@ -1,0 +1,252 @@
+// The planned grab loop: a header pass, the decode set, and a decode pass that checks, for every
+// picture it decodes, that the full loop would have seen the same thing; otherwise it runs the
+// full loop instead. The two checks cover the ways a damaged stream makes decoded pictures differ:
+//   - slice data read past a start-code prefix moves where the next header is found: after each
+//     decoded picture, the next scan must act first on the very start code the header pass found;
+//   - macroblocks that a decoded picture leaves unwritten show what its store held before, which
+//     in the full loop may be a picture that the plan skips: such a picture must either replace
+//     every macroblock or find in its store only pictures of the decode set.
+#include "api/decode_plan.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "api/video_decoder.h"
+#include "syntax/picture_coding.h"
+#include "syntax/video_headers.h"
+#include "syntax/video_parser.h"
+
+namespace framelift {
+
+namespace {
+
+GrabMode grabMode = GrabMode::kPlanned;
+
+int32_t PictureHeaderOffset(const CVideoParser& parser) {
+  return parser.pictureSegment.offset + parser.pictureOffset;
+}
+
+char PictureTypeLetter(uint8_t pictureCodingType) {
+  switch (pictureCodingType) {
+    case kIntraCoded: return 'I';
+    case kPredictiveCoded: return 'P';
+    case kBidirectionallyCoded: return 'B';
+    case kDcIntraCoded: return 'D';
+    default: return '?';
+  }
+}
+
+// Fields of a store a picture writes: bit 0 the top field (even lines), bit 1 the bottom field.
+// Like RotateFrames and the predictions, anything but a frame or a bottom field (the reserved
+// value 0 too) is decoded as a top field.
+uint8_t FieldsOf(uint8_t structure) {
+  if (structure == kFramePicture) return 3;
+  return structure == kBottomField ? 2 : 1;
+}
+
+// The frame stores as the full loop rotates them: for each physical store and field, the picture
+// that last wrote it (-1: the black fill of AllocateFrames).
+struct StoreModel {
+  int16_t writer[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+  int newRef = 0, oldRef = 1, auxFrame = 2;
+
+  // CVideoDecoder::NextPicture: B pictures and second fields keep the references.
+  void Rotate(const PlannedPicture& p) {
+    if (p.codingType != kBidirectionallyCoded && p.secondField == 0) {
+      const int held = newRef;
+      newRef = oldRef;
+      oldRef = held;
+    }
+  }
+  int Target(const PlannedPicture& p) const { return p.codingType == kBidirectionallyCoded ? auxFrame : newRef; }
+};
+
+// Outcome of the decode pass.
+enum class DecodePass : uint8_t { kPicture, kCancelled, kMismatch };
+
+// Every macroblock of the picture was replaced; a field picture in a store with an odd number of
+// macroblock rows never reaches the field lines of the last row.
+bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_t* written) {
+  uint32_t limit = static_cast<uint32_t>(d.mbCount);
+  if (p.structure != kFramePicture) {
+    if (d.mbHeight % 2 != 0) return false;
+    limit /= 2;
+  }
+  for (uint32_t i = 0; i < limit; ++i)
+    if (written[i] == 0) return false;
+  return true;
+}
+
+DecodePass DecodePlannedPictures(CVideoDecoder& decoder, const DecodePlan& plan, GrabReport& report) {
+  CVideoParser& parser = *decoder.parsers[0];
+  CPictureDecoder& pictures = decoder.pictureDecoder;
+  std::unique_ptr<uint8_t[]> written(new (std::nothrow) uint8_t[static_cast<size_t>(pictures.mbCount)]);
+  if (!written) return DecodePass::kMismatch;
+  for (int32_t i = 0; i < plan.pictures; ++i) {
+    const PlannedPicture& p = plan.picture[i];
+    if (PictureHeaderOffset(parser) != p.headerOffset) return DecodePass::kMismatch;
+    if (!p.needed && p.decodes) {
+      // Not decoded, but parsed: damaged slice data may run through the start code the header pass
+      // found next, and only reading it as a decode does tells where the full loop's scan resumes.
+      pictures.parseOnly = 1;
+      const StatusCode result = decoder.DecodePicture();
+      pictures.parseOnly = 0;
+      ++report.parsedPictures;
+      if (result < 0) return DecodePass::kMismatch;
+    }
+    if (p.needed) {
+      std::memset(written.get(), 0, static_cast<size_t>(pictures.mbCount));
+      pictures.writtenMacroblocks = written.get();
+      const StatusCode result = decoder.DecodePicture();
+      pictures.writtenMacroblocks = nullptr;
+      ++report.decodedPictures;
+      if (result < 0) return DecodePass::kMismatch;
+      if (p.decodes && !CoversStore(pictures, p, written.get())) {
+        // What shows through must be the same picture in both loops.
+        for (int field = 0; field < 2; ++field) {
+          if ((FieldsOf(p.structure) & (1 << field)) == 0) continue;
+          const int16_t before = p.previousWriter[field];
+          if (before >= 0 && !plan.picture[before].needed) return DecodePass::kMismatch;
+        }
+      }
+    }
+    if (IsCancelled() != 0) return DecodePass::kCancelled;
+    const StatusCode result = decoder.NextPicture();
+    if (parser.scanHeaderOffset != p.scanHeaderOffset) return DecodePass::kMismatch;
+    const bool last = i + 1 == plan.pictures;
+    if ((result == kOk) == last) return DecodePass::kMismatch;
+    if (last) {
+      report.status = result;
+      return DecodePass::kPicture;
+    }
+  }
+  return DecodePass::kMismatch;
+}
+
+}  // namespace
+
+void SetGrabMode(GrabMode mode) { grabMode = mode; }
+GrabMode CurrentGrabMode() { return grabMode; }
+
+StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan) {
+  std::unique_ptr<CVideoParser> parser(new (std::nothrow) CVideoParser());
+  if (!parser) return kNoMemory;
+  const StatusCode opened = parser->Open(stream, grabRingSize);
+  if (opened != kOk) return opened;
+  const VideoHeaders& h = *parser->Headers();
+  plan.pictures = 0;
+  for (int32_t count = 0; count < maxPictures;) {
+    int32_t frameNumber = 0;
+    StatusCode result = parser->FrameNumber(&frameNumber);
+    if (result != kOk) {
+      plan.status = result;
+      plan.outcome = GrabOutcome::kFrameNumberFailed;
+      return kOk;
+    }
+    PlannedPicture& p = plan.picture[count];
+    p = PlannedPicture();
+    p.headerOffset = PictureHeaderOffset(*parser);
+    p.codingType = h.picture_coding_type;
+    p.structure = h.picture_structure;
+    p.secondField = parser->secondField;
+    // CPictureDecoder::DecodePicture refuses spatially scalable enhancement pictures.
+    p.decodes = !(h.hasPictureSpatialScalableExtension != 0 && p.secondField == 0);
+    plan.pictures = count + 1;
+    if (IsCancelled() != 0) {
+      plan.outcome = GrabOutcome::kCancelled;
+      return kOk;
+    }
+    result = parser->NextPicture();
+    p.scanHeaderOffset = parser->scanHeaderOffset;
+    if (result != kOk) {
+      plan.status = result;
+      plan.outcome = GrabOutcome::kPicture;
+      return kOk;
+    }
+    ++count;
+  }
+  plan.outcome = GrabOutcome::kTooManyPictures;
+  return kOk;
+}
+
+void ChooseDecodeSet(DecodePlan& plan) {
+  // Forward through the rotation: who wrote what each picture reads, and what it overwrites.
+  // reads[i][k]: pictures whose fields picture i predicts from (at most both fields of two stores).
+  int16_t reads[maxPictures][4];
+  StoreModel stores;
+  for (int32_t i = 0; i < plan.pictures; ++i) {
+    PlannedPicture& p = plan.picture[i];
+    if (i > 0) stores.Rotate(p);  // Open selects the first store without a swap
+    for (int16_t& r : reads[i]) r = -1;
+    const int target = stores.Target(p);
+    const uint8_t fields = FieldsOf(p.structure);
+    p.needed = false;
+    for (int field = 0; field < 2; ++field) p.previousWriter[field] = stores.writer[target][field];
+    // Pictures of other coding types fault at their first macroblock and write nothing.
+    const bool writes = p.decodes && p.codingType >= kIntraCoded && p.codingType <= kDcIntraCoded;
+    if (!writes) continue;
+    if (p.codingType == kPredictiveCoded || p.codingType == kBidirectionallyCoded) {
+      reads[i][0] = stores.writer[stores.oldRef][0];
+      reads[i][1] = stores.writer[stores.oldRef][1];
+    }
+    if (p.codingType == kBidirectionallyCoded) {
+      reads[i][2] = stores.writer[stores.newRef][0];
+      reads[i][3] = stores.writer[stores.newRef][1];
+    } else if (p.codingType == kPredictiveCoded && p.secondField != 0 && p.structure != kFramePicture) {
+      // The second field of a P frame may predict from the first field, in its own store.
+      const int other = p.structure == kBottomField ? 0 : 1;
+      reads[i][2] = stores.writer[stores.newRef][other];
+    }
+    for (int field = 0; field < 2; ++field)
+      if ((fields & (1 << field)) != 0) stores.writer[target][field] = static_cast<int16_t>(i);
+  }
+
+  // Back from the bitmap: the last picture's store, both fields, and everything they predict from.
+  int16_t pending[maxPictures * 4 + 2];
+  int32_t top = 0;
+  const PlannedPicture& last = plan.picture[plan.pictures - 1];
+  const int output = stores.Target(last);
+  pending[top++] = stores.writer[output][0];
+  pending[top++] = stores.writer[output][1];
+  plan.needed = 0;
+  while (top > 0) {
+    const int16_t i = pending[--top];
+    if (i < 0 || plan.picture[i].needed) continue;
+    plan.picture[i].needed = true;
+    ++plan.needed;
+    for (int16_t r : reads[i]) pending[top++] = r;
+  }
+}
+
+GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report) {
+  if (grabMode == GrabMode::kFullLoop) return RunPictureLoop(decoder, report);
+  std::unique_ptr<DecodePlan> plan(new (std::nothrow) DecodePlan());
+  if (!plan || PlanCall(stream, *plan) != kOk || plan->pictures == 0) return RunPictureLoop(decoder, report);
+
+  report.pictures = plan->pictures;
+  for (int32_t i = 0; i < plan->pictures; ++i) report.pictureTypes[i] = PictureTypeLetter(plan->picture[i].codingType);
+  report.pictureTypes[plan->pictures] = '\0';
+  if (plan->outcome != GrabOutcome::kPicture) {
+    // Null whatever the pictures hold: nothing needs decoding.
+    report.status = plan->status;
+    return report.outcome = plan->outcome;
+  }
+  ChooseDecodeSet(*plan);
+  switch (DecodePlannedPictures(decoder, *plan, report)) {
+    case DecodePass::kPicture: return report.outcome = GrabOutcome::kPicture;
+    case DecodePass::kCancelled: return report.outcome = GrabOutcome::kCancelled;
+    case DecodePass::kMismatch: break;
+  }
+  // The full loop, from a freshly opened decoder.
+  decoder.Close();
+  GrabReport full;
+  full.decodedPictures = report.decodedPictures;
+  full.parsedPictures = report.parsedPictures;
+  full.fellBack = true;
+  report = full;
+  if (OpenForGrab(decoder, stream, report) != kOk) return report.outcome;
+  return RunPictureLoop(decoder, report);
+}
+
+}  // namespace framelift

@@ -1,0 +1,57 @@
+// The plan of a call: a pass over the picture headers alone finds the call's outcome and the
+// pictures that the last one depends on; the decode pass then decodes only those, in bitstream
+// order, rotating the frame stores for every picture as the full loop does.
+#pragma once
+#include <cstdint>
+
+#include "api/grab_picture.h"
+#include "status.h"
+
+namespace framelift {
+
+class CVideoDecoder;
+
+// Which loop a call runs. The full loop decodes every picture; it stays for tests and benchmarks
+// and is what the planned loop falls back to whenever its checks see the two could differ.
+enum class GrabMode : uint8_t { kPlanned, kFullLoop };
+
+// The mode of every following call in this process (internal: not exported). Default kPlanned.
+void SetGrabMode(GrabMode mode);
+GrabMode CurrentGrabMode();
+
+// One picture as the header pass saw it.
+struct PlannedPicture {
+  int32_t headerOffset = 0;       // stream offset just after its picture start code
+  int32_t scanHeaderOffset = -1;  // first stepping start code the scan after it acted on, -1 none
+  uint8_t codingType = 0;
+  uint8_t structure = 0;
+  uint8_t secondField = 0;
+  bool decodes = false;   // DecodePicture reads its slices (not refused as spatially scalable)
+  bool needed = false;    // in the decode set
+  int16_t previousWriter[2] = {-1, -1};  // full loop: last picture that wrote each field it writes
+};
+
+// The header pass's result.
+struct DecodePlan {
+  GrabOutcome outcome = GrabOutcome::kOpenFailed;
+  StatusCode status = kOk;
+  int32_t pictures = 0;  // pictures the full loop would decode
+  int32_t needed = 0;    // pictures in the decode set
+  PlannedPicture picture[maxPictures];
+};
+
+// The header pass over `stream` (streamLength must hold its length): every picture header stepped
+// as the full loop steps them, frame numbers and the cancel flag checked after each. Returns kOk
+// with plan.outcome set, or the failure to open the stream.
+StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan);
+
+// Marks the decode set in a plan whose outcome is kPicture: the pictures whose samples reach the
+// last picture's store, through predictions or through fields of the same store, found by
+// following the frame-store rotation of the full loop.
+void ChooseDecodeSet(DecodePlan& plan);
+
+// The grab loop in the current mode, on a decoder opened over `stream` by OpenForGrab. Gives what
+// RunPictureLoop gives; report.decodedPictures tells how many pictures were actually decoded.
+GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report);
+
+}  // namespace framelift
