@@ -23,6 +23,9 @@ namespace {
 
 GrabMode grabMode = GrabMode::kPlanned;
 
+// Decode passes before the full loop takes over: the first, and two with a wider decode set.
+constexpr int kMaxDecodePasses = 3;
+
 int32_t PictureHeaderOffset(const CVideoParser& parser) {
   return parser.pictureSegment.offset + parser.pictureOffset;
 }
@@ -62,8 +65,9 @@ struct StoreModel {
   int Target(const PlannedPicture& p) const { return p.codingType == kBidirectionallyCoded ? auxFrame : newRef; }
 };
 
-// Outcome of the decode pass.
-enum class DecodePass : uint8_t { kPicture, kCancelled, kMismatch };
+// Outcome of the decode pass. kWiden: a decoded picture left macroblocks unwritten over a picture
+// outside the decode set, which has been added to the set; the pass can be run again.
+enum class DecodePass : uint8_t { kPicture, kCancelled, kMismatch, kWiden };
 
 // Every macroblock of the picture was replaced; a field picture in a store with an odd number of
 // macroblock rows never reaches the field lines of the last row.
@@ -78,7 +82,7 @@ bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_
   return true;
 }
 
-DecodePass DecodePlannedPictures(CVideoDecoder& decoder, const DecodePlan& plan, GrabReport& report) {
+DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, GrabReport& report) {
   CVideoParser& parser = *decoder.parsers[0];
   CPictureDecoder& pictures = decoder.pictureDecoder;
   std::unique_ptr<uint8_t[]> written(new (std::nothrow) uint8_t[static_cast<size_t>(pictures.mbCount)]);
@@ -104,11 +108,16 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, const DecodePlan& plan,
       if (result < 0) return DecodePass::kMismatch;
       if (p.decodes && !CoversStore(pictures, p, written.get())) {
         // What shows through must be the same picture in both loops.
+        bool widened = false;
         for (int field = 0; field < 2; ++field) {
           if ((FieldsOf(p.structure) & (1 << field)) == 0) continue;
           const int16_t before = p.previousWriter[field];
-          if (before >= 0 && !plan.picture[before].needed) return DecodePass::kMismatch;
+          if (before >= 0 && !plan.picture[before].needed) {
+            AddToDecodeSet(plan, before);
+            widened = true;
+          }
         }
+        if (widened) return DecodePass::kWiden;
       }
     }
     if (IsCancelled() != 0) return DecodePass::kCancelled;
@@ -172,13 +181,12 @@ StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan) {
 
 void ChooseDecodeSet(DecodePlan& plan) {
   // Forward through the rotation: who wrote what each picture reads, and what it overwrites.
-  // reads[i][k]: pictures whose fields picture i predicts from (at most both fields of two stores).
-  int16_t reads[maxPictures][4];
   StoreModel stores;
   for (int32_t i = 0; i < plan.pictures; ++i) {
     PlannedPicture& p = plan.picture[i];
     if (i > 0) stores.Rotate(p);  // Open selects the first store without a swap
-    for (int16_t& r : reads[i]) r = -1;
+    int16_t (&reads)[4] = p.reads;
+    for (int16_t& r : reads) r = -1;
     const int target = stores.Target(p);
     const uint8_t fields = FieldsOf(p.structure);
     p.needed = false;
@@ -187,35 +195,38 @@ void ChooseDecodeSet(DecodePlan& plan) {
     const bool writes = p.decodes && p.codingType >= kIntraCoded && p.codingType <= kDcIntraCoded;
     if (!writes) continue;
     if (p.codingType == kPredictiveCoded || p.codingType == kBidirectionallyCoded) {
-      reads[i][0] = stores.writer[stores.oldRef][0];
-      reads[i][1] = stores.writer[stores.oldRef][1];
+      reads[0] = stores.writer[stores.oldRef][0];
+      reads[1] = stores.writer[stores.oldRef][1];
     }
     if (p.codingType == kBidirectionallyCoded) {
-      reads[i][2] = stores.writer[stores.newRef][0];
-      reads[i][3] = stores.writer[stores.newRef][1];
+      reads[2] = stores.writer[stores.newRef][0];
+      reads[3] = stores.writer[stores.newRef][1];
     } else if (p.codingType == kPredictiveCoded && p.secondField != 0 && p.structure != kFramePicture) {
       // The second field of a P frame may predict from the first field, in its own store.
       const int other = p.structure == kBottomField ? 0 : 1;
-      reads[i][2] = stores.writer[stores.newRef][other];
+      reads[2] = stores.writer[stores.newRef][other];
     }
     for (int field = 0; field < 2; ++field)
       if ((fields & (1 << field)) != 0) stores.writer[target][field] = static_cast<int16_t>(i);
   }
 
   // Back from the bitmap: the last picture's store, both fields, and everything they predict from.
-  int16_t pending[maxPictures * 4 + 2];
-  int32_t top = 0;
-  const PlannedPicture& last = plan.picture[plan.pictures - 1];
-  const int output = stores.Target(last);
-  pending[top++] = stores.writer[output][0];
-  pending[top++] = stores.writer[output][1];
+  const int output = stores.Target(plan.picture[plan.pictures - 1]);
   plan.needed = 0;
+  AddToDecodeSet(plan, stores.writer[output][0]);
+  AddToDecodeSet(plan, stores.writer[output][1]);
+}
+
+void AddToDecodeSet(DecodePlan& plan, int16_t index) {
+  int16_t pending[maxPictures * 4 + 1];
+  int32_t top = 0;
+  pending[top++] = index;
   while (top > 0) {
     const int16_t i = pending[--top];
     if (i < 0 || plan.picture[i].needed) continue;
     plan.picture[i].needed = true;
     ++plan.needed;
-    for (int16_t r : reads[i]) pending[top++] = r;
+    for (int16_t r : plan.picture[i].reads) pending[top++] = r;
   }
 }
 
@@ -233,16 +244,25 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabRepor
     return report.outcome = plan->outcome;
   }
   ChooseDecodeSet(*plan);
-  switch (DecodePlannedPictures(decoder, *plan, report)) {
-    case DecodePass::kPicture: return report.outcome = GrabOutcome::kPicture;
-    case DecodePass::kCancelled: return report.outcome = GrabOutcome::kCancelled;
-    case DecodePass::kMismatch: break;
+  // A picture cut short (the usual end of a truncated file) shows through its gaps the picture its
+  // store held: the pass runs again with that picture in the set, a few times at most.
+  for (int attempt = 0; attempt < kMaxDecodePasses; ++attempt) {
+    if (attempt > 0) {
+      decoder.Close();
+      if (decoder.Open(stream, grabRingSize) != kOk) break;
+    }
+    ++report.decodePasses;
+    const DecodePass pass = DecodePlannedPictures(decoder, *plan, report);
+    if (pass == DecodePass::kPicture) return report.outcome = GrabOutcome::kPicture;
+    if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
+    if (pass == DecodePass::kMismatch) break;
   }
   // The full loop, from a freshly opened decoder.
   decoder.Close();
   GrabReport full;
   full.decodedPictures = report.decodedPictures;
   full.parsedPictures = report.parsedPictures;
+  full.decodePasses = report.decodePasses;
   full.fellBack = true;
   report = full;
   if (OpenForGrab(decoder, stream, report) != kOk) return report.outcome;

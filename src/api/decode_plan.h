@@ -29,6 +29,7 @@ struct PlannedPicture {
   bool decodes = false;   // DecodePicture reads its slices (not refused as spatially scalable)
   bool needed = false;    // in the decode set
   int16_t previousWriter[2] = {-1, -1};  // full loop: last picture that wrote each field it writes
+  int16_t reads[4] = {-1, -1, -1, -1};   // pictures that wrote the fields it predicts from
 };
 
 // The header pass's result.
@@ -49,6 +50,9 @@ StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan);
 // last picture's store, through predictions or through fields of the same store, found by
 // following the frame-store rotation of the full loop.
 void ChooseDecodeSet(DecodePlan& plan);
+
+// Adds picture `index` (-1: none) and everything it predicts from to the decode set.
+void AddToDecodeSet(DecodePlan& plan, int16_t index);
 
 // The grab loop in the current mode, on a decoder opened over `stream` by OpenForGrab. Gives what
 // RunPictureLoop gives; report.decodedPictures tells how many pictures were actually decoded.

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "api/decode_plan.h"
+#include "api/grab_picture.h"
+#include "api/video_decoder.h"
+#include "bitstream/mem_file.h"
 #include "framelift.h"
 #include "framelift_planes.h"
 #include "support/test_files.h"
@@ -54,6 +57,20 @@ inline framelift::DecodedPicture CallPlanes(const std::vector<uint8_t>& stream, 
                                             const volatile int32_t* cancelFlag = nullptr) {
   ScopedGrabMode scoped(mode);
   return framelift::DecodeLastPicture(stream.data(), stream.size(), cancelFlag);
+}
+
+// The grab loop of one call in the current mode, as GrabPicture runs it, with its report.
+inline framelift::GrabReport GrabReportOf(const std::vector<uint8_t>& stream,
+                                          const volatile int32_t* cancelFlag = nullptr) {
+  framelift::cancelFlagAddress = cancelFlag;
+  framelift::streamLength = static_cast<int32_t>(stream.size());
+  framelift::CVideoDecoder decoder;
+  framelift::GrabReport report;
+  if (framelift::OpenForGrab(decoder, stream.data(), report) == framelift::kOk) {
+    framelift::RunGrabLoop(decoder, stream.data(), report);
+  }
+  framelift::cancelFlagAddress = nullptr;
+  return report;
 }
 
 // Both interfaces give the same in the planned loop as in the full loop.

@@ -36,19 +36,6 @@ std::vector<std::string> FilesIn(const std::string& directory) {
   return paths;
 }
 
-// The grab loop of one call in the current mode, as GrabPicture runs it, with its report.
-framelift::GrabReport Grab(const std::vector<uint8_t>& stream, const volatile int32_t* cancelFlag = nullptr) {
-  framelift::cancelFlagAddress = cancelFlag;
-  framelift::streamLength = static_cast<int32_t>(stream.size());
-  framelift::CVideoDecoder decoder;
-  framelift::GrabReport report;
-  if (framelift::OpenForGrab(decoder, stream.data(), report) == framelift::kOk) {
-    framelift::RunGrabLoop(decoder, stream.data(), report);
-  }
-  framelift::cancelFlagAddress = nullptr;
-  return report;
-}
-
 // Pictures of the decode set, in bitstream order.
 std::vector<int> DecodeSet(const std::vector<uint8_t>& stream) {
   framelift::streamLength = static_cast<int32_t>(stream.size());
@@ -83,13 +70,13 @@ TEST(DecodePlan, DecodeSetIsTheLastPictureAndWhatItPredictsFrom) {
 
 TEST(DecodePlan, OutcomesWithoutAPictureDecodeNothing) {
   ScopedGrabMode planned(GrabMode::kPlanned);
-  const framelift::GrabReport tooMany = Grab(Fixture("m1_cif_ipb_31.m1v"));
+  const framelift::GrabReport tooMany = GrabReportOf(Fixture("m1_cif_ipb_31.m1v"));
   EXPECT_EQ(tooMany.outcome, framelift::GrabOutcome::kTooManyPictures);
   EXPECT_EQ(tooMany.pictures, 30);
   EXPECT_EQ(tooMany.decodedPictures, 0);
 
   const int32_t cancel = 1;
-  const framelift::GrabReport cancelled = Grab(Fixture("m1_sif_ippp.m1v"), &cancel);
+  const framelift::GrabReport cancelled = GrabReportOf(Fixture("m1_sif_ippp.m1v"), &cancel);
   EXPECT_EQ(cancelled.outcome, framelift::GrabOutcome::kCancelled);
   EXPECT_EQ(cancelled.pictures, 1);
   EXPECT_EQ(cancelled.decodedPictures, 0);
@@ -99,7 +86,7 @@ TEST(DecodePlan, CleanStreamsDecodeOnlyTheirDecodeSet) {
   ScopedGrabMode planned(GrabMode::kPlanned);
   for (const char* name : {"m1_cif_ipb_30.m1v", "m2_576i_frame.m2v", "me_fields_ipbb.m2v", "m2_576p_ipb.m2v"}) {
     const std::vector<uint8_t> stream = Fixture(name);
-    const framelift::GrabReport report = Grab(stream);
+    const framelift::GrabReport report = GrabReportOf(stream);
     EXPECT_EQ(report.outcome, framelift::GrabOutcome::kPicture) << name;
     EXPECT_FALSE(report.fellBack) << name;
     EXPECT_EQ(report.decodedPictures, static_cast<int32_t>(DecodeSet(stream).size())) << name;
@@ -121,9 +108,9 @@ TEST(DecodePlan, PlannedEqualsFullForEveryFixtureAndFuzzInput) {
 
 // Cut inside slices, the last pictures leave macroblocks unwritten; cut inside headers, the
 // outcome changes. Either way both loops must agree, and some of these cuts must make the plan
-// hand the call to the full loop (a truncated B picture shows the B picture before it).
-TEST(DecodePlan, TruncatedStreamsAgreeAndExerciseTheFallback) {
-  int fellBack = 0;
+// widen its decode set (a truncated B picture shows the B picture before it).
+TEST(DecodePlan, TruncatedStreamsAgreeAndWidenTheDecodeSet) {
+  int widened = 0;
   for (const char* name : {"m1_cif_ipb_30.m1v", "m2_576i_frame.m2v", "me_fields_ipbb.m2v", "m2_422.m2v",
                            "me_fields_16x8.m2v", "me_frames444.m2v", "m2_ps.mpg"}) {
     const std::vector<uint8_t> stream = Fixture(name);
@@ -131,10 +118,10 @@ TEST(DecodePlan, TruncatedStreamsAgreeAndExerciseTheFallback) {
       const std::vector<uint8_t> part(stream.begin(), stream.begin() + static_cast<long>(stream.size() * i / 16));
       EXPECT_TRUE(PlannedEqualsFull(part)) << name << " cut at " << i << "/16";
       ScopedGrabMode planned(GrabMode::kPlanned);
-      fellBack += Grab(part).fellBack ? 1 : 0;
+      widened += GrabReportOf(part).decodePasses > 1 ? 1 : 0;
     }
   }
-  EXPECT_GT(fellBack, 0);
+  EXPECT_GT(widened, 0);
 }
 
 }  // namespace

@@ -383,6 +383,7 @@ TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {
   const CodeTables tables = LoadCodeTables();
   ASSERT_EQ(tables.count("B-9"), 1u);
   int bitmaps = 0;
+  int fellBack = 0;  // calls the planned loop handed to the full loop
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     const std::vector<uint8_t> stream = StreamBuilder(tables, seed).Build();
     bool first = false;
@@ -395,6 +396,7 @@ TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {
       EXPECT_TRUE(Call(stream, &fullBitmap) == a && fullBitmap == first)
           << "seed " << seed << ": the planned loop and the full loop differ";
     }
+    fellBack += GrabReportOf(stream).fellBack ? 1 : 0;
     if (seed % 10 != 0) continue;
     bool second = false;
     SoilHeap(0x5A);
@@ -405,6 +407,9 @@ TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {
   // Most of these streams still hold a decodable picture; a generator that only made garbage would
   // test nothing beyond the headers.
   EXPECT_GT(bitmaps, 1000);
+  // Some damaged slices run through the next picture's start code (seed 41: a B picture that the
+  // plan only parses): the plan sees it and hands over to the full loop, which gives the same.
+  EXPECT_GT(fellBack, 0);
 }
 
 }  // namespace
