@@ -1,10 +1,27 @@
-// libFuzzer target: the first input byte chooses the cancel flag and whether Framelift or
-// FrameliftEx is called; the rest is the stream.
+// libFuzzer target: the first input byte chooses the cancel flag, whether Framelift or
+// FrameliftEx is called and whether the call is repeated in the full loop (every picture decoded),
+// which must return the very same block; the rest is the stream.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "api/decode_plan.h"
 #include "framelift.h"
+
+namespace {
+
+// The whole block, or nothing for null.
+std::vector<uint8_t> BlockBytes(void* block) {
+  std::vector<uint8_t> bytes;
+  if (block != nullptr) {
+    const uint8_t* data = static_cast<const uint8_t*>(GlobalLock(block));
+    bytes.assign(data, data + GlobalSize(block));
+    GlobalUnlock(block);
+  }
+  return bytes;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 0x7FFFFFFFu) return 0;
@@ -24,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block = FrameliftEx(input.data(), static_cast<uint32_t>(size), &aspect);
   }
   if (flag != 0 && cancel != nullptr && block != nullptr) __builtin_trap();  // cancel must win
+  if (control & 8) {
+    // The plan of a call must never change its result.
+    framelift::SetGrabMode(framelift::GrabMode::kFullLoop);
+    void* full = Framelift(input.data(), static_cast<uint32_t>(size));
+    framelift::SetGrabMode(framelift::GrabMode::kPlanned);
+    const bool same = (block == nullptr) == (full == nullptr) && BlockBytes(block) == BlockBytes(full);
+    GlobalFree(full);
+    if (!same) __builtin_trap();
+  }
   GlobalFree(block);
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and fuzzes each for a quarter of SECONDS (default 120)
-# over the seed corpus of test fixtures (the library through its C interface, the same with the
-# cancel flag and Framelift chosen by the input, the reference against the fastest output kernels,
-# and the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
+# over the seed corpus of test fixtures (the library through its C interface; the same with the
+# cancel flag, Framelift and a comparison with the full loop chosen by the input; the reference
+# against the fastest output kernels; the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"
