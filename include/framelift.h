@@ -15,9 +15,11 @@
  *                        stream for a whole picture). `length` counts only these stream bytes, so
  *                        the buffer holds length + sizeof(void*) bytes. Lengths of 2^31 or more are refused.
  *
- * The library decodes the pictures of the stream in bitstream (decoding) order, at most 30, and
- * returns the last one it decoded: the picture after which no further picture header follows.
- * A stream that still holds a further picture after 30 decoded pictures yields no bitmap.
+ * The library takes the pictures of the stream in bitstream (decoding) order, at most 30, and
+ * returns the last one: the picture after which no further picture header follows. A stream that
+ * still holds a further picture after 30 pictures yields no bitmap. A first pass reads the picture
+ * headers only; then just the last picture and the pictures it is predicted from are decoded
+ * (the others are parsed, not reconstructed), with exactly the result of decoding every picture.
  *
  * Result: a handle of a block of global memory (GMEM_FIXED, so the handle is also its address)
  * holding a packed device-independent bitmap:
@@ -36,9 +38,10 @@
  * On every failure the result is null; no other status reaches the host. A null `data` yields null
  * without reading anything.
  *
- * Cancelling: the cancel flag is read with a plain 32-bit load once after each decoded picture; a
- * non-zero value ends the call with a null result. Another thread of the host may set it while a
- * call runs; it takes effect only between pictures (the first picture is always decoded).
+ * Cancelling: the cancel flag is read with a plain 32-bit load between pictures (after each picture
+ * header of the first pass, after each picture of the decoding pass); a non-zero value ends the
+ * call with a null result. Another thread of the host may set it while a call runs; it takes
+ * effect only between pictures. A flag already set at the call gives null before any decoding.
  *
  * Calls must not overlap: the library keeps the stream length and the cancel-flag address of the
  * current call in process-wide variables, so a host calling from several threads serialises its
