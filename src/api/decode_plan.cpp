@@ -1,11 +1,14 @@
-// The planned grab loop: a header pass, the decode set, and a decode pass that checks, for every
-// picture it decodes, that the full loop would have seen the same thing; otherwise it runs the
-// full loop instead. The two checks cover the ways a damaged stream makes decoded pictures differ:
-//   - slice data read past a start-code prefix moves where the next header is found: after each
-//     decoded picture, the next scan must act first on the very start code the header pass found;
-//   - macroblocks that a decoded picture leaves unwritten show what its store held before, which
-//     in the full loop may be a picture that the plan skips: such a picture must either replace
-//     every macroblock or find in its store only pictures of the decode set.
+// The planned grab loop: a header pass, the decode set, and a decode pass that checks that the full
+// loop (every picture decoded) would have given the same; when it cannot show that, the full loop
+// runs instead. Two things make a damaged stream's pictures differ between the two loops:
+//   - slice data read past a start-code prefix moves where the next header is found. Pictures
+//     outside the decode set are therefore parsed (their slices read exactly as a decode reads
+//     them, nothing reconstructed), and after every picture the next scan must act first on the
+//     very start code the header pass found (CVideoParser::scanHeaderOffset);
+//   - macroblocks that a decoded picture leaves unwritten show what its store held before, which in
+//     the full loop may be a picture that the plan skips. A decoded picture must replace every
+//     macroblock or find in its store only pictures of the decode set; otherwise those pictures join
+//     the set and the decode pass runs again (a file cut inside its last B picture).
 #include "api/decode_plan.h"
 
 #include <cstring>
