@@ -25,6 +25,8 @@ class SeekStart {
   void Finish(std::vector<uint8_t>& out);
   // Pictures dropped so far.
   int Dropped() const { return dropped_; }
+  // Bytes held back until their unit is complete (a unit without an end grows with the input).
+  size_t Held() const { return pending_.size() + headers_.size(); }
 
  private:
   enum class State { kBeforeSequence, kBeforeIntra, kAfterIntra, kKeepAll };

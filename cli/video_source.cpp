@@ -131,7 +131,7 @@ JobResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std:
       stream.resize(cut);
       return JobResult();
     }
-    if (stream.size() >= kVideoLimit) break;
+    if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
   demuxer.Finish(fromMiddle ? raw : stream);
   if (fromMiddle) {
@@ -167,7 +167,7 @@ JobResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int picture
       stream.resize(cut);
       return JobResult();
     }
-    if (stream.size() >= kVideoLimit) break;
+    if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
   if (fromMiddle) seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));

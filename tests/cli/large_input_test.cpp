@@ -2,6 +2,8 @@
 // and at a seek, from a file and from a pipe.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +39,23 @@ TEST(LargeInputTest, ReadsOnlyWhatThePicturesNeed) {
   const ToolRun pipe = RunTool({"--info", "-"}, path);
   ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
   EXPECT_EQ(BytesRead(pipe.out), BytesRead(start.out));
+  std::remove(path.c_str());
+}
+
+TEST(LargeInputTest, SeekReadsNoMoreThanTheVideoLimit) {
+  // A short stream 4 MiB in, without its sequence end code, then zeros (no start code) to 192 MiB:
+  // after a seek the unit that never ends is held back, and it is bounded like the stream itself
+  // (128 MiB) rather than read whole.
+  const std::vector<uint8_t> clip = ReadFile(std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/clip.m2v");
+  const std::string path = MakeTempDir() + "/endless.m2v";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fseek(file, 4L << 20, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(clip.data(), 1, clip.size() - 4, file), clip.size() - 4);
+  ASSERT_EQ(ftruncate(fileno(file), 192L << 20), 0);
+  ASSERT_EQ(std::fclose(file), 0);
+  const ToolRun seek = RunTool({"--info", "--seek", "1%", path});
+  EXPECT_LE(BytesRead(seek.out), (uint64_t{128} << 20) + (uint64_t{4} << 20) + (128u << 10)) << seek.out << seek.err;
   std::remove(path.c_str());
 }
 
