@@ -74,7 +74,8 @@ void CopyPlane(const uint8_t* plane, int32_t planeStride, uint16_t width, uint16
 bool Fits(const FrameliftPlaneBuffers& buffers, int index, uint16_t width, uint16_t height) {
   if (buffers.data[index] == nullptr || buffers.stride[index] < width) return false;
   if (height == 0) return true;
-  const size_t needed = size_t{height - 1u} * static_cast<size_t>(buffers.stride[index]) + width;
+  // In 64 bits: on a 32-bit target a stride of a few MiB makes the product wrap past 4 GiB.
+  const uint64_t needed = uint64_t{height - 1u} * static_cast<uint64_t>(buffers.stride[index]) + width;
   return buffers.size[index] >= needed;
 }
 

@@ -89,6 +89,9 @@ TEST(PlanesC, UnfitCallerBuffersAreRefusedWithTheGeometry) {
       {"Cr one byte short", [](FrameliftPlaneBuffers& b) { --b.size[2]; }},
       {"Cb null", [](FrameliftPlaneBuffers& b) { b.data[1] = nullptr; }},
       {"Y stride below the width", [](FrameliftPlaneBuffers& b) { b.stride[0] = 349; }},
+      // 285 rows of 15070061 bytes pass 4 GiB by 89 bytes: a sum that wraps in a 32-bit size_t
+      // would take the stated size for enough.
+      {"Y stride whose rows pass 4 GiB", [](FrameliftPlaneBuffers& b) { b.stride[0] = 15070061; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
