@@ -222,6 +222,9 @@ bool IsoMediaVideo::Tables(const Span& stbl) {
   size_t count = Be32(&b[stsz.begin + 8]);
   if (count > kMaxSamples) return false;
   if (fixed == 0 && count > (stsz.end - stsz.begin - 12) / 4) count = (stsz.end - stsz.begin - 12) / 4;
+  // Samples of one size lie side by side in the file: no more of them than it holds (a small file
+  // must not claim millions of them, each an entry of the tables below).
+  if (fixed != 0 && count > input_->Size() / fixed) count = static_cast<size_t>(input_->Size() / fixed);
   // 8.7.5 stco / co64: chunk offsets.
   std::vector<uint64_t> chunks;
   Span stco = Child(b, stbl, Type("stco"));

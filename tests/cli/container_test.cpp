@@ -2,7 +2,9 @@
 // own elementary stream byte for byte; containers and codecs that are refused, by their message;
 // truncated and damaged containers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,42 @@ TEST(ContainerTest, RefusalsNameTheContainerAndCodec) {
   }
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
   EXPECT_EQ(ProbeContainer(png.data(), png.size()).refusal, "a PNG image; framelift reads MPEG-1/MPEG-2 video only");
+}
+
+TEST(ContainerTest, SampleTablesClaimNoMoreSamplesThanTheFileHolds) {
+  // The MP4's stsz says 4194304 samples of one byte, its stsc as many in each chunk. The tables
+  // kept for them (21 bytes a sample) are bounded by what the 37 KB file can hold, not by the
+  // claim (it took 88 MB). Run alone (as ctest runs each test), the peak resident size shows it.
+  Bytes file = ReadFile(Containers("clip.mp4"));
+  const auto put32 = [&file](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  const auto box = [&file](const char* type) {
+    return static_cast<size_t>(std::search(file.begin(), file.end(), type, type + 4) - file.begin());
+  };
+  const size_t stsz = box("stsz");
+  const size_t stsc = box("stsc");
+  ASSERT_LT(stsc, file.size());
+  put32(stsz + 8, 1);          // sample_size
+  put32(stsz + 12, 1u << 22);  // sample_count
+  put32(stsc + 16, 1u << 22);  // samples_per_chunk of the first run
+  const auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long>(usage.ru_maxrss);
+  };
+  const long before = peakKiB();
+  ProbeResult probe = ProbeContainer(file.data(), file.size());
+  std::unique_ptr<IndexedVideo> video = MakeIsoMediaVideo(probe.name);
+  Memory memory(file);
+  std::string error;
+  ASSERT_TRUE(video->Open(memory, error)) << error;
+  EXPECT_LT(peakKiB() - before, 16L << 10);
+  video->StartAt(0);
+  Bytes sample;
+  size_t samples = 0;
+  while (samples <= (size_t{1} << 22) && video->Next(sample)) ++samples;
+  EXPECT_LE(samples, file.size());
 }
 
 TEST(ContainerTest, TruncatedAndDamagedContainersStayInBounds) {
