@@ -3,6 +3,7 @@
 
 #include "iso_media.h"
 #include "matroska.h"
+#include "memory_access.h"
 #include "options.h"
 #include "seek_start.h"
 #include "stream_cut.h"
@@ -33,22 +34,6 @@ class FileAccess : public RandomAccess {
   InputReader& reader_;
 };
 
-// A pipe read whole (up to kVideoLimit) into memory.
-class MemoryAccess : public RandomAccess {
- public:
-  explicit MemoryAccess(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
-               bytes_.begin() + static_cast<std::ptrdiff_t>(offset + size));
-    return true;
-  }
-  uint64_t Size() const override { return bytes_.size(); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 bool StartsWithSequenceHeader(const std::vector<uint8_t>& data) {
   size_t at = 0;
   while (at < data.size() && at < 8 && data[at] == 0) ++at;
@@ -70,15 +55,15 @@ JobResult VideoSource::Open(const std::string& input) {
   if (reader_.Seekable()) {
     access_.reset(new FileAccess(reader_));
   } else {
-    std::vector<uint8_t> bytes;
+    // A pipe is read whole (up to kVideoLimit) into memory.
     std::vector<uint8_t> chunk(kReadChunk);
     for (;;) {
       const long got = reader_.Read(chunk.data(), chunk.size(), error);
       if (got < 0) return JobResult{kExitBadInput, "cannot read " + InputName(input) + ": " + error};
-      if (got == 0 || bytes.size() >= kVideoLimit) break;
-      bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+      if (got == 0 || pipeBytes_.size() >= kVideoLimit) break;
+      pipeBytes_.insert(pipeBytes_.end(), chunk.data(), chunk.data() + got);
     }
-    access_.reset(new MemoryAccess(std::move(bytes)));
+    access_.reset(new MemoryAccess(pipeBytes_));
   }
   indexed_ = probe_.container == Container::kMatroska ? MakeMatroskaVideo(probe_.name) : MakeIsoMediaVideo(probe_.name);
   if (!indexed_->Open(*access_, error))

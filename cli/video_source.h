@@ -53,6 +53,7 @@ class VideoSource {
   InputReader reader_;
   ProbeResult probe_;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
+  std::vector<uint8_t> pipeBytes_;  // a pipe read whole for a container read through its index
   std::unique_ptr<RandomAccess> access_;
   std::unique_ptr<IndexedVideo> indexed_;
 };

@@ -11,6 +11,7 @@
 #include "indexed_video.h"
 #include "iso_media.h"
 #include "matroska.h"
+#include "memory_access.h"
 #include "program_stream.h"
 #include "seek_start.h"
 #include "sequence_peek.h"
@@ -18,24 +19,9 @@
 
 namespace {
 
-class Memory : public framelift_cli::RandomAccess {
- public:
-  Memory(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
-    if (offset > size_ || size > size_ - offset) return false;
-    out.assign(data_ + offset, data_ + offset + size);
-    return true;
-  }
-  uint64_t Size() const override { return size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
-
 // The track of an MP4/MOV or Matroska file: opened, every sample, a seek by time and by offset.
 void ReadIndexed(framelift_cli::IndexedVideo& video, const uint8_t* data, size_t size) {
-  Memory memory(data, size);
+  framelift_cli::MemoryAccess memory(data, size);
   std::string error;
   if (!video.Open(memory, error)) return;
   std::vector<uint8_t> out;

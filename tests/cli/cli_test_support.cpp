@@ -61,6 +61,8 @@ std::string MakeTempDir() {
 
 std::string Corpus(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/corpus/" + name; }
 
+std::string Containers(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
+
 ImageSize PngSize(const std::string& path) {
   const std::vector<uint8_t> file = ReadFile(path);
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

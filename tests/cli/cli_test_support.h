@@ -15,6 +15,8 @@ std::vector<std::string> ListDirectory(const std::string& path);
 std::string MakeTempDir();
 // A corpus fixture under FRAMELIFT_TEST_DATA_DIR.
 std::string Corpus(const std::string& name);
+// A container fixture (tests/data/containers) under FRAMELIFT_TEST_DATA_DIR.
+std::string Containers(const std::string& name);
 
 // Width and height from a PNG's IHDR chunk; {0, 0} when the file is not a PNG.
 struct ImageSize {

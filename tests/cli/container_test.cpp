@@ -13,6 +13,7 @@
 #include "indexed_video.h"
 #include "iso_media.h"
 #include "matroska.h"
+#include "memory_access.h"
 #include "program_stream.h"
 #include "transport_stream.h"
 
@@ -20,26 +21,10 @@ namespace framelift_cli {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
 using framelift_cli_test::ReadFile;
 using framelift_cli_test::RunTool;
 using framelift_cli_test::ToolRun;
-
-std::string Containers(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
-
-class Memory : public RandomAccess {
- public:
-  explicit Memory(const Bytes& bytes) : bytes_(bytes) {}
-  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
-               bytes_.begin() + static_cast<std::ptrdiff_t>(offset + size));
-    return true;
-  }
-  uint64_t Size() const override { return bytes_.size(); }
-
- private:
-  const Bytes& bytes_;
-};
 
 // All the video of a container through the tool's own reader of it, as the tool puts it together
 // (codec private data first when the first sample lacks a sequence header); "" and the message
@@ -64,7 +49,7 @@ Read ReadAll(const Bytes& file) {
   }
   std::unique_ptr<IndexedVideo> video = probe.container == Container::kMatroska ? MakeMatroskaVideo(probe.name)
                                                                                  : MakeIsoMediaVideo(probe.name);
-  Memory memory(file);
+  MemoryAccess memory(file);
   if (!video->Open(memory, r.error)) return r;
   video->StartAt(0);
   for (int samples = 0; samples < 100000 && video->Next(r.video); ++samples) {
@@ -91,7 +76,7 @@ TEST(ContainerTest, CodecPrivateDataHoldsTheSequenceHeader) {
     ProbeResult probe = ProbeContainer(file.data(), file.size());
     std::unique_ptr<IndexedVideo> video = probe.container == Container::kMatroska ? MakeMatroskaVideo(probe.name)
                                                                                    : MakeIsoMediaVideo(probe.name);
-    Memory memory(file);
+    MemoryAccess memory(file);
     std::string error;
     ASSERT_TRUE(video->Open(memory, error)) << name << ": " << error;
     const Bytes& header = video->CodecPrivate();
@@ -167,7 +152,7 @@ TEST(ContainerTest, SampleTablesClaimNoMoreSamplesThanTheFileHolds) {
   const long before = peakKiB();
   ProbeResult probe = ProbeContainer(file.data(), file.size());
   std::unique_ptr<IndexedVideo> video = MakeIsoMediaVideo(probe.name);
-  Memory memory(file);
+  MemoryAccess memory(file);
   std::string error;
   ASSERT_TRUE(video->Open(memory, error)) << error;
   EXPECT_LT(peakKiB() - before, 16L << 10);

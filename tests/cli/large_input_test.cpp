@@ -46,7 +46,7 @@ TEST(LargeInputTest, SeekReadsNoMoreThanTheVideoLimit) {
   // A short stream 4 MiB in, without its sequence end code, then zeros (no start code) to 192 MiB:
   // after a seek the unit that never ends is held back, and it is bounded like the stream itself
   // (128 MiB) rather than read whole.
-  const std::vector<uint8_t> clip = ReadFile(std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/clip.m2v");
+  const std::vector<uint8_t> clip = ReadFile(Containers("clip.m2v"));
   const std::string path = MakeTempDir() + "/endless.m2v";
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);

@@ -14,11 +14,10 @@ namespace framelift_cli {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
 using framelift_cli_test::ReadFile;
 using framelift_cli_test::RunTool;
 using framelift_cli_test::ToolRun;
-
-std::string Containers(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
 
 // A stream of units written as letters: S sequence header, G/C open/closed group, X group with
 // broken_link, I P B frame pictures, i p b first fields and j q c second fields (I, P, B), junk

@@ -26,7 +26,6 @@ constexpr const char* kSmall = "m1_cif_1pic.m1v";           // MPEG-1, 352 x 288
 constexpr const char* kLong = "m1_cif_ipb_31.m1v";          // 31 pictures: the library alone gives none
 
 // A fixture of tests/data/containers.
-std::string Container(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
 constexpr const char* kOddMpeg2 = "first_m2_odd_350x286.m2v";
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
@@ -68,13 +67,13 @@ TEST_P(CommandLineTest, ExitCodeOutputAndErrorLine) {
     if (arg == "@OUT") arg = dir + "/out";
     if (StartsWith(arg, "@OUT.")) arg = dir + "/out" + arg.substr(4);
     if (StartsWith(arg, "@C/")) arg = Corpus(arg.substr(3));
-    if (StartsWith(arg, "@T/")) arg = Container(arg.substr(3));
+    if (StartsWith(arg, "@T/")) arg = Containers(arg.substr(3));
     args.push_back(arg);
   }
   const size_t corpusAt = errStart.find("@C/");
   if (corpusAt != std::string::npos) errStart.replace(corpusAt, 3, Corpus(""));
   const size_t containerAt = errStart.find("@T/");
-  if (containerAt != std::string::npos) errStart.replace(containerAt, 3, Container(""));
+  if (containerAt != std::string::npos) errStart.replace(containerAt, 3, Containers(""));
   const ToolRun run = RunTool(args);
   EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
   if (errStart.empty()) {
@@ -251,7 +250,7 @@ TEST(ToolTest, PicturesCutsLongStreams) {
 }
 
 TEST(ToolTest, BatchWithWorkersWritesEachPictureAndReportsEachFailure) {
-  const std::vector<std::string> inputs = {Corpus(kSmall), Container("h264.ts"), "/nonexistent/gone.m2v",
+  const std::vector<std::string> inputs = {Corpus(kSmall), Containers("h264.ts"), "/nonexistent/gone.m2v",
                                            Corpus(kOddMpeg2), Corpus("first_m1_sif_ippp.m1v")};
   for (const char* jobs : {"1", "2"}) {
     const std::string dir = MakeTempDir();
@@ -262,7 +261,7 @@ TEST(ToolTest, BatchWithWorkersWritesEachPictureAndReportsEachFailure) {
     const std::vector<std::string> expected = {"first_m1_sif_ippp.png", "first_m2_odd_350x286.png", "m1_cif_1pic.png"};
     EXPECT_EQ(ListDirectory(dir), expected) << jobs;
     EXPECT_EQ(PngSize(dir + "/m1_cif_1pic.png").width, 64u);
-    EXPECT_NE(run.err.find("framelift: no picture could be produced from " + Container("h264.ts") + ": "), std::string::npos)
+    EXPECT_NE(run.err.find("framelift: no picture could be produced from " + Containers("h264.ts") + ": "), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("framelift: cannot read /nonexistent/gone.m2v: No such file or directory\n"), std::string::npos)
         << run.err;

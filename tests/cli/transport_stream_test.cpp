@@ -14,11 +14,10 @@ namespace framelift_cli {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
 using framelift_cli_test::ReadFile;
 using framelift_cli_test::RunTool;
 using framelift_cli_test::ToolRun;
-
-std::string Containers(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers/" + name; }
 
 int Pid(const uint8_t* packet) { return (packet[1] & 0x1F) << 8 | packet[2]; }
 
