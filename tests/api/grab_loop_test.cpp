@@ -7,16 +7,11 @@
 
 #include "framelift.h"
 #include "framelift_planes.h"
+#include "support/corpus_fixture.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
 namespace {
-
-std::vector<uint8_t> Fixture(const char* name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadFile(DataPath(std::string("corpus/") + name), bytes)) << name;
-  return bytes;
-}
 
 struct RefusedCase {
   const char* what;

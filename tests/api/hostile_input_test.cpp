@@ -11,6 +11,7 @@
 #include "api/both_loops.h"
 #include "framelift.h"
 #include "support/bit_writer.h"
+#include "support/corpus_fixture.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
@@ -73,12 +74,6 @@ CallResult CallTwice(const std::vector<uint8_t>& stream, const std::string& what
   EXPECT_EQ(first.bitmap, second.bitmap) << what;
   EXPECT_TRUE(first.bytes == second.bytes) << what << ": the bitmap depends on stale heap contents";
   return first;
-}
-
-std::vector<uint8_t> Fixture(const char* name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadFile(DataPath(std::string("corpus/") + name), bytes)) << name;
-  return bytes;
 }
 
 // Offsets of every start-code prefix in the first `limit` bytes.

@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "framelift.h"
+#include "support/corpus_fixture.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
 namespace {
-
-std::vector<uint8_t> Fixture(const char* name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadFile(DataPath(std::string("corpus/") + name), bytes)) << name;
-  return bytes;
-}
 
 struct CallerPlanes {
   std::vector<uint8_t> memory[3];

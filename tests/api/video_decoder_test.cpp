@@ -6,17 +6,14 @@
 
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
+#include "support/corpus_fixture.h"
 #include "support/test_files.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
 namespace {
 
-std::vector<uint8_t> Fixture(const char* name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(framelift_test::ReadFile(framelift_test::DataPath(std::string("corpus/") + name), bytes));
-  return bytes;
-}
+using framelift_test::Fixture;
 
 TEST(VideoDecoder, SecondOpenIsRefusedAndAFailedOpenLeavesItReusable) {
   const std::vector<uint8_t> garbage(64, 0x5A);
