@@ -9,6 +9,17 @@
 
 namespace framelift {
 
+// Calls chunk(x) for x = 0, Step, 2 * Step, ... and once more for the last Step samples; the chunks
+// overlap when width is not a multiple of Step (their outputs agree). width >= Step.
+template <int Step, typename Chunk>
+static inline void ForEachStep(int width, Chunk chunk) {
+  for (int x = 0;; x += Step) {
+    if (x > width - Step) x = width - Step;
+    chunk(x);
+    if (x == width - Step) break;
+  }
+}
+
 // kSplit: the taps with 256 taken off tap kBig, so that every partial sum fits 16 bits.
 template <VerticalFilter F>
 struct VerticalTaps;

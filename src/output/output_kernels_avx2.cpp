@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kStep = 16;
 
-template <typename Chunk>
-inline void ForEachStep(int width, Chunk chunk) {
-  for (int x = 0;; x += kStep) {
-    if (x > width - kStep) x = width - kStep;
-    chunk(x);
-    if (x == width - kStep) break;
-  }
-}
-
 // 16 bytes widened to 16-bit lanes.
 inline __m256i Load16(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -43,7 +34,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
     referenceOutputKernels.vertical[F](rows, out, width);
     return;
   }
-  ForEachStep(width, [&](int x) {
+  ForEachStep<kStep>(width, [&](int x) {
     __m256i sum = Set16(128), big = _mm256_setzero_si256();
     for (int k = 0; k < 6; ++k) {
       const __m256i v = Load16(rows[k] + x);
@@ -63,7 +54,7 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
   // Per 128-bit lane: 8 even then 8 odd bytes, interleaved.
   const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
                                               0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-  ForEachStep(width, [&](int i) {
+  ForEachStep<kStep>(width, [&](int i) {
     __m256i c[7];
     for (int k = 0; k < 7; ++k) c[k] = Load16(in + i + k - 3);  // c[k] = X(i + k - 3)
     __m256i even, odd;
@@ -128,7 +119,7 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
   auto high = [](__m256i a0, __m256i a1) {
     return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
   };
-  ForEachStep(width, [&](int x) {
+  ForEachStep<kStep>(width, [&](int x) {
     const __m256i yy = _mm256_sub_epi16(Load16(y + x), Set16(16));
     const __m256i u = _mm256_sub_epi16(Load16(cb + x), c128);
     const __m256i v = _mm256_sub_epi16(Load16(cr + x), c128);

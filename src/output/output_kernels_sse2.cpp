@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kStep = 16;
 
-// Calls chunk(x) for x = 0, 16, ... and once more for the last 16 samples; the chunks overlap when
-// width is not a multiple of 16 (their outputs agree). width >= 16.
-template <typename Chunk>
-inline void ForEachStep(int width, Chunk chunk) {
-  for (int x = 0;; x += kStep) {
-    if (x > width - kStep) x = width - kStep;
-    chunk(x);
-    if (x == width - kStep) break;
-  }
-}
-
 inline __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
 inline __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -44,7 +33,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   __m128i taps[6];
   for (int k = 0; k < 6; ++k) taps[k] = _mm_set1_epi16(static_cast<int16_t>(Taps::kSplit[k]));
   const __m128i round = _mm_set1_epi16(128);
-  ForEachStep(width, [&](int x) {
+  ForEachStep<kStep>(width, [&](int x) {
     __m128i lo = round, hi = round, bigLo = round, bigHi = round;
     for (int k = 0; k < 6; ++k) {
       const __m128i v = Load(rows[k] + x);
@@ -108,7 +97,7 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
     referenceOutputKernels.horizontal[kMpeg2 ? 1 : 0](in, out, width);
     return;
   }
-  ForEachStep(width, [&](int i) {
+  ForEachStep<kStep>(width, [&](int i) {
     Columns lo, hi;
     LoadColumns(in + i, lo, hi);
     const __m128i even = kMpeg2 ? Load(in + i) : _mm_packus_epi16(Mpeg1Even(lo), Mpeg1Even(hi));
@@ -186,7 +175,7 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
   k.kCgu = _mm_set1_epi16(static_cast<int16_t>(m.cgu.high));
   k.kCgv = _mm_set1_epi16(static_cast<int16_t>(m.cgv.high));
   const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128);
-  ForEachStep(width, [&](int x) {
+  ForEachStep<kStep>(width, [&](int x) {
     const __m128i yv = Load(y + x), uv = Load(cb + x), vv = Load(cr + x);
     __m128i b0, g0, r0, b1, g1, r1;
     Convert8(_mm_sub_epi16(Lo16(yv), c16), _mm_sub_epi16(Lo16(uv), c128), _mm_sub_epi16(Lo16(vv), c128), k, b0, g0, r0);
