@@ -178,7 +178,7 @@ typedef struct FrameliftPlanesResult {
  * releases it with FrameliftFreePlanes. Otherwise they are written into the caller's buffers; if one
  * is too small (or a pointer is null or a stride below the plane's width) the call fails with status
  * -3 and the geometry fields filled in, so that the caller can retry with larger buffers.
- * Returns result->ok. `result` must not be null; every field is written. */
+ * Returns result->ok; every field of `result` is written (a null `result` returns 0). */
 FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* stream, uint32_t length,
                                                      const volatile int32_t* cancelFlag,
                                                      const FrameliftPlaneBuffers* buffers,
