@@ -157,7 +157,10 @@ JobResult ChooseStream(VideoSource& source, const SeekPosition& seek, int pictur
       double rate = 0;
       JobResult result = ByteRate(source, rate);
       if (result.exitCode != kExitOk) return result;
-      target = static_cast<uint64_t>(seek.value * rate);
+      // Up to 1e9 s at a header rate of up to 5.4e10 bytes/s: beyond what a uint64_t holds, and a
+      // double converted out of range is undefined.
+      const double bytes = seek.value * rate;
+      target = bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : ~uint64_t{0};
     }
   }
   if (size != 0 && target >= size) target = size - 1;
