@@ -32,27 +32,13 @@ DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
   return index >= kDctLongCodeIndices ? table.entry[index] : kDctLongCodes.entry[v];
 }
 
-TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
-  for (int one = 0; one < 2; ++one) {
-    const DctShortCodes& table = one != 0 ? kDctB15Codes : kDctB14Codes;
-    for (uint32_t v = 0; v < 65536; ++v) {
-      SCOPED_TRACE(testing::Message() << "table " << one << " v " << v);
-      const DctCoefficientVlc* split = SplitCode(v, one != 0, kDctNext);
-      const DctCode code = LookupCode(v, table);
-      if (split == nullptr) {
-        ASSERT_EQ(code.run, kDctNoCode);
-        continue;
-      }
-      ASSERT_EQ(code.run, static_cast<uint8_t>(split->run));
-      ASSERT_EQ(code.level, static_cast<uint8_t>(split->level));
-      ASSERT_EQ(code.length, static_cast<uint8_t>(split->length));
-    }
-  }
-  // The first coefficient of a non-intra block, where "1" is run 0, level 1.
+// The one-lookup table against the split tables (Table B-14 with `top`, or Table B-15) for every
+// 16-bit peek.
+void ExpectSameCodes(const char* what, const DctShortCodes& table, bool tableOne, const DctCoefficientVlc* top) {
   for (uint32_t v = 0; v < 65536; ++v) {
-    SCOPED_TRACE(testing::Message() << "first v " << v);
-    const DctCoefficientVlc* split = SplitCode(v, false, kDctFirst);
-    const DctCode code = LookupCode(v, kDctB14FirstCodes);
+    SCOPED_TRACE(testing::Message() << what << " v " << v);
+    const DctCoefficientVlc* split = SplitCode(v, tableOne, top);
+    const DctCode code = LookupCode(v, table);
     if (split == nullptr) {
       ASSERT_EQ(code.run, kDctNoCode);
       continue;
@@ -61,6 +47,13 @@ TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
     ASSERT_EQ(code.level, static_cast<uint8_t>(split->level));
     ASSERT_EQ(code.length, static_cast<uint8_t>(split->length));
   }
+}
+
+TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
+  ExpectSameCodes("B-14", kDctB14Codes, false, kDctNext);
+  ExpectSameCodes("B-15", kDctB15Codes, true, kDctNext);
+  // The first coefficient of a non-intra block, where "1" is run 0, level 1.
+  ExpectSameCodes("B-14 first", kDctB14FirstCodes, false, kDctFirst);
 }
 
 TEST(LookupTablesTest, DcSizeCodesForEveryPeek) {
