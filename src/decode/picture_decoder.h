@@ -10,12 +10,14 @@
 //   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
 //   coefficients.cpp    the four block decoders and the DC differentials
 //   idct.cpp            InverseDct, IdctRow, IdctColumn
+//   dsp/, x86/          the pixel kernels behind them: references, SIMD paths, dispatch tables
 //   ../output/*.cpp     WriteDib, WritePackedDib, OutputPlane, ConvertToDib, EnsureScratch, the
 //                       up-samplers and the row kernels behind them (output_kernels.h)
 #pragma once
 #include <cstdint>
 
 #include "bitstream/slice_reader.h"
+#include "decode/dsp/prediction_dsp.h"
 #include "status.h"
 
 namespace framelift {
@@ -61,13 +63,23 @@ struct MacroblockModes {
   uint8_t dctType = 0;
 };
 
-// The samples of a prediction source that PredictBlock may read: columns 0..columns - 1 and lines
-// firstLine..lastLine, lines counted in line pitches from the source pointer. Positions beyond are
-// read from the nearest edge sample (edge extension), so a damaged vector never leaves the plane.
-struct PredictionWindow {
-  int32_t columns;
-  int32_t firstLine;
-  int32_t lastLine;
+// One prediction of PredictPlanes: from `store` (its line `sourceField` of each field pair when 1)
+// into curFrame (likewise `destinationField`), `height` rows of `width` luma samples `rowPitch`
+// apart, lines `linePitch` apart, at (x, y) moved by the half-sample vector (dx, dy), averaged
+// with what curFrame holds when `average` is 1. The chroma parameters follow from the chroma format.
+struct PredictionRequest {
+  uint8_t* const* store;
+  int sourceField;
+  int destinationField;
+  int linePitch;
+  int rowPitch;
+  int width;
+  int height;
+  int x;
+  int y;
+  int dx;
+  int dy;
+  int average;
 };
 
 class CPictureDecoder;
@@ -140,8 +152,7 @@ class CPictureDecoder {
   // --- Prediction and reconstruction (prediction.cpp)
   void ReconstructMacroblock(uint32_t address, MacroblockModes& modes);
   void FormPredictions(int x, int y, MacroblockModes& modes);
-  void PredictPlanes(uint8_t* const store[3], int sourceField, int destinationField, int linePitch,
-                     int rowPitch, int width, int height, int x, int y, int dx, int dy, int average);
+  void PredictPlanes(const PredictionRequest& request);
   void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch,
                     int width, int height, int x, int y, int dx, int dy, int average,
                     const PredictionWindow& window);

@@ -2,7 +2,9 @@
 // ISO/IEC 11172-2 2.4.4): the prediction of one macroblock from the reference stores, and the
 // addition of its inverse-transformed blocks.
 #include <cstddef>
+#include <cstring>
 
+#include "decode/dsp/prediction_dsp.h"
 #include "decode/macroblock_coverage.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
@@ -12,75 +14,13 @@ namespace framelift {
 namespace {
 
 inline bool IsZeroBlock(const int16_t* block) {
-  int bits = 0;
-  for (int k = 0; k < 64; ++k) bits |= block[k];
+  uint64_t bits = 0;
+  for (int k = 0; k < 64; k += 4) {
+    uint64_t group;
+    std::memcpy(&group, block + k, sizeof group);
+    bits |= group;
+  }
   return bits == 0;
-}
-
-inline int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
-
-// One of the eight straight loops: the half-sample case and averaging are fixed per instance.
-// The block and its interpolation neighbours lie inside the source window.
-template <int kHalfX, int kHalfY, int kAverage>
-void PredictRows(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_t rowPitch, int width,
-                 int height) {
-  for (int row = 0; row < height; ++row) {
-    for (int i = 0; i < width; ++i) {
-      int p;
-      if (kHalfX != 0 && kHalfY != 0) {
-        p = (s[i] + s[i + 1] + s[i + linePitch] + s[i + linePitch + 1] + 2) >> 2;
-      } else if (kHalfX != 0) {
-        p = (s[i] + s[i + 1] + 1) >> 1;
-      } else if (kHalfY != 0) {
-        p = (s[i] + s[i + linePitch] + 1) >> 1;
-      } else {
-        p = s[i];
-      }
-      d[i] = static_cast<uint8_t>(kAverage != 0 ? (d[i] + p + 1) >> 1 : p);
-    }
-    s += rowPitch;
-    d += rowPitch;
-  }
-}
-
-using PredictRowsFn = void (*)(const uint8_t*, uint8_t*, ptrdiff_t, ptrdiff_t, int, int);
-
-// Indexed by half-x | half-y << 1 | average << 2.
-constexpr PredictRowsFn kPredictRows[8] = {
-    PredictRows<0, 0, 0>, PredictRows<1, 0, 0>, PredictRows<0, 1, 0>, PredictRows<1, 1, 0>,
-    PredictRows<0, 0, 1>, PredictRows<1, 0, 1>, PredictRows<0, 1, 1>, PredictRows<1, 1, 1>,
-};
-
-// The block where it crosses the window's edge: every sample position, neighbours included, is
-// clamped into the window first, which reads as if the plane were extended by its edge samples.
-void PredictRowsClamped(const uint8_t* source, uint8_t* d, int linePitch, int rowPitch, int width,
-                        int height, int ix, int iy, int halfX, int halfY, int average,
-                        const PredictionWindow& window) {
-  const int rowLines = rowPitch / linePitch;
-  const int lastColumn = window.columns - 1;
-  for (int row = 0; row < height; ++row) {
-    const int line = iy + row * rowLines;
-    const uint8_t* const l0 =
-        source + static_cast<ptrdiff_t>(linePitch) * Clamp(line, window.firstLine, window.lastLine);
-    const uint8_t* const l1 =
-        source + static_cast<ptrdiff_t>(linePitch) * Clamp(line + halfY, window.firstLine, window.lastLine);
-    for (int i = 0; i < width; ++i) {
-      const int c0 = Clamp(ix + i, 0, lastColumn);
-      const int c1 = Clamp(ix + i + halfX, 0, lastColumn);
-      int p;
-      if (halfX != 0 && halfY != 0) {
-        p = (l0[c0] + l0[c1] + l1[c0] + l1[c1] + 2) >> 2;
-      } else if (halfX != 0) {
-        p = (l0[c0] + l0[c1] + 1) >> 1;
-      } else if (halfY != 0) {
-        p = (l0[c0] + l1[c0] + 1) >> 1;
-      } else {
-        p = l0[c0];
-      }
-      d[i] = static_cast<uint8_t>(average != 0 ? (d[i] + p + 1) >> 1 : p);
-    }
-    d += rowPitch;
-  }
 }
 
 // The window of a plane of planeWidth x planeHeight samples seen from its line `sourceField`
@@ -132,15 +72,17 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
     // 7.6.3 frame pictures: a frame prediction is formed as two interleaved 16x8 halves with the
     // same vector, so that every call walks rows two lines apart; field predictions address the
     // lines of one field (y / 2).
+    // A 16x8 field-line prediction of destination field fd from source field fs.
+    const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
+      PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
+    };
     const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
-      PredictPlanes(store, 0, 0, w, rowPitch, 16, 8, x, y, v[0], v[1], average);
-      PredictPlanes(store, 1, 1, w, rowPitch, 16, 8, x, y, v[0], v[1], average);
+      PredictPlanes({store, 0, 0, w, rowPitch, 16, 8, x, y, v[0], v[1], average});
+      PredictPlanes({store, 1, 1, w, rowPitch, 16, 8, x, y, v[0], v[1], average});
     };
     const auto field = [&](uint8_t* const* store, int s, int average) {
-      PredictPlanes(store, select[0][s], 0, 2 * w, rowPitch, 16, 8, x, y / 2, pmv[0][s][0],
-                    pmv[0][s][1] >> 1, average);
-      PredictPlanes(store, select[1][s], 1, 2 * w, rowPitch, 16, 8, x, y / 2, pmv[1][s][0],
-                    pmv[1][s][1] >> 1, average);
+      fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
+      fieldHalf(store, select[1][s], 1, pmv[1][s][0], pmv[1][s][1] >> 1, average);
     };
     if (forward) {
       if (!forwardFlag || modes.motionType == kMotionFrame) {
@@ -154,10 +96,10 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
         const int my = pmv[0][0][1] >> 1;
         int16_t derived[4];
         DualPrimeVectors(derived, modes.dmvector, mx, my);
-        PredictPlanes(oldRef, 0, 0, 2 * w, rowPitch, 16, 8, x, y / 2, mx, my, 0);
-        PredictPlanes(oldRef, 1, 0, 2 * w, rowPitch, 16, 8, x, y / 2, derived[0], derived[1], 1);
-        PredictPlanes(oldRef, 1, 1, 2 * w, rowPitch, 16, 8, x, y / 2, mx, my, 0);
-        PredictPlanes(oldRef, 0, 1, 2 * w, rowPitch, 16, 8, x, y / 2, derived[2], derived[3], 1);
+        fieldHalf(oldRef, 0, 0, mx, my, 0);
+        fieldHalf(oldRef, 1, 0, derived[0], derived[1], 1);
+        fieldHalf(oldRef, 1, 1, mx, my, 0);
+        fieldHalf(oldRef, 0, 1, derived[2], derived[3], 1);
       }
     }
     if (backward) {
@@ -177,41 +119,40 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const auto forwardStore = [&](int r) -> uint8_t* const* {
     return h.picture_coding_type == kPredictiveCoded && second && select[r][0] != bottom ? newRef : oldRef;
   };
+  // Field-line predictions of `height` rows at line `top` of the field.
+  const auto fieldRows = [&](uint8_t* const* store, int fs, int height, int top, const int16_t* v, int average) {
+    PredictPlanes({store, fs, 0, 2 * w, rowPitch, 16, height, x, top, v[0], v[1], average});
+  };
   if (forward) {
     if (!forwardFlag || modes.motionType == kMotionField) {
-      PredictPlanes(forwardStore(0), select[0][0], 0, 2 * w, rowPitch, 16, 16, x, y, pmv[0][0][0],
-                    pmv[0][0][1], 0);
+      fieldRows(forwardStore(0), select[0][0], 16, y, pmv[0][0], 0);
     } else if (modes.motionType == kMotionFrame) {  // 16x8
-      PredictPlanes(forwardStore(0), select[0][0], 0, 2 * w, rowPitch, 16, 8, x, y, pmv[0][0][0],
-                    pmv[0][0][1], 0);
-      PredictPlanes(forwardStore(1), select[1][0], 0, 2 * w, rowPitch, 16, 8, x, y + 8, pmv[1][0][0],
-                    pmv[1][0][1], 0);
+      fieldRows(forwardStore(0), select[0][0], 8, y, pmv[0][0], 0);
+      fieldRows(forwardStore(1), select[1][0], 8, y + 8, pmv[1][0], 0);
     } else if (modes.motionType == kMotionDualPrime) {
       int16_t derived[4];
       DualPrimeVectors(derived, modes.dmvector, pmv[0][0][0], pmv[0][0][1]);
-      PredictPlanes(oldRef, bottom, 0, 2 * w, rowPitch, 16, 16, x, y, pmv[0][0][0], pmv[0][0][1], 0);
-      PredictPlanes(second ? newRef : oldRef, 1 - bottom, 0, 2 * w, rowPitch, 16, 16, x, y, derived[0],
-                    derived[1], 1);
+      fieldRows(oldRef, bottom, 16, y, pmv[0][0], 0);
+      fieldRows(second ? newRef : oldRef, 1 - bottom, 16, y, derived, 1);
     }
   }
   if (backward) {
     if (modes.motionType == kMotionField) {
-      PredictPlanes(newRef, select[0][1], 0, 2 * w, rowPitch, 16, 16, x, y, pmv[0][1][0], pmv[0][1][1],
-                    backwardAverage);
+      fieldRows(newRef, select[0][1], 16, y, pmv[0][1], backwardAverage);
     } else if (modes.motionType == kMotionFrame) {
-      PredictPlanes(newRef, select[0][1], 0, 2 * w, rowPitch, 16, 8, x, y, pmv[0][1][0], pmv[0][1][1],
-                    backwardAverage);
-      PredictPlanes(newRef, select[1][1], 0, 2 * w, rowPitch, 16, 8, x, y + 8, pmv[1][1][0],
-                    pmv[1][1][1], backwardAverage);
+      fieldRows(newRef, select[0][1], 8, y, pmv[0][1], backwardAverage);
+      fieldRows(newRef, select[1][1], 8, y + 8, pmv[1][1], backwardAverage);
     }
   }
 }
 
-void CPictureDecoder::PredictPlanes(uint8_t* const store[3], int sourceField, int destinationField,
-                                    int linePitch, int rowPitch, int width, int height, int x, int y,
-                                    int dx, int dy, int average) {
-  const int fs = sourceField != 0 ? 1 : 0;
-  const int fd = destinationField != 0 ? 1 : 0;
+void CPictureDecoder::PredictPlanes(const PredictionRequest& request) {
+  uint8_t* const* const store = request.store;
+  const int fs = request.sourceField != 0 ? 1 : 0;
+  const int fd = request.destinationField != 0 ? 1 : 0;
+  int linePitch = request.linePitch, rowPitch = request.rowPitch, width = request.width, height = request.height;
+  int x = request.x, y = request.y, dx = request.dx, dy = request.dy;
+  const int average = request.average;
   PredictBlock(store[0] + fs * (rowPitch / 2), curFrame[0] + fd * (rowPitch / 2), linePitch, rowPitch,
                width, height, x, y, dx, dy, average, PlaneWindow(lumaWidth, lumaHeight, linePitch, fs));
 
@@ -250,12 +191,15 @@ void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, 
   const int rowLines = rowPitch / linePitch;
   const bool inside = ix >= 0 && ix + width - 1 + halfX < window.columns && iy >= window.firstLine &&
                       iy + (height - 1) * rowLines + halfY <= window.lastLine;
+  const PredictionDsp& dsp = GetPredictionDsp();
   if (inside) {
     const uint8_t* const s = source + static_cast<ptrdiff_t>(linePitch) * iy + ix;
-    kPredictRows[halfX | halfY << 1 | (average != 0 ? 4 : 0)](s, d, linePitch, rowPitch, width, height);
+    dsp.rows[halfX | halfY << 1 | (average != 0 ? 4 : 0)](s, d, linePitch, rowPitch, width, height);
+  } else if (dsp.clamped != nullptr) {
+    dsp.clamped(source, d, linePitch, rowPitch, width, height, ix, iy, halfX, halfY, average, window);
   } else {
-    PredictRowsClamped(source, d, linePitch, rowPitch, width, height, ix, iy, halfX, halfY, average,
-                       window);
+    PredictRowsThroughEdgeBuffer(dsp, source, d, linePitch, rowPitch, width, height, ix, iy, halfX, halfY,
+                                 average, window);
   }
 }
 
@@ -281,17 +225,8 @@ void CPictureDecoder::AddBlock(int i, int x, int y, int dctType, int add) {
   const ptrdiff_t lineStride = framePicture ? planeWidth : 2 * planeWidth;
   const ptrdiff_t step = fieldOrdered ? 2 * planeWidth : lineStride;
   uint8_t* d = curFrame[component] + lineStride * line + column;
-  const int16_t* v = blocks[layerIndex][i];
-  const uint8_t* const clip = pixelClip;
-  if (add != 0) {
-    for (int r = 0; r < 8; ++r, d += step, v += 8) {
-      for (int k = 0; k < 8; ++k) d[k] = clip[v[k] + d[k]];
-    }
-  } else {
-    for (int r = 0; r < 8; ++r, d += step, v += 8) {
-      for (int k = 0; k < 8; ++k) d[k] = clip[v[k] + 128];
-    }
-  }
+  const BlockDsp& dsp = GetBlockDsp();
+  (add != 0 ? dsp.add : dsp.put)(d, step, blocks[layerIndex][i], pixelClip);
 }
 
 }  // namespace framelift

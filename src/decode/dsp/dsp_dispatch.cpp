@@ -1,0 +1,125 @@
+// The DSP tables of every path, filled once per process, and the choice of the path in use.
+//
+// A path's tables start from the references and take the overrides of each instruction set up to
+// the path's own (the AVX2 path keeps the SSE2 kernels that have no AVX2 version). The default is
+// the fastest path the CPU runs, chosen from its features on first use (a function-local static,
+// so the choice is thread-safe); no environment variable or setting changes it.
+#include <atomic>
+
+#include "decode/dsp/dsp_path.h"
+#include "decode/dsp/idct_dsp.h"
+#include "decode/dsp/prediction_dsp.h"
+
+namespace framelift {
+
+namespace {
+
+struct DspTables {
+  IdctDsp idct;
+  PredictionDsp prediction;
+  BlockDsp block;
+  bool available;
+};
+
+constexpr int kPathCount = 3;  // reference, SSE2, AVX2
+
+bool CpuRuns(DspPath path) {
+#if FRAMELIFT_X86_SIMD
+  __builtin_cpu_init();
+  switch (path) {
+    case DspPath::kSse2:
+      return __builtin_cpu_supports("sse2");
+    case DspPath::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    default:
+      return true;
+  }
+#else
+  return path == DspPath::kReference;
+#endif
+}
+
+DspTables BuildTables(DspPath path) {
+  DspTables t{};
+  t.idct.inverseDct = InverseDctC;
+  FillPredictionDspC(t.prediction);
+  FillBlockDspC(t.block);
+  t.available = CpuRuns(path);
+#if FRAMELIFT_X86_SIMD
+  if (path == DspPath::kSse2 || path == DspPath::kAvx2) {
+    const InverseDctFn before = t.idct.inverseDct;
+    InitIdctDspSse2(t.idct);
+    InitPredictionDspSse2(t.prediction);
+    InitBlockDspSse2(t.block);
+    // A file built without the instruction set overrides nothing: the path is not there.
+    if (t.idct.inverseDct == before) t.available = false;
+  }
+  if (path == DspPath::kAvx2) {
+    const InverseDctFn before = t.idct.inverseDct;
+    InitIdctDspAvx2(t.idct);
+    InitPredictionDspAvx2(t.prediction);
+    if (t.idct.inverseDct == before) t.available = false;
+  }
+#endif
+  return t;
+}
+
+const DspTables* AllTables() {
+  static const DspTables tables[kPathCount] = {
+      BuildTables(DspPath::kReference), BuildTables(DspPath::kSse2), BuildTables(DspPath::kAvx2)};
+  return tables;
+}
+
+const DspTables* BestTables() {
+  static const DspTables* const best = [] {
+    const DspTables* all = AllTables();
+    for (int p = kPathCount - 1; p > 0; --p) {
+      if (all[p].available) return &all[p];
+    }
+    return &all[0];
+  }();
+  return best;
+}
+
+std::atomic<const DspTables*> forcedTables{nullptr};
+
+inline const DspTables& Active() {
+  const DspTables* forced = forcedTables.load(std::memory_order_relaxed);
+  return forced != nullptr ? *forced : *BestTables();
+}
+
+}  // namespace
+
+const char* DspPathName(DspPath path) {
+  switch (path) {
+    case DspPath::kReference:
+      return "reference";
+    case DspPath::kSse2:
+      return "sse2";
+    case DspPath::kAvx2:
+      return "avx2";
+    default:
+      return "best";
+  }
+}
+
+bool DspPathAvailable(DspPath path) {
+  if (path == DspPath::kBest) return true;
+  return AllTables()[static_cast<int>(path)].available;
+}
+
+bool ForceDspPath(DspPath path) {
+  if (path == DspPath::kBest) {
+    forcedTables.store(nullptr, std::memory_order_relaxed);
+    return true;
+  }
+  if (!DspPathAvailable(path)) return false;
+  forcedTables.store(&AllTables()[static_cast<int>(path)], std::memory_order_relaxed);
+  return true;
+}
+
+const IdctDsp& GetIdctDsp() { return Active().idct; }
+const PredictionDsp& GetPredictionDsp() { return Active().prediction; }
+const BlockDsp& GetBlockDsp() { return Active().block; }
+
+}  // namespace framelift
