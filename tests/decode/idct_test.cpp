@@ -1,12 +1,15 @@
-// Inverse DCT: accuracy against a double-precision reference in the manner of IEEE 1180, the exact
+// Inverse DCT: the IEEE 1180-1990 accuracy test on every kernel path, the exact
 // DC-only and single-coefficient cases, and extreme inputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 
+#include "decode/dsp/dsp_path.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {
@@ -70,9 +73,35 @@ class IdctTest : public ::testing::Test {
   CPictureDecoder decoder;
 };
 
-// IEEE 1180: 10000 random sample blocks in [-low, high], transformed forward by the reference and
-// back by the decoder, for each range and for the negated blocks.
-TEST_F(IdctTest, MeetsIeee1180AccuracyOnRandomBlocks) {
+// The random number generator of IEEE 1180-1990: integers uniformly in [-low, high].
+class Ieee1180Random {
+ public:
+  int32_t Next(int32_t low, int32_t high) {
+    state_ = state_ * 1103515245u + 12345u;
+    const double x = static_cast<double>(state_ & 0x7FFFFFFEu) / static_cast<double>(0x7FFFFFFF);
+    return static_cast<int32_t>(x * (low + high + 1)) - low;
+  }
+
+ private:
+  uint32_t state_ = 1;
+};
+
+// IEEE 1180-1990 on every kernel path the CPU runs: for each range 10000 random sample blocks
+// from its generator (and the same blocks negated), transformed forward in double precision,
+// rounded and clipped to -2048..2047, then back by the kernel and by the double-precision
+// reference (rounded, clipped to -256..255). Its limits: peak error 1, per-position mean square
+// error 0.06, overall 0.02, per-position mean error 0.015, overall 0.0015; zero in, zero out.
+class Ieee1180Test : public ::testing::TestWithParam<DspPath> {
+ protected:
+  void SetUp() override {
+    if (!DspPathAvailable(GetParam())) GTEST_SKIP() << DspPathName(GetParam()) << " not available here";
+    ASSERT_TRUE(ForceDspPath(GetParam()));
+  }
+  void TearDown() override { ForceDspPath(DspPath::kBest); }
+  CPictureDecoder decoder;
+};
+
+TEST_P(Ieee1180Test, MeetsTheAccuracyLimits) {
   struct Range {
     int low, high;
   };
@@ -81,14 +110,13 @@ TEST_F(IdctTest, MeetsIeee1180AccuracyOnRandomBlocks) {
     for (const int sign : {1, -1}) {
       SCOPED_TRACE(::testing::Message()
                    << "range -" << range.low << ".." << range.high << " sign " << sign);
-      std::mt19937 random(12345);
-      std::uniform_int_distribution<int> sample(-range.low, range.high);
+      Ieee1180Random random;
       constexpr int kBlocks = 10000;
       double errorSum[64] = {}, squareSum[64] = {};
       int peak = 0;
       for (int b = 0; b < kBlocks; ++b) {
         int16_t pixels[64], coefficients[64], expected[64];
-        for (int16_t& p : pixels) p = static_cast<int16_t>(sign * sample(random));
+        for (int16_t& p : pixels) p = static_cast<int16_t>(sign * random.Next(range.low, range.high));
         ReferenceFdct(pixels, coefficients);
         ReferenceIdct(coefficients, expected);
         decoder.InverseDct(coefficients);
@@ -106,6 +134,10 @@ TEST_F(IdctTest, MeetsIeee1180AccuracyOnRandomBlocks) {
         worstMean = std::max(worstMean, std::fabs(errorSum[i]) / kBlocks);
         worstSquare = std::max(worstSquare, squareSum[i] / kBlocks);
       }
+      std::printf("IEEE 1180 %-9s range -%d..%d sign %+d: peak %d, worst position mse %.4f, overall mse %.4f, "
+                  "worst position mean %.4f, overall mean %.5f\n",
+                  DspPathName(GetParam()), range.low, range.high, sign, peak, worstSquare,
+                  totalSquare / (64.0 * kBlocks), worstMean, std::fabs(totalError) / (64.0 * kBlocks));
       EXPECT_LE(peak, 1);
       EXPECT_LE(worstSquare, 0.06);
       EXPECT_LE(totalSquare / (64.0 * kBlocks), 0.02);
@@ -113,7 +145,14 @@ TEST_F(IdctTest, MeetsIeee1180AccuracyOnRandomBlocks) {
       EXPECT_LE(std::fabs(totalError) / (64.0 * kBlocks), 0.0015);
     }
   }
+  int16_t zero[64] = {};
+  decoder.InverseDct(zero);
+  for (int16_t v : zero) EXPECT_EQ(v, 0) << "zero in, zero out";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Ieee1180Test,
+                         ::testing::Values(DspPath::kReference, DspPath::kSse2, DspPath::kAvx2),
+                         [](const ::testing::TestParamInfo<DspPath>& info) { return std::string(DspPathName(info.param)); });
 
 TEST_F(IdctTest, DcOnlyBlocksComeOutFlatAndExact) {
   // Row: 8 * dc; column: (8 * dc + 32) >> 6, clipped to -256..255.

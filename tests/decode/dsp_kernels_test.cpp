@@ -1,0 +1,266 @@
+// Every kernel of every SIMD path the CPU runs against the C++ reference, in the checkasm manner:
+// random and extreme inputs, buffers with guard bytes around them (and between rows), bit-exact
+// comparison. Paths the CPU or the build lacks are skipped with a message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decode/dsp/dsp_path.h"
+#include "decode/dsp/idct_dsp.h"
+#include "decode/dsp/prediction_dsp.h"
+#include "decode/picture_decoder.h"
+
+namespace framelift {
+namespace {
+
+constexpr int kGuard = 64;
+constexpr uint8_t kGuardByte = 0xA5;
+constexpr int16_t kGuardValue = 0x5A5A;
+
+// The tables of the reference and of the path under test, taken while each is forced.
+struct Tables {
+  IdctDsp idct;
+  PredictionDsp prediction;
+  BlockDsp block;
+};
+
+Tables TablesOf(DspPath path) {
+  EXPECT_TRUE(ForceDspPath(path));
+  Tables t{GetIdctDsp(), GetPredictionDsp(), GetBlockDsp()};
+  ForceDspPath(DspPath::kBest);
+  return t;
+}
+
+class DspKernelTest : public ::testing::TestWithParam<DspPath> {
+ protected:
+  void SetUp() override {
+    if (!DspPathAvailable(GetParam())) {
+      GTEST_SKIP() << DspPathName(GetParam()) << ": not built, or this CPU does not run it";
+    }
+    reference = TablesOf(DspPath::kReference);
+    tested = TablesOf(GetParam());
+  }
+  void TearDown() override { ForceDspPath(DspPath::kBest); }
+
+  Tables reference{}, tested{};
+  CPictureDecoder decoder;  // its clip tables
+  std::mt19937 rng{20261223};
+};
+
+// ------------------------------------------------------------------------------------------------
+// Inverse DCT
+
+// A block inside guard values, one int16 off 16-byte alignment; the kernels may assume neither.
+struct GuardedBlock {
+  std::vector<int16_t> storage = std::vector<int16_t>(kGuard + 1 + 64 + kGuard, kGuardValue);
+  int16_t* Block() { return storage.data() + kGuard + 1; }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuard + 1; ++i)
+      if (storage[i] != kGuardValue) return false;
+    for (size_t i = kGuard + 1 + 64; i < storage.size(); ++i)
+      if (storage[i] != kGuardValue) return false;
+    return true;
+  }
+};
+
+void ExpectSameIdct(const Tables& reference, const Tables& tested, const int16_t* clip, const int16_t in[64],
+                    const std::string& what) {
+  GuardedBlock expected, actual;
+  std::memcpy(expected.Block(), in, 64 * sizeof(int16_t));
+  std::memcpy(actual.Block(), in, 64 * sizeof(int16_t));
+  reference.idct.inverseDct(expected.Block(), clip);
+  tested.idct.inverseDct(actual.Block(), clip);
+  ASSERT_TRUE(actual.GuardsIntact()) << what;
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_EQ(actual.Block()[i], expected.Block()[i]) << what << ": sample " << i << ", coefficients "
+                                                      << ::testing::PrintToString(std::vector<int16_t>(in, in + 64));
+  }
+}
+
+TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnRandomBlocks) {
+  struct Range {
+    int low, high;
+    int coded;  // non-zero coefficients per block, at random positions; 64: all
+  };
+  const Range ranges[] = {{-2048, 2047, 64}, {-2048, 2047, 6}, {-256, 255, 64}, {-5, 5, 64},
+                          {-32768, 32767, 64}, {-32768, 32767, 3}, {-300, 300, 20}};
+  const int16_t* clip = decoder.idctClip;
+  for (const Range& r : ranges) {
+    std::uniform_int_distribution<int> value(r.low, r.high);
+    for (int b = 0; b < 4000; ++b) {
+      int16_t in[64] = {};
+      if (r.coded == 64) {
+        for (int16_t& v : in) v = static_cast<int16_t>(value(rng));
+      } else {
+        for (int n = 0; n < r.coded; ++n) in[rng() % 64] = static_cast<int16_t>(value(rng));
+      }
+      ExpectSameIdct(reference, tested, clip, in, "range " + std::to_string(r.low) + ".." + std::to_string(r.high));
+    }
+  }
+}
+
+TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnExtremeBlocks) {
+  const int16_t* clip = decoder.idctClip;
+  int16_t in[64] = {};
+  ExpectSameIdct(reference, tested, clip, in, "all zero");
+  // Every DC value alone (the flat shortcut), and with one AC coefficient of 1 (the full path).
+  for (int dc = -32768; dc <= 32767; dc += 7) {
+    std::memset(in, 0, sizeof in);
+    in[0] = static_cast<int16_t>(dc);
+    ExpectSameIdct(reference, tested, clip, in, "DC " + std::to_string(dc));
+    in[63] = 1;
+    ExpectSameIdct(reference, tested, clip, in, "DC " + std::to_string(dc) + " and one AC");
+  }
+  // One coefficient of each extreme at each position.
+  for (int position = 0; position < 64; ++position) {
+    for (const int v : {-32768, 32767, -2048, 2047, -1, 1}) {
+      std::memset(in, 0, sizeof in);
+      in[position] = static_cast<int16_t>(v);
+      ExpectSameIdct(reference, tested, clip, in, "one coefficient " + std::to_string(v) + " at " + std::to_string(position));
+    }
+  }
+  // Saturated values everywhere in random sign patterns: row results beyond 16 bits, third-stage
+  // products beyond 32 bits, column results far outside the clip range.
+  const int16_t extremes[] = {-32768, 32767, -2048, 2047};
+  for (int b = 0; b < 20000; ++b) {
+    for (int16_t& v : in) v = rng() % 3 == 0 ? 0 : extremes[rng() % 4];
+    ExpectSameIdct(reference, tested, clip, in, "saturated pattern");
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Prediction
+
+// A plane of random samples with guard bytes before and after, so that ASan and the guards see
+// any sample read or written outside it.
+struct GuardedPlane {
+  GuardedPlane(size_t size, std::mt19937& rng, int fill) : storage(kGuard + size + kGuard, kGuardByte), size(size) {
+    for (size_t i = 0; i < size; ++i) {
+      storage[kGuard + i] = static_cast<uint8_t>(fill >= 0 ? fill : static_cast<int>(rng() & 255));
+    }
+  }
+  uint8_t* Data() { return storage.data() + kGuard; }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuard; ++i)
+      if (storage[i] != kGuardByte || storage[kGuard + size + i] != kGuardByte) return false;
+    return true;
+  }
+  std::vector<uint8_t> storage;
+  size_t size;
+};
+
+TEST_P(DspKernelTest, PredictionRowsMatchTheReferenceInEveryCase) {
+  // Widths of the decoder (16 luma, 8 chroma) and odd ones; heights of frame halves, fields,
+  // 16x8 halves and 4:2:0 chroma; rows one line apart (field lines) or two (frame lines).
+  const int widths[] = {16, 8, 1, 3, 7, 9, 15, 17};
+  const int heights[] = {16, 8, 4, 1};
+  const int fills[] = {-1, -1, -1, 0, 255};  // random, or all 0 / all 255 (saturating sums)
+  for (int kase = 0; kase < kPredictRowsCases; ++kase) {
+    const int halfX = kase & 1, halfY = (kase >> 1) & 1;
+    for (const int width : widths) {
+      for (const int height : heights) {
+        for (const int rowLines : {1, 2}) {
+          for (const int fill : fills) {
+            const int linePitch = 48 + static_cast<int>(rng() % 8);  // also pitches off any alignment
+            const int rowPitch = rowLines * linePitch;
+            // Exactly the samples the prediction may read, from an odd offset.
+            const size_t sourceSize = static_cast<size_t>(rowPitch) * (height - 1) + static_cast<size_t>(linePitch) * halfY +
+                                      static_cast<size_t>(width + halfX);
+            GuardedPlane source(sourceSize, rng, fill);
+            GuardedPlane expected(static_cast<size_t>(rowPitch) * height, rng, fill < 0 ? -1 : 255 - fill);
+            GuardedPlane actual = expected;
+            reference.prediction.rows[kase](source.Data(), expected.Data(), linePitch, rowPitch, width, height);
+            tested.prediction.rows[kase](source.Data(), actual.Data(), linePitch, rowPitch, width, height);
+            ASSERT_TRUE(actual.GuardsIntact() && source.GuardsIntact());
+            ASSERT_EQ(actual.storage, expected.storage)
+                << "case " << kase << " (half x " << halfX << ", half y " << halfY << ", average " << (kase >> 2)
+                << ") " << width << "x" << height << " rows " << rowLines << " lines apart, fill " << fill;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(DspKernelTest, PredictionsAcrossThePlaneEdgesMatchTheReference) {
+  // Through PredictBlock, which picks the straight loop inside the window and the clamped one (or
+  // the edge buffer) across it: vectors pointing out of the plane on every side.
+  constexpr int kWidth = 48, kHeight = 32;
+  GuardedPlane plane(kWidth * kHeight, rng, -1);
+  int crossing = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    const bool frameLines = (rng() & 1) != 0;
+    const int fs = static_cast<int>(rng() & 1);
+    const int width = (rng() & 1) != 0 ? 16 : 8;
+    const int height = frameLines ? 8 : ((rng() & 1) != 0 ? 16 : 4);
+    const int x = static_cast<int>(rng() % (kWidth - width + 1));
+    const int y = frameLines ? 2 * static_cast<int>(rng() % 9) : static_cast<int>(rng() % (17 - height));
+    const int dx = static_cast<int>(rng() % 129) - 64;
+    const int dy = static_cast<int>(rng() % 129) - 64;
+    const int average = static_cast<int>(rng() & 1);
+    const int linePitch = frameLines ? kWidth : 2 * kWidth;
+    const PredictionWindow window = frameLines ? PredictionWindow{kWidth, -fs, kHeight - 1 - fs}
+                                               : PredictionWindow{kWidth, 0, (kHeight - 1 - fs) / 2};
+    const int ix = x + (dx >> 1), iy = y + (dy >> 1);
+    crossing += ix < 0 || ix + width + (dx & 1) > kWidth || iy < window.firstLine ||
+                iy + (height - 1) * (2 * kWidth / linePitch) + (dy & 1) > window.lastLine;
+    GuardedPlane expected(kWidth * kHeight, rng, -1);
+    GuardedPlane actual = expected;
+    ASSERT_TRUE(ForceDspPath(DspPath::kReference));
+    decoder.PredictBlock(plane.Data() + fs * kWidth, expected.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
+                         dy, average, window);
+    ASSERT_TRUE(ForceDspPath(GetParam()));
+    decoder.PredictBlock(plane.Data() + fs * kWidth, actual.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
+                         dy, average, window);
+    ASSERT_TRUE(actual.GuardsIntact());
+    ASSERT_EQ(actual.storage, expected.storage) << "trial " << trial << " " << width << "x" << height << " at (" << x
+                                                << ", " << y << ") vector (" << dx << ", " << dy << ")";
+  }
+  EXPECT_GT(crossing, 2000);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Block addition
+
+TEST_P(DspKernelTest, BlockAdditionMatchesTheReferenceForEverySum) {
+  // Every value -256..255 over every prediction 0..255 (all clipped and unclipped sums), then
+  // random blocks; rows `stride` apart with guard bytes between them.
+  constexpr int kStride = 8 + 13;
+  std::vector<int16_t> values;
+  std::vector<uint8_t> predictions;
+  for (int v = -256; v <= 255; ++v) {
+    for (int p = 0; p <= 255; ++p) {
+      values.push_back(static_cast<int16_t>(v));
+      predictions.push_back(static_cast<uint8_t>(p));
+    }
+  }
+  for (int n = 0; n < 64 * 2000; ++n) {
+    values.push_back(static_cast<int16_t>(static_cast<int>(rng() % 512) - 256));
+    predictions.push_back(static_cast<uint8_t>(rng()));
+  }
+  for (size_t start = 0; start + 64 <= values.size(); start += 64) {
+    for (const bool add : {true, false}) {
+      GuardedPlane expected(kStride * 8, rng, -1);
+      for (int k = 0; k < 64; ++k) expected.Data()[(k / 8) * kStride + k % 8] = predictions[start + k];
+      GuardedPlane actual = expected;
+      const BlockDsp& r = reference.block;
+      const BlockDsp& t = tested.block;
+      (add ? r.add : r.put)(expected.Data(), kStride, &values[start], decoder.pixelClip);
+      (add ? t.add : t.put)(actual.Data(), kStride, &values[start], decoder.pixelClip);
+      ASSERT_TRUE(actual.GuardsIntact());
+      ASSERT_EQ(actual.storage, expected.storage) << (add ? "add" : "put") << " block at " << start;
+    }
+  }
+}
+
+std::string PathName(const ::testing::TestParamInfo<DspPath>& info) { return DspPathName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, DspKernelTest, ::testing::Values(DspPath::kSse2, DspPath::kAvx2), PathName);
+
+}  // namespace
+}  // namespace framelift
