@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) and fuzzes each for a quarter of SECONDS (default 120)
 # over the seed corpus of test fixtures (the library through its C interface; the same with the
 # cancel flag, Framelift and a comparison with the full loop chosen by the input; the reference
-# against the fastest output kernels; the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
+# against the fastest kernels of the decoder and the output; the tool's own stream parsers). A long session: bash scripts/fuzz.sh 3600
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"
