@@ -1,4 +1,5 @@
-// Inverse DCT throughput on DC-only, sparse (typical dequantised) and dense coefficient blocks.
+// Inverse DCT throughput on DC-only, sparse (typical dequantised) and dense coefficient blocks, for
+// each kernel path the CPU runs (argument: 0 reference, 1 SSE2, 2 AVX2).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "decode/dsp/dsp_path.h"
 #include "decode/picture_decoder.h"
 #include "syntax/header_tables.h"
 
@@ -31,6 +33,12 @@ std::vector<int16_t> MakeBlocks(int coded, uint32_t seed) {
 }
 
 void RunIdct(benchmark::State& state, int coded) {
+  const auto path = static_cast<framelift::DspPath>(state.range(0));
+  if (!framelift::ForceDspPath(path)) {
+    state.SkipWithError("path not available on this CPU");
+    return;
+  }
+  state.SetLabel(framelift::DspPathName(path));
   const std::vector<int16_t> source = MakeBlocks(coded, 1);
   framelift::CPictureDecoder decoder;
   alignas(16) int16_t block[64];
@@ -43,6 +51,7 @@ void RunIdct(benchmark::State& state, int coded) {
     index = (index + 1) % kSetSize;
   }
   state.SetItemsProcessed(state.iterations());
+  framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 
 void BM_InverseDctDcOnly(benchmark::State& state) { RunIdct(state, 1); }
@@ -50,10 +59,10 @@ void BM_InverseDctSparse(benchmark::State& state) { RunIdct(state, 6); }
 void BM_InverseDctHalf(benchmark::State& state) { RunIdct(state, 28); }
 void BM_InverseDctDense(benchmark::State& state) { RunIdct(state, 64); }
 
-BENCHMARK(BM_InverseDctDcOnly);
-BENCHMARK(BM_InverseDctSparse);
-BENCHMARK(BM_InverseDctHalf);
-BENCHMARK(BM_InverseDctDense);
+BENCHMARK(BM_InverseDctDcOnly)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctSparse)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctHalf)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctDense)->ArgName("path")->DenseRange(0, 2);
 
 }  // namespace
 

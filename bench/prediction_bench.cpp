@@ -1,5 +1,6 @@
 // Motion-compensation kernels: PredictBlock per half-sample case, in range and across a plane edge,
-// and ReconstructMacroblock over a whole P frame of 720x576.
+// block addition, and ReconstructMacroblock over a whole P frame of 720x576; each for every kernel
+// path the CPU runs (argument path: 0 reference, 1 SSE2, 2 AVX2).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "decode/dsp/dsp_path.h"
+#include "decode/dsp/prediction_dsp.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 
@@ -18,6 +21,18 @@ using framelift::PredictionWindow;
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 576;
+
+// Forces the path of argument `index` for the benchmark's run; false (and the benchmark skipped)
+// when the CPU lacks it.
+bool UsePath(benchmark::State& state, int index) {
+  const auto path = static_cast<framelift::DspPath>(state.range(index));
+  if (!framelift::ForceDspPath(path)) {
+    state.SkipWithError("path not available on this CPU");
+    return false;
+  }
+  state.SetLabel(framelift::DspPathName(path));
+  return true;
+}
 
 std::vector<uint8_t> RandomPlane(uint32_t seed) {
   std::vector<uint8_t> plane(static_cast<size_t>(kWidth) * kHeight);
@@ -33,6 +48,7 @@ void BM_PredictBlock(benchmark::State& state) {
   const int dy = static_cast<int>(state.range(1));
   const int average = static_cast<int>(state.range(2));
   const bool edge = state.range(3) != 0;
+  if (!UsePath(state, 4)) return;
   const std::vector<uint8_t> source = RandomPlane(1);
   std::vector<uint8_t> destination = RandomPlane(2);
   CPictureDecoder d;
@@ -47,14 +63,36 @@ void BM_PredictBlock(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 16 * 8);
+  framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 BENCHMARK(BM_PredictBlock)
-    ->ArgNames({"dx", "dy", "avg", "edge"})
-    ->ArgsProduct({{2, 3}, {2, 3}, {0, 1}, {0, 1}});
+    ->ArgNames({"dx", "dy", "avg", "edge", "path"})
+    ->ArgsProduct({{2, 3}, {2, 3}, {0, 1}, {0, 1}, {0, 1, 2}});
+
+// One 8x8 block added to a prediction (add 1) or written over mid-grey (add 0).
+void BM_AddBlock(benchmark::State& state) {
+  const bool add = state.range(0) != 0;
+  if (!UsePath(state, 1)) return;
+  std::vector<uint8_t> plane = RandomPlane(5);
+  std::mt19937 rng(6);
+  alignas(16) int16_t block[64];
+  for (int16_t& v : block) v = static_cast<int16_t>(static_cast<int>(rng() % 512) - 256);
+  CPictureDecoder d;
+  const framelift::BlockDsp& dsp = framelift::GetBlockDsp();
+  const framelift::AddBlockFn kernel = add ? dsp.add : dsp.put;
+  for (auto _ : state) {
+    kernel(plane.data() + 2 * kWidth + 64, kWidth, block, d.pixelClip);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+  framelift::ForceDspPath(framelift::DspPath::kBest);
+}
+BENCHMARK(BM_AddBlock)->ArgNames({"add", "path"})->ArgsProduct({{0, 1}, {0, 1, 2}});
 
 // A P frame of frame-predicted macroblocks with half-sample vectors and all-zero blocks: prediction,
 // the inverse DCT shortcut for empty blocks and block addition.
 void BM_ReconstructPFrame(benchmark::State& state) {
+  if (!UsePath(state, 0)) return;
   CPictureDecoder d;
   framelift::VideoHeaders h;
   h.picture_coding_type = 2;
@@ -94,8 +132,9 @@ void BM_ReconstructPFrame(benchmark::State& state) {
   }
   for (int p = 0; p < 3; ++p) d.oldRef[p] = nullptr;  // not the decoder's to release
   state.SetItemsProcessed(state.iterations() * d.mbCount);
+  framelift::ForceDspPath(framelift::DspPath::kBest);
 }
-BENCHMARK(BM_ReconstructPFrame);
+BENCHMARK(BM_ReconstructPFrame)->ArgName("path")->DenseRange(0, 2);
 
 }  // namespace
 

@@ -102,11 +102,10 @@ inline __m256i PackTwo(__m256i a, __m256i b) {
 
 void InverseDctAvx2(int16_t* block, const int16_t*) {
   __m128i v[8];
-  __m128i ac = _mm_setzero_si128();
-  for (int r = 0; r < 8; ++r) {
-    v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
-    ac = _mm_or_si128(ac, r == 0 ? _mm_slli_si128(_mm_srli_si128(v[0], 2), 2) : v[r]);
-  }
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  const __m128i ac = _mm_or_si128(_mm_or_si128(_mm_or_si128(v[1], v[2]), _mm_or_si128(v[3], v[4])),
+                                  _mm_or_si128(_mm_or_si128(v[5], v[6]), _mm_or_si128(v[7], _mm_srli_si128(v[0], 2))));
   if (_mm_testz_si128(ac, ac)) {
     // Only the DC coefficient: a flat block of (Store16(8 * DC) + 32) >> 6, clipped.
     int32_t dc = block[0] * 8;
@@ -114,12 +113,14 @@ void InverseDctAvx2(int16_t* block, const int16_t*) {
     dc = (dc + 32) >> 6;
     dc = dc > 255 ? 255 : (dc < -256 ? -256 : dc);
     const __m256i flat = _mm256_set1_epi16(static_cast<int16_t>(dc));
+  #pragma GCC unroll 8
     for (int r = 0; r < 8; r += 2) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), flat);
     return;
   }
   __m256i out[8];
   Transpose(v);
   Pass<true>(v, out);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     const __m256i two = PackTwo(out[k], out[k + 1]);  // the reference's 16-bit store, saturated
     v[k] = _mm256_castsi256_si128(two);
@@ -128,6 +129,7 @@ void InverseDctAvx2(int16_t* block, const int16_t*) {
   Transpose(v);
   Pass<false>(v, out);
   const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(255);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     const __m256i rows = _mm256_min_epi16(_mm256_max_epi16(PackTwo(out[k], out[k + 1]), low), high);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * k), rows);

@@ -121,21 +121,22 @@ inline void Transform(__m128i v[8]) {
   Transpose(v);
   Pass<true>(LowPairs(v), lo);
   Pass<true>(HighPairs(v), hi);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) v[k] = _mm_packs_epi32(lo[k], hi[k]);  // 16-bit store, saturated
   Transpose(v);
   Pass<false>(LowPairs(v), lo);
   Pass<false>(HighPairs(v), hi);
   const __m128i low = _mm_set1_epi16(-256), high = _mm_set1_epi16(255);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) v[k] = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo[k], hi[k]), low), high);
 }
 
 void InverseDctSse2(int16_t* block, const int16_t*) {
   __m128i v[8];
-  __m128i ac = _mm_setzero_si128();
-  for (int r = 0; r < 8; ++r) {
-    v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
-    ac = _mm_or_si128(ac, r == 0 ? _mm_slli_si128(_mm_srli_si128(v[0], 2), 2) : v[r]);
-  }
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  const __m128i ac = _mm_or_si128(_mm_or_si128(_mm_or_si128(v[1], v[2]), _mm_or_si128(v[3], v[4])),
+                                  _mm_or_si128(_mm_or_si128(v[5], v[6]), _mm_or_si128(v[7], _mm_srli_si128(v[0], 2))));
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF) {
     // Only the DC coefficient: a flat block of (Store16(8 * DC) + 32) >> 6, clipped.
     int32_t dc = block[0] * 8;
@@ -143,10 +144,12 @@ void InverseDctSse2(int16_t* block, const int16_t*) {
     dc = (dc + 32) >> 6;
     dc = dc > 255 ? 255 : (dc < -256 ? -256 : dc);
     const __m128i flat = _mm_set1_epi16(static_cast<int16_t>(dc));
+  #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), flat);
     return;
   }
   Transform(v);
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
 }
 
