@@ -39,6 +39,8 @@ bool CpuRuns(DspPath path) {
 #endif
 }
 
+// The Init functions are compiled with their instruction set enabled, so they run only on a CPU
+// that has it.
 DspTables BuildTables(DspPath path) {
   DspTables t{};
   t.idct.inverseDct = InverseDctC;
@@ -46,7 +48,7 @@ DspTables BuildTables(DspPath path) {
   FillBlockDspC(t.block);
   t.available = CpuRuns(path);
 #if FRAMELIFT_X86_SIMD
-  if (path == DspPath::kSse2 || path == DspPath::kAvx2) {
+  if (t.available && (path == DspPath::kSse2 || path == DspPath::kAvx2)) {
     const InverseDctFn before = t.idct.inverseDct;
     InitIdctDspSse2(t.idct);
     InitPredictionDspSse2(t.prediction);
@@ -54,7 +56,7 @@ DspTables BuildTables(DspPath path) {
     // A file built without the instruction set overrides nothing: the path is not there.
     if (t.idct.inverseDct == before) t.available = false;
   }
-  if (path == DspPath::kAvx2) {
+  if (t.available && path == DspPath::kAvx2) {
     const InverseDctFn before = t.idct.inverseDct;
     InitIdctDspAvx2(t.idct);
     InitPredictionDspAvx2(t.prediction);
