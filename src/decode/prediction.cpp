@@ -23,14 +23,18 @@ inline bool IsZeroBlock(const int16_t* block) {
   return bits == 0;
 }
 
+// a / b for a pitch a that is b or 2b, as every prediction's pitches are, without a division.
+inline int PitchRatio(int a, int b) { return a == b ? 1 : (a == 2 * b ? 2 : a / b); }
+
 // The window of a plane of planeWidth x planeHeight samples seen from its line `sourceField`
 // with the given line pitch (one or two plane lines): a field-line source keeps to its field.
 inline PredictionWindow PlaneWindow(int planeWidth, int planeHeight, int linePitch, int sourceField) {
-  const int step = linePitch / planeWidth;  // 1 frame lines, 2 field lines
+  const int step = PitchRatio(linePitch, planeWidth);  // 1 frame lines, 2 field lines
   PredictionWindow w;
   w.columns = planeWidth;
   w.firstLine = step == 1 ? -sourceField : 0;
-  w.lastLine = (planeHeight - 1 - sourceField) / step;
+  const int lines = planeHeight - 1 - sourceField;
+  w.lastLine = step == 1 ? lines : (step == 2 ? lines / 2 : lines / step);
   return w;
 }
 
@@ -188,7 +192,7 @@ void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, 
   const int ix = x + (dx >> 1);
   const int iy = y + (dy >> 1);
   uint8_t* const d = destination + static_cast<ptrdiff_t>(linePitch) * y + x;
-  const int rowLines = rowPitch / linePitch;
+  const int rowLines = PitchRatio(rowPitch, linePitch);
   const bool inside = ix >= 0 && ix + width - 1 + halfX < window.columns && iy >= window.firstLine &&
                       iy + (height - 1) * rowLines + halfY <= window.lastLine;
   const PredictionDsp& dsp = GetPredictionDsp();
