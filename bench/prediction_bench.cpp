@@ -1,5 +1,5 @@
 // Motion-compensation kernels: PredictBlock per half-sample case, in range and across a plane edge,
-// block addition, and ReconstructMacroblock over a whole P frame of 720x576; each for every kernel
+// block addition and clear, and ReconstructMacroblock over a whole P frame of 720x576; each for every kernel
 // path the CPU runs (argument path: 0 reference, 1 SSE2, 2 AVX2).
 #include <benchmark/benchmark.h>
 
@@ -88,6 +88,22 @@ void BM_AddBlock(benchmark::State& state) {
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 BENCHMARK(BM_AddBlock)->ArgNames({"add", "path"})->ArgsProduct({{0, 1}, {0, 1, 2}});
+
+// The clear of one coefficient block before its coefficients are decoded.
+void BM_ClearBlock(benchmark::State& state) {
+  if (!UsePath(state, 0)) return;
+  alignas(32) int16_t blocks[6][64];
+  const framelift::ClearBlockFn clear = framelift::GetBlockDsp().clear;
+  int i = 0;
+  for (auto _ : state) {
+    clear(blocks[i]);
+    i = i == 5 ? 0 : i + 1;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  framelift::ForceDspPath(framelift::DspPath::kBest);
+}
+BENCHMARK(BM_ClearBlock)->ArgName("path")->DenseRange(0, 2);
 
 // A P frame of frame-predicted macroblocks with half-sample vectors and all-zero blocks: prediction,
 // the inverse DCT shortcut for empty blocks and block addition.

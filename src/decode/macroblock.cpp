@@ -211,7 +211,7 @@ void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& mode
   macroblockType[layerIndex] &= static_cast<uint8_t>(~kMbIntra);
 }
 
-void CPictureDecoder::ClearBlock(int i) { std::memset(blocks[layerIndex][i], 0, sizeof blocks[0][0]); }
+void CPictureDecoder::ClearBlock(int i) { GetBlockDsp().clear(blocks[layerIndex][i]); }
 
 int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
   CSliceReader& in = sliceReader;

@@ -258,6 +258,19 @@ TEST_P(DspKernelTest, BlockAdditionMatchesTheReferenceForEverySum) {
   }
 }
 
+TEST_P(DspKernelTest, BlockClearZeroesTheBlockAndNothingElse) {
+  for (int offset = 0; offset < 8; ++offset) {  // every 2-byte alignment within 16 bytes
+    std::vector<int16_t> storage(kGuard + 8 + 64 + kGuard, kGuardValue);
+    int16_t* const block = storage.data() + kGuard + offset;
+    for (int k = 0; k < 64; ++k) block[k] = static_cast<int16_t>(rng());
+    tested.block.clear(block);
+    for (int i = 0; i < static_cast<int>(storage.size()); ++i) {
+      const bool inside = i >= kGuard + offset && i < kGuard + offset + 64;
+      ASSERT_EQ(storage[i], inside ? 0 : kGuardValue) << "offset " << offset << " at " << i;
+    }
+  }
+}
+
 std::string PathName(const ::testing::TestParamInfo<DspPath>& info) { return DspPathName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DspKernelTest, ::testing::Values(DspPath::kSse2, DspPath::kAvx2), PathName);

@@ -1,5 +1,8 @@
 // The reference block addition (ISO/IEC 13818-2 7.6.8): inverse-transformed values added to the
-// prediction, or written over mid-grey for intra blocks, clipped through pixelClip.
+// prediction, or written over mid-grey for intra blocks, clipped through pixelClip; and the clear
+// of a coefficient block.
+#include <cstring>
+
 #include "decode/dsp/prediction_dsp.h"
 
 namespace framelift {
@@ -18,11 +21,14 @@ void PutBlock(uint8_t* d, ptrdiff_t stride, const int16_t* v, const uint8_t* cli
   }
 }
 
+void ClearBlock(int16_t* block) { std::memset(block, 0, 64 * sizeof(int16_t)); }
+
 }  // namespace
 
 void FillBlockDspC(BlockDsp& dsp) {
   dsp.add = AddBlock;
   dsp.put = PutBlock;
+  dsp.clear = ClearBlock;
 }
 
 }  // namespace framelift

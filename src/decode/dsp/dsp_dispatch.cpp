@@ -60,6 +60,7 @@ DspTables BuildTables(DspPath path) {
     const InverseDctFn before = t.idct.inverseDct;
     InitIdctDspAvx2(t.idct);
     InitPredictionDspAvx2(t.prediction);
+    InitBlockDspAvx2(t.block);
     if (t.idct.inverseDct == before) t.available = false;
   }
 #endif

@@ -39,9 +39,13 @@ struct PredictionDsp {
 // a table indexed -384..639 (the SIMD kernels clip by saturation, with the same results).
 using AddBlockFn = void (*)(uint8_t* d, ptrdiff_t stride, const int16_t* block, const uint8_t* pixelClip);
 
+// Sets the 64 values of a coefficient block to 0 before its coefficients are decoded.
+using ClearBlockFn = void (*)(int16_t* block);
+
 struct BlockDsp {
   AddBlockFn add;
   AddBlockFn put;
+  ClearBlockFn clear;
 };
 
 const PredictionDsp& GetPredictionDsp();
@@ -60,5 +64,6 @@ void PredictRowsThroughEdgeBuffer(const PredictionDsp& dsp, const uint8_t* sourc
 void InitPredictionDspSse2(PredictionDsp& dsp);
 void InitPredictionDspAvx2(PredictionDsp& dsp);
 void InitBlockDspSse2(BlockDsp& dsp);
+void InitBlockDspAvx2(BlockDsp& dsp);
 
 }  // namespace framelift

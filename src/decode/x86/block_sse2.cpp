@@ -1,5 +1,6 @@
 // Block addition on SSE2, bit for bit dsp/block_c.cpp: the sums are formed in 16-bit lanes with
 // saturation and packed to bytes with unsigned saturation, which clips to 0..255 as pixelClip does.
+// The block clear is eight vector stores (a 128-byte memset becomes rep stos, slow to start).
 #include "decode/dsp/prediction_dsp.h"
 
 #if defined(__SSE2__)
@@ -29,11 +30,18 @@ void PutBlockSse2(uint8_t* d, ptrdiff_t stride, const int16_t* v, const uint8_t*
   }
 }
 
+void ClearBlockSse2(int16_t* block) {
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), zero);
+}
+
 }  // namespace
 
 void InitBlockDspSse2(BlockDsp& dsp) {
   dsp.add = AddBlockSse2;
   dsp.put = PutBlockSse2;
+  dsp.clear = ClearBlockSse2;
 }
 
 }  // namespace framelift
