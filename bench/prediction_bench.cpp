@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decode/dsp/dsp_path.h"
-#include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 

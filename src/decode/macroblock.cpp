@@ -2,6 +2,7 @@
 // variable-length codes macroblock_address_increment, macroblock_type and coded_block_pattern.
 #include <cstring>
 
+#include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/macroblock_tables.h"

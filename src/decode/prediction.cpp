@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/dsp_tables.h"
 #include "decode/macroblock_coverage.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
@@ -53,10 +53,11 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   if (!intra) FormPredictions(x, y, modes);
   // Every block is transformed and added. An all-zero block transforms to zero and leaves the
   // prediction as it is, so for a non-intra macroblock both steps are skipped for it.
+  const IdctDsp& idct = GetIdctDsp();  // InverseDct's kernel, without the call through the member
   for (int i = 0; i < blocksPerMacroblock; ++i) {
     int16_t* const block = blocks[layerIndex][i];
     if (!intra && IsZeroBlock(block)) continue;
-    InverseDct(block);
+    idct.inverseDct(block, idctClip);
     AddBlock(i, x, y, modes.dctType, intra ? 0 : 1);
   }
 }

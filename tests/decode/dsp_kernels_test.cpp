@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "decode/dsp/dsp_path.h"
-#include "decode/dsp/idct_dsp.h"
-#include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {

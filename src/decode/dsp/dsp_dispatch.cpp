@@ -7,19 +7,11 @@
 #include <atomic>
 
 #include "decode/dsp/dsp_path.h"
-#include "decode/dsp/idct_dsp.h"
-#include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/dsp_tables.h"
 
 namespace framelift {
 
 namespace {
-
-struct DspTables {
-  IdctDsp idct;
-  PredictionDsp prediction;
-  BlockDsp block;
-  bool available;
-};
 
 constexpr int kPathCount = 3;  // reference, SSE2, AVX2
 
@@ -84,14 +76,15 @@ const DspTables* BestTables() {
   return best;
 }
 
-std::atomic<const DspTables*> forcedTables{nullptr};
-
-inline const DspTables& Active() {
-  const DspTables* forced = forcedTables.load(std::memory_order_relaxed);
-  return forced != nullptr ? *forced : *BestTables();
-}
-
 }  // namespace
+
+std::atomic<const DspTables*> activeDspTables{nullptr};
+
+const DspTables& SelectDspTables() {
+  const DspTables* expected = nullptr;
+  activeDspTables.compare_exchange_strong(expected, BestTables(), std::memory_order_acq_rel);
+  return *activeDspTables.load(std::memory_order_acquire);
+}
 
 const char* DspPathName(DspPath path) {
   switch (path) {
@@ -113,16 +106,12 @@ bool DspPathAvailable(DspPath path) {
 
 bool ForceDspPath(DspPath path) {
   if (path == DspPath::kBest) {
-    forcedTables.store(nullptr, std::memory_order_relaxed);
+    activeDspTables.store(BestTables(), std::memory_order_release);
     return true;
   }
   if (!DspPathAvailable(path)) return false;
-  forcedTables.store(&AllTables()[static_cast<int>(path)], std::memory_order_relaxed);
+  activeDspTables.store(&AllTables()[static_cast<int>(path)], std::memory_order_release);
   return true;
 }
-
-const IdctDsp& GetIdctDsp() { return Active().idct; }
-const PredictionDsp& GetPredictionDsp() { return Active().prediction; }
-const BlockDsp& GetBlockDsp() { return Active().block; }
 
 }  // namespace framelift

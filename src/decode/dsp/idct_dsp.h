@@ -14,9 +14,6 @@ struct IdctDsp {
   InverseDctFn inverseDct;
 };
 
-// The table of the path in use (see dsp_path.h).
-const IdctDsp& GetIdctDsp();
-
 // The reference: eight row passes, then eight column passes (idct_c.cpp).
 void InverseDctC(int16_t* block, const int16_t* idctClip);
 // Its one-dimensional passes: eight consecutive values; eight values 8 apart.

@@ -48,9 +48,6 @@ struct BlockDsp {
   ClearBlockFn clear;
 };
 
-const PredictionDsp& GetPredictionDsp();
-const BlockDsp& GetBlockDsp();
-
 // The references (prediction_c.cpp, block_c.cpp).
 void FillPredictionDspC(PredictionDsp& dsp);
 void FillBlockDspC(BlockDsp& dsp);

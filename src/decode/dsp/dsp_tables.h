@@ -1,0 +1,38 @@
+// The DSP tables of one kernel path, and the inline access to the tables in use.
+//
+// The pointer to the tables in use is loaded on every kernel call, so it is a plain atomic load
+// here rather than a call; it is null until the first call picks the fastest path the CPU runs.
+// Files compiled for an instruction set beyond the baseline (x86/*_avx2.cpp) must not include
+// this header: its inline functions would be shared with the other files.
+#pragma once
+#include <atomic>
+
+#include "decode/dsp/idct_dsp.h"
+#include "decode/dsp/prediction_dsp.h"
+
+namespace framelift {
+
+struct DspTables {
+  IdctDsp idct;
+  PredictionDsp prediction;
+  BlockDsp block;
+  bool available;  // built into the library and run by this CPU
+};
+
+// The tables in use; null until SelectDspTables runs (dsp_dispatch.cpp).
+extern std::atomic<const DspTables*> activeDspTables;
+
+// Picks the fastest path the CPU runs (once per process), makes it the one in use unless a path
+// was forced meanwhile, and returns the tables in use.
+const DspTables& SelectDspTables();
+
+inline const DspTables& ActiveDspTables() {
+  const DspTables* tables = activeDspTables.load(std::memory_order_acquire);
+  return tables != nullptr ? *tables : SelectDspTables();
+}
+
+inline const IdctDsp& GetIdctDsp() { return ActiveDspTables().idct; }
+inline const PredictionDsp& GetPredictionDsp() { return ActiveDspTables().prediction; }
+inline const BlockDsp& GetBlockDsp() { return ActiveDspTables().block; }
+
+}  // namespace framelift
