@@ -77,7 +77,9 @@ inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<u
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
 // `dequant` (magnitude, raster position) -> value >= 0, made odd towards zero and saturated to
 // -2048..2047. A non-intra block starts at n = 0 and reads its first code from kDctB14FirstCodes.
-template <typename Bits, typename Dequant>
+// Without Store (a picture parsed only) it reads the same bits and sets the same faults, and
+// leaves the block as it is.
+template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
   const DctShortCodes* table = n == 0 ? &kDctB14FirstCodes : &kDctB14Codes;
   for (;;) {
@@ -116,6 +118,10 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
       faultFlag = 1;
       return;
     }
+    if (!Store) {
+      ++n;
+      continue;
+    }
     const int j = zigzagScan[n];
     int32_t value = dequant(magnitude, j);
     if (value != 0) value = (value - 1) | 1;  // oddification, towards zero
@@ -132,8 +138,9 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
 // escape, dequantised by `dequant` (magnitude, raster position) -> value >= 0, saturated (7.4.3)
 // and mismatch-controlled (7.4.4). `sum` enters holding the block's value so far (the intra DC).
 // `table` is kDctB14Codes or kDctB15Codes; a non-intra block (n = 0) reads its first code from
-// kDctB14FirstCodes.
-template <typename Bits, typename Dequant>
+// kDctB14FirstCodes. Without Store it reads the same bits and sets the same faults, and leaves the
+// block as it is.
+template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctShortCodes* codes = n == 0 ? &kDctB14FirstCodes : &table;
@@ -169,6 +176,10 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
       faultFlag = 1;
       return;
     }
+    if (!Store) {
+      ++n;
+      continue;
+    }
     const int j = scan[n];
     const int32_t value = dequant(magnitude, j);
     const int32_t stored = negative ? (value > 2048 ? -2048 : -value) : (value > 2047 ? 2047 : value);
@@ -177,7 +188,7 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
     ++n;
   }
   // An even sum toggles the lowest bit of the last coefficient.
-  if ((sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
+  if (Store && (sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
 }
 
 // 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential. The size code is peeked as 5 bits,
@@ -242,6 +253,7 @@ void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->intra_quantiser_matrix;
   uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     int16_t predictor;
     if (blockIndex < 4) {
@@ -253,9 +265,12 @@ void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dc
     }
     block[0] = Wrap16(predictor * 8);
     if (dcOnly) return;
-    DecodeMpeg1Coefficients(in, block, 1, fault, [scale, weights](int32_t magnitude, int j) {
-      return (magnitude * scale * weights[j]) >> 3;
-    });
+    const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 3; };
+    if (parse) {
+      DecodeMpeg1Coefficients<false>(in, block, 1, fault, dequant);
+    } else {
+      DecodeMpeg1Coefficients<true>(in, block, 1, fault, dequant);
+    }
   });
 }
 
@@ -266,10 +281,16 @@ void CPictureDecoder::DecodeMpeg1NonIntraBlock(uint8_t blockIndex) {
   const uint8_t* const weights = headers[layer]->non_intra_quantiser_matrix;
   int16_t* const block = blocks[layer][blockIndex];
   uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
-    DecodeMpeg1Coefficients(in, block, 0, fault, [scale, weights](int32_t magnitude, int j) {
+    const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 4;
-    });
+    };
+    if (parse) {
+      DecodeMpeg1Coefficients<false>(in, block, 0, fault, dequant);
+    } else {
+      DecodeMpeg1Coefficients<true>(in, block, 0, fault, dequant);
+    }
   });
 }
 
@@ -289,6 +310,7 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const DctShortCodes& table = first.intra_vlc_format != 0 ? kDctB15Codes : kDctB14Codes;
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     // Blocks 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
     int16_t predictor;
@@ -301,7 +323,11 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
     }
     // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
     block[0] = Wrap16(predictor * (8 >> (first.intra_dc_precision & 3)));
-    DecodeMpeg2Coefficients(in, table, block, scan, 1, block[0], fault, dequant);
+    if (parse) {
+      DecodeMpeg2Coefficients<false>(in, table, block, scan, 1, block[0], fault, dequant);
+    } else {
+      DecodeMpeg2Coefficients<true>(in, table, block, scan, 1, block[0], fault, dequant);
+    }
   });
 }
 
@@ -316,11 +342,16 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
   int16_t* const block = blocks[layer][blockIndex];
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
-    DecodeMpeg2Coefficients(in, kDctB14Codes, block, scan, 0, 0, fault,
-                            [scale, weights](int32_t magnitude, int j) {
-                              return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
-                            });
+    const auto dequant = [scale, weights](int32_t magnitude, int j) {
+      return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
+    };
+    if (parse) {
+      DecodeMpeg2Coefficients<false>(in, kDctB14Codes, block, scan, 0, 0, fault, dequant);
+    } else {
+      DecodeMpeg2Coefficients<true>(in, kDctB14Codes, block, scan, 0, 0, fault, dequant);
+    }
   });
 }
 

@@ -42,9 +42,11 @@ class ReadPathsTest : public ::testing::Test {
 
   // Decodes one block of `kind` (0..3: MPEG-1 intra, MPEG-1 non-intra, MPEG-2 intra, MPEG-2
   // non-intra) from the first `size` bytes of `bits`, starting at bit `start`.
-  BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index) {
+  BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index,
+                     uint8_t parseOnly = 0) {
     std::memset(decoder.blocks, 0, sizeof decoder.blocks);
     decoder.faultFlag = 0;
+    decoder.parseOnly = parseOnly;
     DcPredictors dc;
     dc.y = 5;
     dc.cb = -3;
@@ -100,6 +102,43 @@ TEST_F(ReadPathsTest, FastAndExactReadsDecodeTheSameBlocks) {
     ASSERT_EQ(near.bitPosition, far.bitPosition) << "trial " << trial;
   }
   EXPECT_GT(compared, 10000);
+}
+
+// A picture parsed only (outside the decode set) must leave every later header exactly where the
+// full decode finds it: its block path reads the same bits, with the same faults and statuses, far
+// from the end of the data and near it, and stores no coefficient.
+TEST_F(ReadPathsTest, ParseOnlyReadsTheSameBitsAndFaults) {
+  uint32_t state = 0x9B05688Cu;
+  int faults = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<uint8_t> bits(640);
+    const int mix = trial % 3;  // biased codes, raw garbage, mostly zero bits (long codes, escapes)
+    for (auto& b : bits) {
+      const uint32_t r = Next(state);
+      if (mix == 0) b = static_cast<uint8_t>((r & 3) == 0 ? (r >> 8) & 0x0F : (r >> 8) | 0x40);
+      if (mix == 1) b = static_cast<uint8_t>(r >> 8);
+      if (mix == 2) b = static_cast<uint8_t>((r & 7) == 0 ? r >> 8 : (r >> 8) & 0x03);
+    }
+    const int kind = static_cast<int>(Next(state) % 4);
+    headers.picture_coding_type = Next(state) % 8 == 0 ? 4 : 1;
+    headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
+    headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
+    headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
+    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
+    const uint8_t index = static_cast<uint8_t>(Next(state) % 6);
+    const uint32_t start = Next(state) % 8;
+    const size_t size = Next(state) % 2 == 0 ? bits.size() : 1 + Next(state) % 240;
+    const BlockResult full = Decode(kind, bits, size, start, index);
+    const BlockResult parsed = Decode(kind, bits, size, start, index, 1);
+    faults += full.fault;
+    ASSERT_EQ(parsed.fault, full.fault) << "trial " << trial;
+    ASSERT_EQ(parsed.status, full.status) << "trial " << trial;
+    ASSERT_EQ(parsed.bytePosition, full.bytePosition) << "trial " << trial;
+    ASSERT_EQ(parsed.bitPosition, full.bitPosition) << "trial " << trial;
+    for (int i = 1; i < 64; ++i) ASSERT_EQ(parsed.block[i], 0) << "trial " << trial;
+  }
+  EXPECT_GT(faults, 1000);
+  EXPECT_LT(faults, 19000);
 }
 
 }  // namespace
