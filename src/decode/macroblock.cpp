@@ -103,6 +103,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
     cbp = (1 << blockCount) - 1;
   }
   if (faultFlag != 0) return 0;
+  codedBlocks = static_cast<uint16_t>(cbp);
 
   // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4).
   for (int i = 0; i < blockCount; ++i) {
@@ -193,6 +194,7 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
 void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& modes) {
   const VideoHeaders& h = *headers[0];
   for (int i = 0; i < blocksPerMacroblock; ++i) ClearBlock(i);
+  codedBlocks = 0;
   dcPred = DcPredictors();
   // 7.6.6 Skipped macroblocks.
   if (h.picture_coding_type == kPredictiveCoded) {

@@ -227,6 +227,10 @@ class CPictureDecoder {
   // 1 while a picture is only parsed: its slices are read exactly as a decode reads them, but no
   // macroblock is reconstructed and no store changes.
   uint8_t parseOnly = 0;
+  // Blocks of the macroblock being decoded that may hold non-zero coefficients, in coded_block_pattern
+  // order: bit (blocksPerMacroblock - 1 - i) for block i. DecodeMacroblock sets it to the pattern
+  // (all blocks when intra), SkipMacroblock clears it; every block without its bit is all zero.
+  uint16_t codedBlocks = 0xFFF;
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};
 

@@ -2,7 +2,6 @@
 // ISO/IEC 11172-2 2.4.4): the prediction of one macroblock from the reference stores, and the
 // addition of its inverse-transformed blocks.
 #include <cstddef>
-#include <cstring>
 
 #include "decode/dsp/dsp_tables.h"
 #include "decode/macroblock_coverage.h"
@@ -12,16 +11,6 @@
 namespace framelift {
 
 namespace {
-
-inline bool IsZeroBlock(const int16_t* block) {
-  uint64_t bits = 0;
-  for (int k = 0; k < 64; k += 4) {
-    uint64_t group;
-    std::memcpy(&group, block + k, sizeof group);
-    bits |= group;
-  }
-  return bits == 0;
-}
 
 // a / b for a pitch a that is b or 2b, as every prediction's pitches are, without a division.
 inline int PitchRatio(int a, int b) { return a == b ? 1 : (a == 2 * b ? 2 : a / b); }
@@ -51,13 +40,16 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     writtenMacroblocks[address] = 1;
   }
   if (!intra) FormPredictions(x, y, modes);
-  // Every block is transformed and added. An all-zero block transforms to zero and leaves the
-  // prediction as it is, so for a non-intra macroblock both steps are skipped for it.
+  // Every block is transformed and added. A block outside codedBlocks is all zero: it transforms
+  // to zero and leaves the prediction as it is, so for a non-intra macroblock both steps are
+  // skipped for it without reading it. A coded block whose coefficients all came out zero takes
+  // both steps; the inverse DCT maps zero to zero and adding zero keeps every predicted sample.
   const IdctDsp& idct = GetIdctDsp();  // InverseDct's kernel, without the call through the member
-  for (int i = 0; i < blocksPerMacroblock; ++i) {
-    int16_t* const block = blocks[layerIndex][i];
-    if (!intra && IsZeroBlock(block)) continue;
-    idct.inverseDct(block, idctClip);
+  const unsigned coded = intra ? ~0u : codedBlocks;
+  const int last = blocksPerMacroblock - 1;
+  for (int i = 0; i <= last; ++i) {
+    if (((coded >> (last - i)) & 1u) == 0) continue;
+    idct.inverseDct(blocks[layerIndex][i], idctClip);
     AddBlock(i, x, y, modes.dctType, intra ? 0 : 1);
   }
 }
