@@ -27,6 +27,56 @@ inline PredictionWindow PlaneWindow(int planeWidth, int planeHeight, int linePit
   return w;
 }
 
+// Where one block prediction lands, worked out once for a plane's geometry (both chroma planes of a
+// prediction share it): 7.6.4, the integer part of a half-sample vector is its floor, the
+// half-sample flag its low bit. rowPitch is a multiple of linePitch.
+struct BlockPlacement {
+  int ix, iy;            // integer source position
+  int kernel;            // half-x | half-y << 1 | average << 2
+  int average;
+  ptrdiff_t destination; // offset of the first destination sample
+  bool empty;            // nothing to predict
+  bool inside;           // every source sample lies inside the window
+};
+
+inline BlockPlacement PlaceBlock(int linePitch, int rowPitch, int width, int height, int x, int y, int dx, int dy,
+                                 int average, const PredictionWindow& window) {
+  BlockPlacement b;
+  b.empty = width <= 0 || height <= 0 || window.columns <= 0 || window.lastLine < window.firstLine;
+  const int halfX = dx & 1;
+  const int halfY = dy & 1;
+  b.ix = x + (dx >> 1);
+  b.iy = y + (dy >> 1);
+  b.kernel = halfX | halfY << 1 | (average != 0 ? 4 : 0);
+  b.average = average;
+  b.destination = static_cast<ptrdiff_t>(linePitch) * y + x;
+  const int rowLines = PitchRatio(rowPitch, linePitch);
+  b.inside = b.ix >= 0 && b.ix + width - 1 + halfX < window.columns && b.iy >= window.firstLine &&
+             b.iy + (height - 1) * rowLines + halfY <= window.lastLine;
+  return b;
+}
+
+inline void PredictPlaced(const PredictionDsp& dsp, const BlockPlacement& b, const uint8_t* source,
+                          uint8_t* destination, int linePitch, int rowPitch, int width, int height,
+                          const PredictionWindow& window) {
+  if (b.empty) return;
+  uint8_t* const d = destination + b.destination;
+  if (b.inside) {
+    const uint8_t* const s = source + static_cast<ptrdiff_t>(linePitch) * b.iy + b.ix;
+    dsp.rows[b.kernel](s, d, linePitch, rowPitch, width, height);
+    return;
+  }
+  const int halfX = b.kernel & 1;
+  const int halfY = (b.kernel >> 1) & 1;
+  const int average = b.average;
+  if (dsp.clamped != nullptr) {
+    dsp.clamped(source, d, linePitch, rowPitch, width, height, b.ix, b.iy, halfX, halfY, average, window);
+  } else {
+    PredictRowsThroughEdgeBuffer(dsp, source, d, linePitch, rowPitch, width, height, b.ix, b.iy, halfX, halfY,
+                                 average, window);
+  }
+}
+
 }  // namespace
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
@@ -150,8 +200,11 @@ void CPictureDecoder::PredictPlanes(const PredictionRequest& request) {
   int linePitch = request.linePitch, rowPitch = request.rowPitch, width = request.width, height = request.height;
   int x = request.x, y = request.y, dx = request.dx, dy = request.dy;
   const int average = request.average;
-  PredictBlock(store[0] + fs * (rowPitch / 2), curFrame[0] + fd * (rowPitch / 2), linePitch, rowPitch,
-               width, height, x, y, dx, dy, average, PlaneWindow(lumaWidth, lumaHeight, linePitch, fs));
+  const PredictionDsp& dsp = GetPredictionDsp();
+  const PredictionWindow lumaWindow = PlaneWindow(lumaWidth, lumaHeight, linePitch, fs);
+  const BlockPlacement luma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, lumaWindow);
+  PredictPlaced(dsp, luma, store[0] + fs * (rowPitch / 2), curFrame[0] + fd * (rowPitch / 2), linePitch, rowPitch,
+                width, height, lumaWindow);
 
   // 7.6.3.7: chroma vectors are the luma vectors divided by two (truncating) along each
   // subsampled axis.
@@ -168,36 +221,18 @@ void CPictureDecoder::PredictPlanes(const PredictionRequest& request) {
     dy /= 2;
   }
   const PredictionWindow window = PlaneWindow(chromaWidth, chromaHeight, linePitch, fs);
+  const BlockPlacement chroma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window);
   for (int p = 1; p < 3; ++p) {
-    PredictBlock(store[p] + fs * (rowPitch / 2), curFrame[p] + fd * (rowPitch / 2), linePitch, rowPitch,
-                 width, height, x, y, dx, dy, average, window);
+    PredictPlaced(dsp, chroma, store[p] + fs * (rowPitch / 2), curFrame[p] + fd * (rowPitch / 2), linePitch,
+                  rowPitch, width, height, window);
   }
 }
 
-// 7.6.4 forming predictions: the integer part of a half-sample vector is its floor, the half-sample
-// flag its low bit. rowPitch is a multiple of linePitch.
 void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch,
                                    int rowPitch, int width, int height, int x, int y, int dx, int dy,
                                    int average, const PredictionWindow& window) {
-  if (width <= 0 || height <= 0 || window.columns <= 0 || window.lastLine < window.firstLine) return;
-  const int halfX = dx & 1;
-  const int halfY = dy & 1;
-  const int ix = x + (dx >> 1);
-  const int iy = y + (dy >> 1);
-  uint8_t* const d = destination + static_cast<ptrdiff_t>(linePitch) * y + x;
-  const int rowLines = PitchRatio(rowPitch, linePitch);
-  const bool inside = ix >= 0 && ix + width - 1 + halfX < window.columns && iy >= window.firstLine &&
-                      iy + (height - 1) * rowLines + halfY <= window.lastLine;
-  const PredictionDsp& dsp = GetPredictionDsp();
-  if (inside) {
-    const uint8_t* const s = source + static_cast<ptrdiff_t>(linePitch) * iy + ix;
-    dsp.rows[halfX | halfY << 1 | (average != 0 ? 4 : 0)](s, d, linePitch, rowPitch, width, height);
-  } else if (dsp.clamped != nullptr) {
-    dsp.clamped(source, d, linePitch, rowPitch, width, height, ix, iy, halfX, halfY, average, window);
-  } else {
-    PredictRowsThroughEdgeBuffer(dsp, source, d, linePitch, rowPitch, width, height, ix, iy, halfX, halfY,
-                                 average, window);
-  }
+  PredictPlaced(GetPredictionDsp(), PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window),
+                source, destination, linePitch, rowPitch, width, height, window);
 }
 
 // Adds block i (already inverse-transformed, values -256..255) to the prediction, or for an intra
