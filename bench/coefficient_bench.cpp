@@ -148,8 +148,7 @@ void RingNonIntraBlock(CStreamBuf& in, int16_t* block, const uint8_t* weights, i
 struct Bench {
   Bench() : bytes(MakeBlockStream()) {
     file = framelift::MemFile{bytes.data(), static_cast<int32_t>(bytes.size()), static_cast<uint32_t>(bytes.size())};
-    framelift::streamLength = static_cast<int32_t>(bytes.size());
-    stream.Open(&file, 0, 2048);
+    stream.Open(&file, file.size, 0, 2048);
     std::memset(headers.non_intra_quantiser_matrix, 16, 64);
     headers.chroma_format = 1;
     decoder.headers[0] = &headers;

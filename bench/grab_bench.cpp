@@ -14,19 +14,17 @@
 #include "api/decode_plan.h"
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
-#include "bitstream/mem_file.h"
 #include "framelift.h"
 #include "support/test_files.h"
 
 namespace {
 
 framelift::GrabReport Report(const std::vector<uint8_t>& stream) {
-  framelift::cancelFlagAddress = nullptr;
-  framelift::streamLength = static_cast<int32_t>(stream.size());
+  const int32_t length = static_cast<int32_t>(stream.size());
   framelift::CVideoDecoder decoder;
   framelift::GrabReport report;
-  if (framelift::OpenForGrab(decoder, stream.data(), report) == framelift::kOk) {
-    framelift::RunGrabLoop(decoder, stream.data(), report);
+  if (framelift::OpenForGrab(decoder, stream.data(), length, report) == framelift::kOk) {
+    framelift::RunGrabLoop(decoder, stream.data(), length, nullptr, report);
   }
   return report;
 }

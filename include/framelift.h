@@ -38,14 +38,17 @@
  * On every failure the result is null; no other status reaches the host. A null `data` yields null
  * without reading anything.
  *
- * Cancelling: the cancel flag is read with a plain 32-bit load between pictures (after each picture
+ * Cancelling: the cancel flag is read with a relaxed atomic 32-bit load (an ordinary aligned load
+ * on every target) between pictures (after each picture
  * header of the first pass, after each picture of the decoding pass); a non-zero value ends the
  * call with a null result. Another thread of the host may set it while a call runs; it takes
  * effect only between pictures. A flag already set at the call gives null before any decoding.
  *
- * Calls must not overlap: the library keeps the stream length and the cancel-flag address of the
- * current call in process-wide variables, so a host calling from several threads serialises its
- * calls. The library creates no threads, opens no files and keeps nothing between calls.
+ * Calls may overlap: everything a call uses (its stream, its length, its cancel flag, its decoder
+ * state) belongs to that call alone, so calls from several threads at once give exactly the
+ * results of the same calls made one after another. Each call reads only its own cancel flag.
+ * Hosts that serialise their calls keep working unchanged. The library creates no threads, takes
+ * no locks, opens no files and keeps nothing between calls.
  *
  * Platform layer: on Windows, GlobalAlloc and friends are the operating system's own (the host
  * frees the block with kernel32's GlobalFree) and the library's module entry turns off thread

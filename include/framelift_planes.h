@@ -1,8 +1,8 @@
 // framelift C++ interface: the planes call of framelift.h (FrameliftPlanes) with the result in
 // standard containers. The same decode as FrameliftEx, giving the last decoded picture's Y, Cb and
 // Cr planes (8 bits per sample, cropped to the coded picture size) instead of a bitmap. The input is
-// the stream alone, without the pointer prefix of the C interface. Like the C interface, calls must
-// not overlap. Everything here is inline: the library exports C functions only.
+// the stream alone, without the pointer prefix of the C interface. Like the C interface, calls may
+// overlap. Everything here is inline: the library exports C functions only.
 #ifndef FRAMELIFT_PLANES_H
 #define FRAMELIFT_PLANES_H
 

@@ -19,6 +19,7 @@ enum : StatusCode {
   kCannotRestore = -7,   // a position cannot be restored
   kReadFailure = -8,     // a read failure while parsing
   kUnsupported = -9,     // stream feature not supported
+  kTooLarge = -10,       // the picture is larger than the decoder accepts (luma plane size cap)
   kUndoing = -126,       // transient: a partial move is being undone
   kClosed = -127,        // constructed or closed but not opened
 };

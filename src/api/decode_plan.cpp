@@ -13,9 +13,9 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "api/video_decoder.h"
+#include "platform/allocation.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
 #include "syntax/video_parser.h"
@@ -85,10 +85,11 @@ bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_
   return true;
 }
 
-DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, GrabReport& report) {
+DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const int32_t* cancelFlag,
+                                 GrabReport& report) {
   CVideoParser& parser = *decoder.parsers[0];
   CPictureDecoder& pictures = decoder.pictureDecoder;
-  std::unique_ptr<uint8_t[]> written(new (std::nothrow) uint8_t[static_cast<size_t>(pictures.mbCount)]);
+  std::unique_ptr<uint8_t[]> written = NewArray<uint8_t>(static_cast<size_t>(pictures.mbCount));
   if (!written) return DecodePass::kMismatch;
   for (int32_t i = 0; i < plan.pictures; ++i) {
     const PlannedPicture& p = plan.picture[i];
@@ -123,7 +124,7 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, GrabR
         if (widened) return DecodePass::kWiden;
       }
     }
-    if (IsCancelled() != 0) return DecodePass::kCancelled;
+    if (IsCancelled(cancelFlag) != 0) return DecodePass::kCancelled;
     const StatusCode result = decoder.NextPicture();
     if (parser.scanHeaderOffset != p.scanHeaderOffset) return DecodePass::kMismatch;
     const bool last = i + 1 == plan.pictures;
@@ -141,10 +142,10 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, GrabR
 void SetGrabMode(GrabMode mode) { grabMode = mode; }
 GrabMode CurrentGrabMode() { return grabMode; }
 
-StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan) {
-  std::unique_ptr<CVideoParser> parser(new (std::nothrow) CVideoParser());
+StatusCode PlanCall(const uint8_t* stream, int32_t length, const int32_t* cancelFlag, DecodePlan& plan) {
+  std::unique_ptr<CVideoParser> parser = NewObject<CVideoParser>();
   if (!parser) return kNoMemory;
-  const StatusCode opened = parser->Open(stream, grabRingSize);
+  const StatusCode opened = parser->Open(stream, length, grabRingSize);
   if (opened != kOk) return opened;
   const VideoHeaders& h = *parser->Headers();
   plan.pictures = 0;
@@ -165,7 +166,7 @@ StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan) {
     // CPictureDecoder::DecodePicture refuses spatially scalable enhancement pictures.
     p.decodes = !(h.hasPictureSpatialScalableExtension != 0 && p.secondField == 0);
     plan.pictures = count + 1;
-    if (IsCancelled() != 0) {
+    if (IsCancelled(cancelFlag) != 0) {
       plan.outcome = GrabOutcome::kCancelled;
       return kOk;
     }
@@ -233,10 +234,12 @@ void AddToDecodeSet(DecodePlan& plan, int16_t index) {
   }
 }
 
-GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report) {
-  if (grabMode == GrabMode::kFullLoop) return RunPictureLoop(decoder, report);
-  std::unique_ptr<DecodePlan> plan(new (std::nothrow) DecodePlan());
-  if (!plan || PlanCall(stream, *plan) != kOk || plan->pictures == 0) return RunPictureLoop(decoder, report);
+GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                        GrabReport& report) {
+  if (grabMode == GrabMode::kFullLoop) return RunPictureLoop(decoder, cancelFlag, report);
+  std::unique_ptr<DecodePlan> plan = NewObject<DecodePlan>();
+  if (!plan || PlanCall(stream, length, cancelFlag, *plan) != kOk || plan->pictures == 0)
+    return RunPictureLoop(decoder, cancelFlag, report);
 
   report.pictures = plan->pictures;
   for (int32_t i = 0; i < plan->pictures; ++i) report.pictureTypes[i] = PictureTypeLetter(plan->picture[i].codingType);
@@ -252,10 +255,10 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabRepor
   for (int attempt = 0; attempt < kMaxDecodePasses; ++attempt) {
     if (attempt > 0) {
       decoder.Close();
-      if (decoder.Open(stream, grabRingSize) != kOk) break;
+      if (decoder.Open(stream, length, grabRingSize) != kOk) break;
     }
     ++report.decodePasses;
-    const DecodePass pass = DecodePlannedPictures(decoder, *plan, report);
+    const DecodePass pass = DecodePlannedPictures(decoder, *plan, cancelFlag, report);
     if (pass == DecodePass::kPicture) return report.outcome = GrabOutcome::kPicture;
     if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
     if (pass == DecodePass::kMismatch) break;
@@ -268,8 +271,8 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabRepor
   full.decodePasses = report.decodePasses;
   full.fellBack = true;
   report = full;
-  if (OpenForGrab(decoder, stream, report) != kOk) return report.outcome;
-  return RunPictureLoop(decoder, report);
+  if (OpenForGrab(decoder, stream, length, report) != kOk) return report.outcome;
+  return RunPictureLoop(decoder, cancelFlag, report);
 }
 
 }  // namespace framelift

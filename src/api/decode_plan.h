@@ -41,10 +41,10 @@ struct DecodePlan {
   PlannedPicture picture[maxPictures];
 };
 
-// The header pass over `stream` (streamLength must hold its length): every picture header stepped
-// as the full loop steps them, frame numbers and the cancel flag checked after each. Returns kOk
-// with plan.outcome set, or the failure to open the stream.
-StatusCode PlanCall(const uint8_t* stream, DecodePlan& plan);
+// The header pass over `length` bytes of `stream`: every picture header stepped as the full loop
+// steps them, frame numbers and the cancel flag (may be null) checked after each. Returns kOk with
+// plan.outcome set, or the failure to open the stream.
+StatusCode PlanCall(const uint8_t* stream, int32_t length, const int32_t* cancelFlag, DecodePlan& plan);
 
 // Marks the decode set in a plan whose outcome is kPicture: the pictures whose samples reach the
 // last picture's store, through predictions or through fields of the same store, found by
@@ -56,6 +56,7 @@ void AddToDecodeSet(DecodePlan& plan, int16_t index);
 
 // The grab loop in the current mode, on a decoder opened over `stream` by OpenForGrab. Gives what
 // RunPictureLoop gives; report.decodedPictures tells how many pictures were actually decoded.
-GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report);
+GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                        GrabReport& report);
 
 }  // namespace framelift

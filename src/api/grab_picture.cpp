@@ -2,20 +2,15 @@
 #include "api/grab_picture.h"
 
 #include <cstring>
-#include <new>
 
 #include "api/decode_plan.h"
 #include "api/video_decoder.h"
-#include "bitstream/mem_file.h"
 #include "framelift.h"
+#include "platform/allocation.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
-
-const volatile int32_t* cancelFlagAddress = nullptr;
-
-int32_t IsCancelled() { return cancelFlagAddress == nullptr ? 0 : *cancelFlagAddress; }
 
 namespace {
 
@@ -31,8 +26,8 @@ char PictureTypeLetter(uint8_t pictureCodingType) {
 
 }  // namespace
 
-StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, GrabReport& report) {
-  StatusCode result = decoder.Open(stream, grabRingSize);
+StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, GrabReport& report) {
+  StatusCode result = decoder.Open(stream, length, grabRingSize);
   if (result != kOk) {
     report.outcome = GrabOutcome::kOpenFailed;
     report.status = result;
@@ -40,7 +35,7 @@ StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, GrabReport
   return result;
 }
 
-GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
+GrabOutcome RunPictureLoop(CVideoDecoder& decoder, const int32_t* cancelFlag, GrabReport& report) {
   for (int32_t count = 0; count < maxPictures;) {
     int32_t frameNumber = 0;
     StatusCode result = decoder.FrameNumber(&frameNumber, 0);
@@ -56,7 +51,7 @@ GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
       report.status = result;
       return report.outcome = GrabOutcome::kDecodeFailed;
     }
-    if (IsCancelled() != 0) return report.outcome = GrabOutcome::kCancelled;
+    if (IsCancelled(cancelFlag) != 0) return report.outcome = GrabOutcome::kCancelled;
     result = decoder.NextPicture();
     if (result != kOk) {
       // No further picture (0) or unreadable headers after this one: this picture is the result.
@@ -68,23 +63,22 @@ GrabOutcome RunPictureLoop(CVideoDecoder& decoder, GrabReport& report) {
   return report.outcome = GrabOutcome::kTooManyPictures;
 }
 
-void* GrabPicture(const uint8_t* stream, int32_t length, int16_t* aspectRatio) {
+void* GrabPicture(const uint8_t* stream, int32_t length, const int32_t* cancelFlag, int16_t* aspectRatio) {
   CVideoDecoder decoder;
-  streamLength = length;
   GrabReport report;
-  if (OpenForGrab(decoder, stream, report) != kOk) return nullptr;
+  if (OpenForGrab(decoder, stream, length, report) != kOk) return nullptr;
 
   const VideoHeaders* headers = decoder.Headers(0);
   // At most (4095 + 2) * (16383 + 2) * 3 + 4096 for MPEG-2 sizes: fits in 32 bits.
   const int32_t grabBufferSize =
       (int32_t{headers->horizontal_size} + 2) * (int32_t{headers->vertical_size} + 2) * 3 + 4096;
   if (aspectRatio != nullptr) *aspectRatio = static_cast<int16_t>(headers->aspect_ratio_information);
-  if (RunGrabLoop(decoder, stream, report) != GrabOutcome::kPicture) return nullptr;
+  if (RunGrabLoop(decoder, stream, length, cancelFlag, report) != GrabOutcome::kPicture) return nullptr;
 
   // The block the host receives: the bitmap without its 14-byte file header, written in place.
   // Allocated only once there is a picture to write.
   const int32_t blockSize = grabBufferSize - kFileHeaderSize;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, static_cast<size_t>(blockSize));
+  HGLOBAL block = AllocationAllowed() ? GlobalAlloc(GMEM_FIXED, static_cast<size_t>(blockSize)) : nullptr;
   if (block == nullptr) return nullptr;
   uint8_t* const bytes = static_cast<uint8_t*>(GlobalLock(block));
   uint16_t width = 0, height = 0;

@@ -3,13 +3,13 @@
 // array and the planes block comes from a non-throwing allocation.
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "api/decode_plan.h"
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
-#include "bitstream/mem_file.h"
 #include "framelift.h"
+#include "platform/allocation.h"
 #include "syntax/video_headers.h"
 
 // The layout framelift.h states for hosts that declare the structures themselves.
@@ -32,6 +32,11 @@ void SetOpenFailureReason(FrameliftPlanesResult& result, StatusCode status) {
     case kBadData: return SetReason(result, "not an MPEG video stream, or its headers are damaged");
     case kUnsupported:
       return SetReason(result, "unsupported stream (a transport stream or an unsupported coding feature)");
+    case kTooLarge:
+      std::snprintf(result.reason, sizeof result.reason,
+                    "picture too large (the decoder accepts at most %llu luma samples)",
+                    static_cast<unsigned long long>(kMaxLumaSamples));
+      return;
     default:
       std::snprintf(result.reason, sizeof result.reason, "the stream could not be opened (status %d)",
                     static_cast<int>(status));
@@ -96,12 +101,12 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
     return 0;
   }
   const uint8_t* stream = static_cast<const uint8_t*>(data);
-  cancelFlagAddress = cancelFlag;
-  streamLength = static_cast<int32_t>(length);
+  // The flag is only ever read with an atomic load (IsCancelled), which needs no volatile.
+  const int32_t* flag = const_cast<const int32_t*>(cancelFlag);
 
   CVideoDecoder decoder;
   GrabReport report;
-  if (OpenForGrab(decoder, stream, report) != kOk) {
+  if (OpenForGrab(decoder, stream, static_cast<int32_t>(length), report) != kOk) {
     Fail(*result, report.status);
     SetLoopFailureReason(*result, report);
     return 0;
@@ -118,7 +123,7 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
   result->displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
   result->bitRate = headers.bit_rate;
 
-  const GrabOutcome outcome = RunGrabLoop(decoder, stream, report);
+  const GrabOutcome outcome = RunGrabLoop(decoder, stream, static_cast<int32_t>(length), flag, report);
   result->picturesDecoded = report.pictures;
   static_assert(sizeof result->pictureTypes > maxPictures, "room for a letter per picture");
   std::memcpy(result->pictureTypes, report.pictureTypes, sizeof report.pictureTypes);
@@ -154,12 +159,14 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
   if (buffers == nullptr) {
     const size_t lumaBytes = size_t{width} * height;
     const size_t chromaBytes = size_t{chromaWidth} * chromaHeight;
-    uint8_t* block = new (std::nothrow) uint8_t[lumaBytes + 2 * chromaBytes];
-    if (block == nullptr) {
+    std::unique_ptr<uint8_t[]> owned = NewArray<uint8_t>(lumaBytes + 2 * chromaBytes);
+    if (owned == nullptr) {
       Fail(*result, kNoMemory);
       SetReason(*result, "out of memory");
       return 0;
     }
+    // From here the caller owns the block, through the result (FrameliftFreePlanes).
+    uint8_t* const block = owned.release();
     result->block = block;
     out[0] = block;
     out[1] = block + lumaBytes;

@@ -1,35 +1,30 @@
 // CVideoDecoder: opens layer 0, binds the picture decoder to it and rotates the frame stores.
 #include "api/video_decoder.h"
 
-#include <new>
-
+#include "platform/allocation.h"
 #include "syntax/video_headers.h"
-#include "syntax/video_parser.h"
 
 namespace framelift {
 
 CVideoDecoder::CVideoDecoder() = default;
 
-CVideoDecoder::~CVideoDecoder() {
-  delete parsers[0];
-  delete parsers[1];
-}
+CVideoDecoder::~CVideoDecoder() = default;
 
-StatusCode CVideoDecoder::Open(const uint8_t* stream, uint32_t ringSize) {
+StatusCode CVideoDecoder::Open(const uint8_t* stream, int32_t length, uint32_t ringSize) {
   if (state != kClosed) return kInvalid;
-  parsers[0] = new (std::nothrow) CVideoParser();
+  parsers[0] = NewObject<CVideoParser>();
   if (parsers[0] == nullptr) {
     Close();
     return kNoMemory;
   }
-  StatusCode result = parsers[0]->Open(stream, ringSize);
+  StatusCode result = parsers[0]->Open(stream, length, ringSize);
   if (result != kOk) {
     Close();
     return result;
   }
   layerHeaders[0] = parsers[0]->Headers();
   secondFieldFlags[0] = parsers[0]->SecondFieldFlag();
-  result = pictureDecoder.AllocateFrames(parsers[0], parsers[1]);
+  result = pictureDecoder.AllocateFrames(parsers[0].get(), parsers[1].get());
   if (result != kOk) {
     Close();
     return result;
@@ -41,9 +36,8 @@ StatusCode CVideoDecoder::Open(const uint8_t* stream, uint32_t ringSize) {
 
 void CVideoDecoder::Close() {
   pictureDecoder.FreeFrames();
-  delete parsers[0];
-  delete parsers[1];
-  parsers[0] = parsers[1] = nullptr;
+  parsers[0].reset();
+  parsers[1].reset();
   layerHeaders[0] = layerHeaders[1] = nullptr;
   secondFieldFlags[0] = secondFieldFlags[1] = nullptr;
   state = kClosed;

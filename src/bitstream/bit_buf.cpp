@@ -1,9 +1,8 @@
 // COBitBuf: ring set-up, refill bookkeeping and the byte-stepping slow paths.
 #include "bitstream/bit_buf.h"
 
-#include <new>
-
 #include "bitstream/mem_file.h"
+#include "platform/allocation.h"
 
 namespace framelift {
 
@@ -18,11 +17,10 @@ COBitBuf::COBitBuf()
     : buffer(nullptr), bufferSize(0), capacity(0), ring{0, 0, 0, 0, 0}, forwardChunk(0),
       backwardChunk(0), status(kOk) {}
 
-COBitBuf::~COBitBuf() { delete[] buffer; }
+COBitBuf::~COBitBuf() = default;
 
 void COBitBuf::Reset() {
-  delete[] buffer;
-  buffer = nullptr;
+  buffer.reset();
   bufferSize = 0;
   capacity = 0;
   ring = RingPosition{0, 0, 0, 0, 0};
@@ -37,7 +35,7 @@ StatusCode COBitBuf::SetupBuffer(uint32_t ringSize) {
   // signed ring indices would overflow.
   if (ringSize < 11 || ringSize > static_cast<uint32_t>(INT32_MAX)) return kInvalid;
   bufferSize = ringSize;
-  buffer = new (std::nothrow) uint8_t[ringSize];
+  buffer = NewArray<uint8_t>(ringSize);
   if (buffer == nullptr) return kNoMemory;
   capacity = static_cast<int32_t>(ringSize - 1);
   forwardChunk = backwardChunk = static_cast<int32_t>(ringSize / 2);
@@ -99,7 +97,7 @@ int32_t COBitBuf::ReadIntoRing(MemFile* file, int32_t index, int64_t count) {
   if (buffer == nullptr || count <= 0 || index < 0 || index >= static_cast<int32_t>(bufferSize)) return 0;
   const int64_t room = static_cast<int64_t>(bufferSize) - index;
   if (count > room) count = room;
-  return static_cast<int32_t>(MemRead(buffer + index, 1, static_cast<uint32_t>(count), file));
+  return static_cast<int32_t>(MemRead(buffer.get() + index, 1, static_cast<uint32_t>(count), file));
 }
 
 int32_t COBitBuf::RefillAhead(int32_t k) {

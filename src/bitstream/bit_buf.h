@@ -1,6 +1,7 @@
 // Ring-buffered bit reader: the read operations shared by every stream reader.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "status.h"
 
@@ -87,7 +88,7 @@ class COBitBuf {
   uint32_t ShowBitsTail(uint8_t n, StatusCode before, int32_t& report);
   StatusCode UnreadBytesSlow(int64_t n);
 
-  uint8_t* buffer;      // ring storage, owned; null while closed
+  std::unique_ptr<uint8_t[]> buffer;  // ring storage; null while closed
   uint32_t bufferSize;  // ring size in bytes
   int32_t capacity;     // bufferSize - 1: the most bytes the ring holds
   RingPosition ring;

@@ -7,7 +7,7 @@ COBitFileBuf::COBitFileBuf() : memFile(nullptr), startOffset(0), endOffset(0), f
 
 COBitFileBuf::~COBitFileBuf() = default;
 
-StatusCode COBitFileBuf::Open(MemFile* file, uint32_t ringSize) {
+StatusCode COBitFileBuf::Open(MemFile* file, int32_t length, uint32_t ringSize) {
   if (file == nullptr || memFile != nullptr) return kInvalid;
   startOffset = endOffset = 0;
   memFile = file;
@@ -16,7 +16,7 @@ StatusCode COBitFileBuf::Open(MemFile* file, uint32_t ringSize) {
     return kShortRead;
   }
   // A length of 2^31 or more arrives here negative.
-  fileSize = streamLength;
+  fileSize = length;
   if (fileSize < 0) {
     Close();
     return kShortRead;

@@ -13,7 +13,9 @@ class COBitFileBuf : public COBitBuf {
   COBitFileBuf();
   ~COBitFileBuf();
 
-  StatusCode Open(MemFile* file, uint32_t ringSize);
+  // `length` is the size of the memory file in bytes (the caller's stream length; negative for a
+  // length of 2^31 or more, which is refused).
+  StatusCode Open(MemFile* file, int32_t length, uint32_t ringSize);
   void Close();
   int32_t Tell() const;
   int32_t Seek(int32_t offset);
@@ -29,7 +31,7 @@ class COBitFileBuf : public COBitBuf {
   MemFile* memFile;     // the file read; not owned; null while closed
   int32_t startOffset;  // file offset of the byte at backLimit
   int32_t endOffset;    // file offset one past the newest byte held
-  int32_t fileSize;     // taken from streamLength at open
+  int32_t fileSize;     // the length given to Open
 };
 
 }  // namespace framelift

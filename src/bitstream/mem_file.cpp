@@ -5,8 +5,6 @@
 
 namespace framelift {
 
-int32_t streamLength = 0;
-
 uint32_t MemRead(void* destination, uint32_t elementSize, uint32_t elementCount, MemFile* file) {
   if (file == nullptr || file->base == nullptr || file->size <= 0) return 0;
   // The position must lie inside the file; a record that says otherwise yields nothing.

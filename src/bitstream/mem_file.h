@@ -22,8 +22,4 @@ uint32_t MemRead(void* destination, uint32_t elementSize, uint32_t elementCount,
 // The resulting position is clamped to 0..size.
 int32_t MemSeek(MemFile* file, int32_t offset, int32_t origin);
 
-// Length of the caller's stream data for the current call; the readers take
-// the size of their memory file from it when they open.
-extern int32_t streamLength;
-
 }  // namespace framelift

@@ -1,21 +1,18 @@
 // CSegmentList: the stream segments a CStreamBuf holds, in a fixed pool of nodes.
 #include "bitstream/segment_list.h"
 
-#include <new>
+#include "platform/allocation.h"
 
 namespace framelift {
 
 CSegmentList::CSegmentList()
-    : last(0), first(0), freeHead(0), records(nullptr), laterLinks(nullptr), earlierLinks(nullptr),
-      cursor(0), status(kOk), used(0) {
-  records = new (std::nothrow) StreamSegment[kPoolSize];
-  if (records != nullptr) laterLinks = new (std::nothrow) int32_t[kPoolSize];
-  if (laterLinks != nullptr) earlierLinks = new (std::nothrow) int32_t[kPoolSize];
+    : last(0), first(0), freeHead(0), cursor(0), status(kOk), used(0) {
+  records = NewArray<StreamSegment>(kPoolSize);
+  if (records != nullptr) laterLinks = NewArray<int32_t>(kPoolSize);
+  if (laterLinks != nullptr) earlierLinks = NewArray<int32_t>(kPoolSize);
   if (earlierLinks == nullptr) {
-    delete[] records;
-    delete[] laterLinks;
-    records = nullptr;
-    laterLinks = nullptr;
+    records.reset();
+    laterLinks.reset();
     status = kNoMemory;
     return;
   }
@@ -26,11 +23,7 @@ CSegmentList::CSegmentList()
   Clear();
 }
 
-CSegmentList::~CSegmentList() {
-  delete[] records;
-  delete[] laterLinks;
-  delete[] earlierLinks;
-}
+CSegmentList::~CSegmentList() = default;
 
 void CSegmentList::Clear() {
   freeHead = first = last = 0;

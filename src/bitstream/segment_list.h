@@ -1,6 +1,7 @@
 // Doubly linked list of stream segments in a fixed pool of nodes.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "status.h"
 
@@ -43,9 +44,9 @@ class CSegmentList {
   int32_t last;             // node of the newest segment
   int32_t first;            // node of the oldest segment
   int32_t freeHead;         // head of the free chain (through earlierLinks)
-  StreamSegment* records;   // kPoolSize records, owned
-  int32_t* laterLinks;      // kPoolSize node indices, owned
-  int32_t* earlierLinks;    // kPoolSize node indices, owned
+  std::unique_ptr<StreamSegment[]> records;  // kPoolSize records
+  std::unique_ptr<int32_t[]> laterLinks;     // kPoolSize node indices
+  std::unique_ptr<int32_t[]> earlierLinks;   // kPoolSize node indices
   int32_t cursor;           // node used by walks
   StatusCode status;        // 1 when the pool was allocated, -5 otherwise
   int32_t used;             // nodes listed, 0..kPoolSize

@@ -4,11 +4,11 @@
 namespace framelift {
 
 CStreamBuf::CStreamBuf()
-    : memFile(nullptr), packetised(0), startInSegment(0), fillInSegment(0), packetScratch(nullptr) {}
+    : memFile(nullptr), packetised(0), startInSegment(0), fillInSegment(0) {}
 
-CStreamBuf::~CStreamBuf() { delete[] packetScratch; }
+CStreamBuf::~CStreamBuf() = default;
 
-StatusCode CStreamBuf::Open(MemFile* file, int32_t packetisedFlag, uint32_t ringSize) {
+StatusCode CStreamBuf::Open(MemFile* file, int32_t length, int32_t packetisedFlag, uint32_t ringSize) {
   if (segments.status != kOk) return segments.status;
   if (file == nullptr || packetScratch != nullptr) return kInvalid;
   memFile = file;
@@ -23,7 +23,6 @@ StatusCode CStreamBuf::Open(MemFile* file, int32_t packetisedFlag, uint32_t ring
     return kShortRead;
   }
   // A length of 2^31 or more arrives here negative.
-  const int32_t length = streamLength;
   if (length < 0) {
     Close();
     return kShortRead;
@@ -44,10 +43,9 @@ StatusCode CStreamBuf::Open(MemFile* file, int32_t packetisedFlag, uint32_t ring
 
 void CStreamBuf::Close() {
   segments.Clear();  // the pool stays allocated
-  delete[] packetScratch;
+  packetScratch.reset();
   Reset();
   memFile = nullptr;
-  packetScratch = nullptr;
   packetised = 0;
   startInSegment = fillInSegment = 0;
 }

@@ -1,6 +1,7 @@
 // Bit reader over a list of segments of one memory file.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "bitstream/bit_buf.h"
 #include "bitstream/mem_file.h"
@@ -16,7 +17,9 @@ class CStreamBuf : public COBitBuf {
   CStreamBuf(const CStreamBuf&) = delete;
   CStreamBuf& operator=(const CStreamBuf&) = delete;
 
-  StatusCode Open(MemFile* file, int32_t packetised, uint32_t ringSize);
+  // `length` is the size of the memory file in bytes (the caller's stream length; negative for a
+  // length of 2^31 or more, which is refused).
+  StatusCode Open(MemFile* file, int32_t length, int32_t packetised, uint32_t ringSize);
   void Close();
   bool IsPacketised() const;
   int32_t TellSegment(StreamSegment* segment);
@@ -41,7 +44,7 @@ class CStreamBuf : public COBitBuf {
   CSegmentList segments;   // the listed segments
   int32_t startInSegment;  // offset in the oldest segment of the byte at backLimit
   int32_t fillInSegment;   // offset in the newest segment of the byte at fillLimit
-  uint8_t* packetScratch;  // owned scratch for packet parsing; never allocated here
+  std::unique_ptr<uint8_t[]> packetScratch;  // scratch for packet parsing; never allocated here
 };
 
 }  // namespace framelift

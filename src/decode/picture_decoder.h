@@ -15,12 +15,25 @@
 //                       up-samplers and the row kernels behind them (output_kernels.h)
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "bitstream/slice_reader.h"
 #include "decode/dsp/prediction_dsp.h"
 #include "status.h"
 
 namespace framelift {
+
+// The largest luma plane accepted, in samples; a larger picture is refused with -10 (kTooLarge).
+// 4096 x 4096 lies far beyond every MPEG-2 level (High level is 1920 x 1152). Without a bound, a
+// 43-byte stream declaring 16383 x 16383 would make a call take gigabytes and seconds; with it, a
+// call never needs more than about 300 MB (4:4:4 stores, bitmap and scratch planes), whatever the
+// input, and plane offsets stay far below 2^31 (they are 32-bit signed).
+// Fuzzing builds lower it (FRAMELIFT_MAX_LUMA_SAMPLES) so that each run stays fast.
+#if defined(FRAMELIFT_MAX_LUMA_SAMPLES)
+constexpr uint64_t kMaxLumaSamples = FRAMELIFT_MAX_LUMA_SAMPLES;
+#else
+constexpr uint64_t kMaxLumaSamples = 4096u * 4096u;
+#endif
 
 class CStreamBuf;
 class CVideoParser;
@@ -202,6 +215,11 @@ class CPictureDecoder {
   uint8_t* unfilledStores[3] = {};
   uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
   int32_t scratchSize[3] = {};
+  // The owners of the nine store planes and of the three scratch planes. newRef, oldRef, auxFrame
+  // and scratchPlane are views of these blocks: RotateFrames exchanges views, never owners, and
+  // Reset releases the blocks with the views.
+  std::unique_ptr<uint8_t[]> storeBlocks[9];
+  std::unique_ptr<uint8_t[]> scratchBlocks[3];
   uint16_t lumaWidth = 0, lumaHeight = 0;
   uint16_t chromaWidth = 0, chromaHeight = 0;
   uint8_t isMpeg2[2] = {};

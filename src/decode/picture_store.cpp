@@ -1,8 +1,8 @@
 // Picture store of CPictureDecoder: construction, reset, clip tables, frame-store allocation and rotation.
 #include <cstring>
-#include <new>
 
 #include "decode/picture_decoder.h"
+#include "platform/allocation.h"
 #include "syntax/video_headers.h"
 #include "syntax/video_parser.h"
 
@@ -18,28 +18,6 @@ constexpr int kIdctClipBias = 512;   // idctClip indices -512..511
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
 
-// Plane sizes whose sample count reaches 2^31 are refused: offsets into a plane are 32-bit signed.
-// The largest luma plane accepted: 4096 x 4096 samples, far beyond every MPEG-2 level (High level
-// is 1920 x 1152). Without a bound, a 43-byte stream declaring 16383 x 16383 would make a call take
-// gigabytes and seconds; with it, a call never needs more than about 300 MB (4:4:4 stores, bitmap
-// and scratch planes), whatever the input.
-// Fuzzing builds lower it (FRAMELIFT_MAX_LUMA_SAMPLES) so that each run stays fast.
-#if defined(FRAMELIFT_MAX_LUMA_SAMPLES)
-constexpr uint64_t kMaxPlaneSamples = FRAMELIFT_MAX_LUMA_SAMPLES;
-#else
-constexpr uint64_t kMaxPlaneSamples = 4096u * 4096u;
-#endif
-
-// Releases the frame stores and scratch planes; the pointers are not cleared.
-void DeletePlanes(CPictureDecoder& d) {
-  for (int p = 0; p < 3; ++p) {
-    delete[] d.newRef[p];
-    delete[] d.oldRef[p];
-    delete[] d.auxFrame[p];
-    delete[] d.scratchPlane[p];
-  }
-}
-
 }  // namespace
 
 CPictureDecoder::CPictureDecoder() {
@@ -47,7 +25,7 @@ CPictureDecoder::CPictureDecoder() {
   BuildIdctClip();
 }
 
-CPictureDecoder::~CPictureDecoder() { DeletePlanes(*this); }
+CPictureDecoder::~CPictureDecoder() = default;
 
 void CPictureDecoder::Reset() {
   for (int layer = 0; layer < 2; ++layer) {
@@ -63,7 +41,9 @@ void CPictureDecoder::Reset() {
     unfilledStores[p] = nullptr;
     scratchPlane[p] = nullptr;
     scratchSize[p] = 0;
+    scratchBlocks[p].reset();
   }
+  for (std::unique_ptr<uint8_t[]>& block : storeBlocks) block.reset();
   lumaWidth = lumaHeight = 0;
   chromaWidth = chromaHeight = 0;
   blocksPerMacroblock = 0;
@@ -120,8 +100,8 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   const uint32_t width = 16u * mbW;
   const uint32_t height = 16u * mbH;
   if (refusal == kOk && (width > 0xFFFF || height > 0xFFFF ||
-                         static_cast<uint64_t>(width) * height > kMaxPlaneSamples)) {
-    refusal = kUnsupported;
+                         static_cast<uint64_t>(width) * height > kMaxLumaSamples)) {
+    refusal = kTooLarge;
   }
   if (refusal != kOk) {
     FreeFrames();
@@ -143,13 +123,15 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   for (int p = 0; p < 3; ++p) {
     const size_t size = p == 0 ? static_cast<size_t>(lumaWidth) * lumaHeight
                                : static_cast<size_t>(chromaWidth) * chromaHeight;
-    uint8_t** const stores[3] = {&newRef[p], &oldRef[p], &auxFrame[p]};
-    for (uint8_t** store : stores) {
-      *store = new (std::nothrow) uint8_t[size];
-      if (*store == nullptr) {
+    uint8_t** const views[3] = {&newRef[p], &oldRef[p], &auxFrame[p]};
+    for (int s = 0; s < 3; ++s) {
+      std::unique_ptr<uint8_t[]>& block = storeBlocks[3 * p + s];
+      block = NewArray<uint8_t>(size);
+      if (block == nullptr) {
         FreeFrames();
         return kNoMemory;
       }
+      *views[s] = block.get();
     }
   }
   // Every store reads as black until a picture writes it (a P or B picture without its references,
@@ -203,7 +185,6 @@ void CPictureDecoder::FillIfUnfilled(uint8_t* const store[3]) {
 }
 
 void CPictureDecoder::FreeFrames() {
-  DeletePlanes(*this);
   Reset();
   BuildIdctClip();
 }

@@ -2,12 +2,12 @@
 // a 24-bit bottom-up DIB with its BITMAPFILEHEADER and BITMAPINFOHEADER.
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "decode/picture_decoder.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
 #include "output/output_kernels.h"
+#include "platform/allocation.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -63,8 +63,8 @@ int32_t CPictureDecoder::EnsureScratch(int index, uint32_t size) {
     return 0;
   }
   if (static_cast<uint32_t>(scratchSize[index]) >= size) return 1;
-  delete[] scratchPlane[index];
-  scratchPlane[index] = new (std::nothrow) uint8_t[size];
+  scratchBlocks[index] = NewArray<uint8_t>(size);
+  scratchPlane[index] = scratchBlocks[index].get();
   if (scratchPlane[index] == nullptr) {
     scratchSize[index] = 0;
     status = kNoMemory;

@@ -19,7 +19,7 @@ StatusCode CVideoParser::DetectStreamType(uint8_t* packetised) {
   // there arrives as Open's -5.
   COBitFileBuf probe;
   StatusCode result = kOk;
-  const StatusCode opened = probe.Open(memFile, kDetectionRingSize);
+  const StatusCode opened = probe.Open(memFile.get(), memFile->size, kDetectionRingSize);
   if (opened != kOk) {
     status = opened;
     result = kEnd;

@@ -2,7 +2,8 @@
 #include "syntax/video_parser.h"
 
 #include <cstring>
-#include <new>
+
+#include "platform/allocation.h"
 
 namespace framelift {
 
@@ -10,9 +11,9 @@ namespace {
 constexpr uint32_t kSequenceHeaderCode = 0x1B3;
 }  // namespace
 
-CVideoParser::CVideoParser() : memFile(nullptr) { Reset(); }
+CVideoParser::CVideoParser() { Reset(); }
 
-CVideoParser::~CVideoParser() { delete memFile; }
+CVideoParser::~CVideoParser() = default;
 
 void CVideoParser::Reset() {
   // The four matrices survive a reset: every sequence header refills them before they are read.
@@ -33,9 +34,9 @@ void CVideoParser::Reset() {
   status = kClosed;
 }
 
-StatusCode CVideoParser::Open(const uint8_t* streamStart, uint32_t ringSize) {
+StatusCode CVideoParser::Open(const uint8_t* streamStart, int32_t length, uint32_t ringSize) {
   if (status != kClosed) return kInvalid;
-  memFile = new (std::nothrow) MemFile{streamStart, streamLength, static_cast<uint32_t>(streamLength)};
+  memFile = NewObject<MemFile>(streamStart, length, static_cast<uint32_t>(length));
   if (memFile == nullptr) return kShortRead;
 
   uint8_t packetised = 0;
@@ -46,7 +47,7 @@ StatusCode CVideoParser::Open(const uint8_t* streamStart, uint32_t ringSize) {
   }
   // A program stream is read as one run of bytes: pack and packet headers are skipped as unknown
   // start codes between headers.
-  r = stream.Open(memFile, 0, ringSize);
+  r = stream.Open(memFile.get(), memFile->size, 0, ringSize);
   if (r != kOk) {
     Close();
     return r;
@@ -84,8 +85,7 @@ StatusCode CVideoParser::Open(const uint8_t* streamStart, uint32_t ringSize) {
 
 void CVideoParser::Close() {
   stream.Close();
-  delete memFile;
-  memFile = nullptr;
+  memFile.reset();
   Reset();
 }
 

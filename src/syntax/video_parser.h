@@ -1,6 +1,7 @@
 // CVideoParser: one layer of a video stream - opening, header parsing, picture stepping, frame numbers.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "bitstream/mem_file.h"
 #include "bitstream/segment_list.h"
@@ -32,7 +33,8 @@ class CVideoParser {
 
   // video_parser.cpp
   void Reset();
-  StatusCode Open(const uint8_t* streamStart, uint32_t ringSize);
+  // `length` bytes of stream from `streamStart` (negative for a length of 2^31 or more: refused).
+  StatusCode Open(const uint8_t* streamStart, int32_t length, uint32_t ringSize);
   void Close();
 
   CStreamBuf* BitReader() { return &stream; }
@@ -74,7 +76,7 @@ class CVideoParser {
   StatusCode AbsoluteFrameNumber(int32_t* frameNumber) const;
   StatusCode FrameNumber(int32_t* frameNumber);
 
-  MemFile* memFile;  // owned; non-null exactly while open (or inside Open)
+  std::unique_ptr<MemFile> memFile;  // non-null exactly while open (or inside Open)
   CStreamBuf stream;
   VideoHeaders headers;
   int32_t firstFrameNumber;  // TimeCodeFrames of the group of pictures holding the first picture

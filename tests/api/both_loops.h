@@ -62,14 +62,13 @@ inline framelift::DecodedPicture CallPlanes(const std::vector<uint8_t>& stream, 
 // The grab loop of one call in the current mode, as GrabPicture runs it, with its report.
 inline framelift::GrabReport GrabReportOf(const std::vector<uint8_t>& stream,
                                           const volatile int32_t* cancelFlag = nullptr) {
-  framelift::cancelFlagAddress = cancelFlag;
-  framelift::streamLength = static_cast<int32_t>(stream.size());
+  const int32_t length = static_cast<int32_t>(stream.size());
+  const int32_t* flag = const_cast<const int32_t*>(cancelFlag);
   framelift::CVideoDecoder decoder;
   framelift::GrabReport report;
-  if (framelift::OpenForGrab(decoder, stream.data(), report) == framelift::kOk) {
-    framelift::RunGrabLoop(decoder, stream.data(), report);
+  if (framelift::OpenForGrab(decoder, stream.data(), length, report) == framelift::kOk) {
+    framelift::RunGrabLoop(decoder, stream.data(), length, flag, report);
   }
-  framelift::cancelFlagAddress = nullptr;
   return report;
 }
 

@@ -38,9 +38,8 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 // Pictures of the decode set, in bitstream order.
 std::vector<int> DecodeSet(const std::vector<uint8_t>& stream) {
-  framelift::streamLength = static_cast<int32_t>(stream.size());
   framelift::DecodePlan plan;
-  EXPECT_EQ(framelift::PlanCall(stream.data(), plan), framelift::kOk);
+  EXPECT_EQ(framelift::PlanCall(stream.data(), static_cast<int32_t>(stream.size()), nullptr, plan), framelift::kOk);
   std::vector<int> set;
   if (plan.outcome != framelift::GrabOutcome::kPicture) return set;
   framelift::ChooseDecodeSet(plan);

@@ -7,7 +7,9 @@
 
 #include "framelift.h"
 #include "framelift_planes.h"
+#include "status.h"
 #include "support/corpus_fixture.h"
+#include "support/header_writer.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
@@ -45,6 +47,28 @@ TEST(GrabLoop, LengthOf2GiBOrMoreIsRefusedWithoutReading) {
   EXPECT_EQ(FrameliftEx(input.data(), 0x80000000u, &aspect), nullptr);
   EXPECT_EQ(FrameliftEx(input.data(), 0xFFFFFFFFu, &aspect), nullptr);
   EXPECT_EQ(aspect, -7);
+}
+
+// A picture beyond the decoder's size cap is refused as too large, not as an unsupported stream.
+TEST(GrabLoop, PictureTooLargeHasAStatusAndReasonOfItsOwn) {
+  BitWriter w;
+  SequenceHeaderParams sequence;
+  sequence.horizontal_size = 16;  // with the size extensions: 4096 + 16 by 4096 + 0
+  sequence.vertical_size = 0;
+  WriteSequenceHeader(w, sequence);
+  SequenceExtensionParams extension;
+  extension.horizontal_size_extension = 1;
+  extension.vertical_size_extension = 1;
+  WriteSequenceExtension(w, extension);
+  WritePictureHeader(w);
+  WritePictureCodingExtension(w);
+  WriteSequenceEnd(w);
+  const framelift::DecodedPicture picture = framelift::DecodeLastPicture(w.bytes().data(), w.bytes().size());
+  EXPECT_FALSE(picture.ok);
+  EXPECT_EQ(picture.status, framelift::kTooLarge);
+  EXPECT_NE(picture.reason.find("too large"), std::string::npos) << picture.reason;
+  const std::vector<uint8_t> input = HostBuffer(w.bytes());
+  EXPECT_EQ(Framelift(input.data(), static_cast<uint32_t>(w.bytes().size())), nullptr);
 }
 
 TEST(GrabLoop, FrameliftEqualsFrameliftExWithoutAspect) {

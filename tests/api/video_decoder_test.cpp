@@ -19,16 +19,14 @@ TEST(VideoDecoder, SecondOpenIsRefusedAndAFailedOpenLeavesItReusable) {
   const std::vector<uint8_t> garbage(64, 0x5A);
   const std::vector<uint8_t> stream = Fixture("m1_cif_1pic.m1v");
   CVideoDecoder decoder;
-  streamLength = static_cast<int32_t>(garbage.size());
-  EXPECT_NE(decoder.Open(garbage.data(), 2048), kOk);
+  EXPECT_NE(decoder.Open(garbage.data(), static_cast<int32_t>(garbage.size()), 2048), kOk);
   EXPECT_EQ(decoder.state, kClosed);
   EXPECT_EQ(decoder.parsers[0], nullptr);
 
-  streamLength = static_cast<int32_t>(stream.size());
-  ASSERT_EQ(decoder.Open(stream.data(), 2048), kOk);
-  CVideoParser* const parser = decoder.parsers[0];
-  EXPECT_EQ(decoder.Open(stream.data(), 2048), kInvalid);
-  EXPECT_EQ(decoder.parsers[0], parser);
+  ASSERT_EQ(decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kOk);
+  CVideoParser* const parser = decoder.parsers[0].get();
+  EXPECT_EQ(decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kInvalid);
+  EXPECT_EQ(decoder.parsers[0].get(), parser);
   EXPECT_EQ(decoder.state, kOk);
   EXPECT_NE(decoder.Headers(0), nullptr);
   EXPECT_EQ(decoder.Headers(1), nullptr);
@@ -37,7 +35,7 @@ TEST(VideoDecoder, SecondOpenIsRefusedAndAFailedOpenLeavesItReusable) {
   decoder.Close();
   EXPECT_EQ(decoder.state, kClosed);
   EXPECT_EQ(decoder.Headers(0), nullptr);
-  ASSERT_EQ(decoder.Open(stream.data(), 2048), kOk);
+  ASSERT_EQ(decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kOk);
 }
 
 // Steps through a stream and checks, for every new picture, that the references moved exactly when
@@ -46,8 +44,7 @@ void ExpectSwapsFollowPictureTypes(const char* name) {
   SCOPED_TRACE(name);
   const std::vector<uint8_t> stream = Fixture(name);
   CVideoDecoder decoder;
-  streamLength = static_cast<int32_t>(stream.size());
-  ASSERT_EQ(decoder.Open(stream.data(), 2048), kOk);
+  ASSERT_EQ(decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kOk);
   int steps = 0;
   for (;;) {
     ASSERT_GE(decoder.DecodePicture(), 0);

@@ -130,25 +130,22 @@ TEST(BitFileBuf, OpenFailuresAndReopen) {
   std::vector<uint8_t> bytes = PatternBytes(64);
   MemFile file{bytes.data(), 64, 64};
   MemFile other{bytes.data() + 1, 63, 63};
-  streamLength = 64;
   COBitFileBuf r;
-  EXPECT_EQ(r.Open(nullptr, 2048), kInvalid);
-  ASSERT_EQ(r.Open(&file, 2048), kOk);
-  EXPECT_EQ(r.Open(&other, 2048), kInvalid);  // the first binding stays
+  EXPECT_EQ(r.Open(nullptr, 64, 2048), kInvalid);
+  ASSERT_EQ(r.Open(&file, 64, 2048), kOk);
+  EXPECT_EQ(r.Open(&other, 63, 2048), kInvalid);  // the first binding stays
   EXPECT_EQ(r.memFile, &file);
   EXPECT_EQ(r.GetByte(), bytes[0]);
   r.Close();
   EXPECT_EQ(r.buffer, nullptr);
-  ASSERT_EQ(r.Open(&other, 2048), kOk);
+  ASSERT_EQ(r.Open(&other, 63, 2048), kOk);
   EXPECT_EQ(r.GetByte(), bytes[1]);
   r.Close();
 
-  // A length of 2^31 or more reaches the reader as a negative streamLength.
-  streamLength = static_cast<int32_t>(0x80000000u);
-  EXPECT_EQ(r.Open(&file, 2048), kShortRead);
+  // A length of 2^31 or more reaches the reader as a negative length.
+  EXPECT_EQ(r.Open(&file, static_cast<int32_t>(0x80000000u), 2048), kShortRead);
   EXPECT_EQ(r.memFile, nullptr);
   EXPECT_EQ(r.buffer, nullptr);
-  streamLength = 64;
 }
 
 TEST(BitFileBuf, ClosedReaderReadsNothing) {

@@ -31,7 +31,7 @@ class FaultyFileBuf : public COBitFileBuf {
 
 struct FaultyReader {
   FaultyFileBuf reader;
-  StatusCode Open(MemFile* file, uint32_t ringSize) { return reader.Open(file, ringSize); }
+  StatusCode Open(MemFile* file, uint32_t ringSize) { return reader.Open(file, file->size, ringSize); }
   COBitBuf& bits() { return reader; }
 };
 

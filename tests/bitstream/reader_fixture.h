@@ -20,16 +20,16 @@ inline std::vector<uint8_t> PatternBytes(size_t count) {
   return bytes;
 }
 
-// Opens one of the two readers over `bytes`; streamLength is set as the entry would.
+// Opens one of the two readers over `bytes`, with the memory file's size as the stream length.
 struct FileReader {
   framelift::COBitFileBuf reader;
-  framelift::StatusCode Open(framelift::MemFile* file, uint32_t ringSize) { return reader.Open(file, ringSize); }
+  framelift::StatusCode Open(framelift::MemFile* file, uint32_t ringSize) { return reader.Open(file, file->size, ringSize); }
   framelift::COBitBuf& bits() { return reader; }
 };
 
 struct SegmentReader {
   framelift::CStreamBuf reader;
-  framelift::StatusCode Open(framelift::MemFile* file, uint32_t ringSize) { return reader.Open(file, 0, ringSize); }
+  framelift::StatusCode Open(framelift::MemFile* file, uint32_t ringSize) { return reader.Open(file, file->size, 0, ringSize); }
   framelift::COBitBuf& bits() { return reader; }
 };
 
@@ -41,7 +41,6 @@ struct OpenStream {
   framelift::StatusCode openStatus;
 
   OpenStream(std::vector<uint8_t> data, uint32_t ringSize) : bytes(std::move(data)) {
-    framelift::streamLength = static_cast<int32_t>(bytes.size());
     file = framelift::MemFile{bytes.data(), static_cast<int32_t>(bytes.size()),
                               static_cast<uint32_t>(bytes.size())};
     openStatus = reader.Open(&file, ringSize);

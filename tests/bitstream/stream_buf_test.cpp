@@ -112,31 +112,28 @@ TEST(StreamBuf, TellAndSeekRoundTrips) {
 TEST(StreamBuf, OpenFailures) {
   std::vector<uint8_t> bytes = PatternBytes(64);
   MemFile file{bytes.data(), 64, 64};
-  streamLength = 64;
   CStreamBuf in;
-  EXPECT_EQ(in.Open(nullptr, 0, 2048), kInvalid);
-  EXPECT_EQ(in.Open(&file, 1, 2048), kUnsupported);  // no packet locator exists
+  EXPECT_EQ(in.Open(nullptr, 64, 0, 2048), kInvalid);
+  EXPECT_EQ(in.Open(&file, 64, 1, 2048), kUnsupported);  // no packet locator exists
   EXPECT_EQ(in.buffer, nullptr);
   EXPECT_EQ(in.memFile, nullptr);
 
-  ASSERT_EQ(in.Open(&file, 0, 2048), kOk);
-  EXPECT_EQ(in.Open(&file, 0, 2048), kInvalid);  // already open: refused and closed
+  ASSERT_EQ(in.Open(&file, 64, 0, 2048), kOk);
+  EXPECT_EQ(in.Open(&file, 64, 0, 2048), kInvalid);  // already open: refused and closed
   EXPECT_EQ(in.buffer, nullptr);
   EXPECT_EQ(in.memFile, nullptr);
-  ASSERT_EQ(in.Open(&file, 0, 2048), kOk);  // closed objects open again
+  ASSERT_EQ(in.Open(&file, 64, 0, 2048), kOk);  // closed objects open again
   EXPECT_EQ(in.segments.used, 1);
   EXPECT_EQ(in.GetByte(), bytes[0]);
   in.Close();
 
-  EXPECT_EQ(in.Open(&file, 0, 10), kInvalid);
+  EXPECT_EQ(in.Open(&file, 64, 0, 10), kInvalid);
   EXPECT_EQ(in.memFile, nullptr);
-  streamLength = -1;  // a length of 2^31 or more
-  EXPECT_EQ(in.Open(&file, 0, 2048), kShortRead);
+  EXPECT_EQ(in.Open(&file, -1, 0, 2048), kShortRead);  // a length of 2^31 or more
   EXPECT_EQ(in.memFile, nullptr);
-  streamLength = 64;
 
   in.segments.status = kNoMemory;  // as when the pool could not be allocated
-  EXPECT_EQ(in.Open(&file, 0, 2048), kNoMemory);
+  EXPECT_EQ(in.Open(&file, 64, 0, 2048), kNoMemory);
   in.segments.status = kOk;
 }
 

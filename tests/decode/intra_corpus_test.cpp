@@ -46,9 +46,8 @@ TEST(IntraCorpusTest, FirstPictureMatchesTheReference) {
                                          reference));
     // The fragments end right after the last slice, with no start code behind it: the last
     // macroblock is read from the final bytes of the data.
-    streamLength = static_cast<int32_t>(stream.size());
     CVideoParser parser;
-    ASSERT_EQ(parser.Open(stream.data(), 2048), kOk);
+    ASSERT_EQ(parser.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kOk);
     CPictureDecoder decoder;
     ASSERT_EQ(decoder.AllocateFrames(&parser, nullptr), kOk);
     decoder.RotateFrames(0);

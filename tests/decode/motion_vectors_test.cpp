@@ -37,8 +37,7 @@ class VectorBench {
     file.base = bytes.data();
     file.size = static_cast<int32_t>(bytes.size());
     file.remaining = static_cast<uint32_t>(bytes.size());
-    streamLength = static_cast<int32_t>(bytes.size());
-    ASSERT_EQ(stream.Open(&file, 0, 2048), kOk);
+    ASSERT_EQ(stream.Open(&file, file.size, 0, 2048), kOk);
     decoder.reader[0] = &stream;
     decoder.AttachSliceReader();
     decoder.faultFlag = 0;

@@ -121,9 +121,10 @@ const RefusalCase kRefusals[] = {
     {"data_partitioning", 352, 288, 1, 1, kUnsupported},
     {"zero_width", 0, 288, 1, 0, kBadData},
     {"zero_height", 352, 0, 1, 0, kBadData},
-    {"luma_width_beyond_16_bits", 65535, 16, 1, 0, kUnsupported},
-    {"luma_height_beyond_16_bits", 16, 65530, 1, 0, kUnsupported},
-    {"plane_of_2_31_samples", 65520, 32784, 1, 0, kUnsupported},
+    {"luma_width_beyond_16_bits", 65535, 16, 1, 0, kTooLarge},
+    {"luma_height_beyond_16_bits", 16, 65530, 1, 0, kTooLarge},
+    {"plane_of_2_31_samples", 65520, 32784, 1, 0, kTooLarge},
+    {"luma_plane_above_4096_x_4096", 4112, 4096, 1, 0, kTooLarge},
 };
 
 TEST(PictureStoreTest, AllocateFramesRefusesWhatCannotBeDecodedAndStaysReusable) {

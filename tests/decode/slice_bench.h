@@ -109,8 +109,7 @@ class SliceBench {
     file.base = bytes.data();
     file.size = static_cast<int32_t>(bytes.size());
     file.remaining = static_cast<uint32_t>(bytes.size());
-    framelift::streamLength = static_cast<int32_t>(bytes.size());
-    stream.Open(&file, 0, 2048);
+    stream.Open(&file, file.size, 0, 2048);
     decoder.reader[0] = &stream;
     // Tests of the slice and macroblock codes call the decoders directly and read through the
     // decoder's slice reader; DecodePicture attaches it again itself.

@@ -78,8 +78,8 @@ TEST(OpenTest, StreamLengthOf2To31OrMoreIsRefusedByTheDetectionReader) {
   BitWriter w;
   WriteMinimalMpeg1(w);
   CVideoParser parser;
-  streamLength = INT32_MIN;  // a length of 2^31 as the signed process-wide value
-  EXPECT_EQ(parser.Open(w.bytes().data(), 2048), kEnd);
+  // A length of 2^31 arrives as the signed value INT32_MIN.
+  EXPECT_EQ(parser.Open(w.bytes().data(), INT32_MIN, 2048), kEnd);
   EXPECT_EQ(parser.status, kClosed);
   EXPECT_EQ(parser.memFile, nullptr);
 }
@@ -89,7 +89,7 @@ TEST(OpenTest, SecondOpenIsRefusedAndAFailedOpenCanBeRetried) {
   WriteMinimalMpeg1(good);
   ParsedStream s;
   ASSERT_EQ(s.Open(good), kOk);
-  EXPECT_EQ(s.p().Open(s.bytes.data(), 2048), kInvalid);
+  EXPECT_EQ(s.p().Open(s.bytes.data(), static_cast<int32_t>(s.bytes.size()), 2048), kInvalid);
   EXPECT_EQ(s.p().status, kOk);  // unchanged
 
   BitWriter bad;
@@ -153,10 +153,10 @@ TEST(OpenTest, AccessorsPointIntoTheParser) {
 int StartCodeOffset(const std::vector<uint8_t>& bytes, int skipBits = 0) {
   ParsedStream s;
   s.bytes = bytes;
-  streamLength = static_cast<int32_t>(s.bytes.size());
-  MemFile file{s.bytes.data(), streamLength, static_cast<uint32_t>(streamLength)};
+  const int32_t length = static_cast<int32_t>(s.bytes.size());
+  MemFile file{s.bytes.data(), length, static_cast<uint32_t>(length)};
   CVideoParser& p = s.p();
-  if (p.stream.Open(&file, 0, 2048) != kOk) return -2;
+  if (p.stream.Open(&file, length, 0, 2048) != kOk) return -2;
   if (skipBits > 0) p.stream.FlushBits(static_cast<uint32_t>(skipBits));
   p.NextStartCode();
   StreamSegment segment;

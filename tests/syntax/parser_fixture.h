@@ -39,8 +39,7 @@ struct ParsedStream {
 
   framelift::StatusCode Open(const std::vector<uint8_t>& stream, uint32_t ringSize = 2048) {
     bytes = stream;
-    framelift::streamLength = static_cast<int32_t>(bytes.size());
-    return parser->Open(bytes.data(), ringSize);
+    return parser->Open(bytes.data(), static_cast<int32_t>(bytes.size()), ringSize);
   }
   framelift::StatusCode Open(const BitWriter& w, uint32_t ringSize = 2048) { return Open(w.bytes(), ringSize); }
 
