@@ -5,9 +5,10 @@
 #                   (readelf -d)
 #   stack protector __stack_chk_fail imported (readelf --dyn-syms); with debug information, every
 #                   compilation unit's producer string names -fstack-protector-strong
-#   fortified calls checked *_chk variants imported, and no printf-family call left unchecked
-#                   (those are always replaced at _FORTIFY_SOURCE=2); memcpy and friends stay plain
-#                   where the size is not known at compile time, which is all the library has
+#   fortified calls checked *_chk variants imported (required of the tool), and no call writing to
+#                   a stream (printf, fprintf, ...) left unchecked: _FORTIFY_SOURCE=2 always replaces
+#                   those. Calls into buffers stay plain where the size is unknown at compile time or
+#                   proven sufficient, so a file may have none to check.
 #   CET (x86)       the IBT and SHSTK property note (readelf -n). When the C library's own start
 #                   files carry no such note (Debian 12's crti.o does not), the linker must drop it
 #                   from every output; then every object file of ours must carry it instead.
@@ -43,7 +44,9 @@ objects_of() {
   esac
 }
 
-always_checked='printf|fprintf|vprintf|vfprintf|sprintf|snprintf|vsprintf|vsnprintf|dprintf|vdprintf|asprintf|vasprintf|syslog|vsyslog'
+# Calls to a stream, which fortification always checks (for %n in writable formats); a call into
+# a buffer (snprintf, memcpy, ...) stays plain where the compiler proves its size sufficient.
+always_checked='printf|fprintf|vprintf|vfprintf|dprintf|vdprintf|syslog|vsyslog'
 
 for f in "$library" "$tool"; do
   before=$failures
