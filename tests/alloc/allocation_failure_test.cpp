@@ -91,14 +91,14 @@ TEST(AllocationFailure, EveryAllocationOfACallFailsInTurn) {
   std::printf("%d failure points tried\n", total);
 }
 
-// A failure in the result's own containers is reported as out of memory, not thrown.
+// The planes call's last allocation is the block it returns the planes in: refused, the call
+// reports out of memory.
 TEST(AllocationFailure, PlanesCallReportsOutOfMemory) {
   std::vector<uint8_t> stream;
   ASSERT_TRUE(ReadFile(DataPath("corpus/m1_cif_1pic.m1v"), stream));
   hook::Arm(0);
   Planes(stream);
   const int64_t allocations = hook::Count();
-  // The last allocations of a successful planes call are its planes' containers.
   hook::Arm(allocations);
   framelift::StatusCode status = 0;
   EXPECT_TRUE(Planes(stream, &status).empty());
