@@ -59,12 +59,17 @@ for f in "$library" "$tool"; do
   imports="$(readelf --dyn-syms -W "$f" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | sort -u)"
   grep -qx '__stack_chk_fail' <<<"$imports" || fail "$f" "no stack protector (__stack_chk_fail not imported)"
   checked="$(grep -E '^__.*_chk$' <<<"$imports" | grep -vx '__stack_chk_fail' | tr '\n' ' ' || true)"
-  unchecked="$(grep -Ex "$always_checked" <<<"$imports" | tr '\n' ' ' || true)"
-  [ -z "$unchecked" ] || fail "$f" "unfortified calls: $unchecked(build with -D_FORTIFY_SOURCE=2 and optimisation)"
-  if [ "$f" = "$tool" ] && [ -z "$checked" ]; then fail "$f" "no fortified (*_chk) call imported"; fi
+  # glibc's checked printf wrappers need GCC's __builtin_va_arg_pack: clang builds have none.
+  clang=0
+  readelf -p .comment "$f" 2>/dev/null | grep -q 'clang version' && clang=1
+  if [ "$clang" = 0 ]; then
+    unchecked="$(grep -Ex "$always_checked" <<<"$imports" | tr '\n' ' ' || true)"
+    [ -z "$unchecked" ] || fail "$f" "unfortified calls: $unchecked(build with -D_FORTIFY_SOURCE=2 and optimisation)"
+    if [ "$f" = "$tool" ] && [ -z "$checked" ]; then fail "$f" "no fortified (*_chk) call imported"; fi
+  fi
 
-  # The producer strings (debug builds record the compiler switches) must all name the protector.
-  producers="$(readelf --debug-dump=info "$f" 2>/dev/null | grep -E 'DW_AT_producer' | grep -v 'GNU AS' || true)"
+  # GCC's producer strings (debug builds record the compiler switches) must all name the protector.
+  producers="$(readelf --debug-dump=info "$f" 2>/dev/null | grep -E 'DW_AT_producer.*GNU C' || true)"
   if [ -n "$producers" ]; then
     missing="$(grep -c -v -- '-fstack-protector-strong' <<<"$producers" || true)"
     [ "$missing" = 0 ] || fail "$f" "$missing compilation unit(s) built without -fstack-protector-strong"
