@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -69,9 +70,12 @@ class PredictionRig {
     d.blocksPerMacroblock = static_cast<uint8_t>(chromaFormat == 1 ? 6 : (chromaFormat == 2 ? 8 : 12));
     std::mt19937 rng(seed);
     for (int p = 0; p < 3; ++p) {
-      for (uint8_t** store : {d.newRef, d.oldRef, d.auxFrame}) {
-        store[p] = new uint8_t[Size(p)];  // released by the decoder's destructor
-        for (size_t k = 0; k < Size(p); ++k) store[p][k] = static_cast<uint8_t>(rng());
+      uint8_t** const stores[3] = {d.newRef, d.oldRef, d.auxFrame};
+      for (int s = 0; s < 3; ++s) {
+        // Owned by the decoder's store blocks, as AllocateFrames leaves them.
+        d.storeBlocks[3 * p + s] = std::make_unique<uint8_t[]>(Size(p));
+        stores[s][p] = d.storeBlocks[3 * p + s].get();
+        for (size_t k = 0; k < Size(p); ++k) stores[s][p][k] = static_cast<uint8_t>(rng());
       }
     }
   }

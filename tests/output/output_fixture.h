@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -48,9 +49,11 @@ class OutputPicture {
     std::mt19937 random(seed);
     for (int p = 0; p < 3; ++p) {
       const size_t size = PlaneSize(p);
-      // Released by the decoder's destructor.
-      decoder.newRef[p] = new uint8_t[size];
-      decoder.auxFrame[p] = new uint8_t[size];
+      // Owned by the decoder's store blocks, as AllocateFrames leaves them.
+      decoder.storeBlocks[3 * p] = std::make_unique<uint8_t[]>(size);
+      decoder.storeBlocks[3 * p + 2] = std::make_unique<uint8_t[]>(size);
+      decoder.newRef[p] = decoder.storeBlocks[3 * p].get();
+      decoder.auxFrame[p] = decoder.storeBlocks[3 * p + 2].get();
       for (size_t i = 0; i < size; ++i) {
         decoder.newRef[p][i] = static_cast<uint8_t>(random());
         decoder.auxFrame[p][i] = static_cast<uint8_t>(random());
