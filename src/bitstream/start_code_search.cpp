@@ -15,14 +15,14 @@ int32_t FindOneAhead(const COBitBuf& in, int32_t from, int32_t to) {
   const int32_t toEnd = size - pos;  // offsets [0, toEnd) lie before the wrap
   if (from < toEnd) {
     const int32_t end = to < toEnd ? to : toEnd;
-    const void* hit = std::memchr(in.buffer + pos + from, 1, static_cast<size_t>(end - from));
-    if (hit != nullptr) return static_cast<int32_t>(static_cast<const uint8_t*>(hit) - in.buffer) - pos;
+    const void* hit = std::memchr(in.buffer.get() + pos + from, 1, static_cast<size_t>(end - from));
+    if (hit != nullptr) return static_cast<int32_t>(static_cast<const uint8_t*>(hit) - in.buffer.get()) - pos;
     from = end;
   }
   if (from >= to) return -1;
-  const void* hit = std::memchr(in.buffer + (from - toEnd), 1, static_cast<size_t>(to - from));
+  const void* hit = std::memchr(in.buffer.get() + (from - toEnd), 1, static_cast<size_t>(to - from));
   if (hit == nullptr) return -1;
-  return static_cast<int32_t>(static_cast<const uint8_t*>(hit) - in.buffer) + toEnd;
+  return static_cast<int32_t>(static_cast<const uint8_t*>(hit) - in.buffer.get()) + toEnd;
 }
 
 // While three bytes lie ahead, a step of the byte loop below reads only held bytes and moves only
