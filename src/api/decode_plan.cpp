@@ -4,7 +4,10 @@
 //   - slice data read past a start-code prefix moves where the next header is found. Pictures
 //     outside the decode set are therefore parsed (their slices read exactly as a decode reads
 //     them, nothing reconstructed), and after every picture the next scan must act first on the
-//     very start code the header pass found (CVideoParser::scanHeaderOffset);
+//     very start code the header pass found (CVideoParser::scanHeaderOffset). This holds for the
+//     null outcomes too: a damaged slice that reads through a picture start code hides that
+//     picture from the full loop, so "more than 30 pictures" or "a frame number that fails" in
+//     the header pass stands only once a parse of every picture has stepped the same way;
 //   - macroblocks that a decoded picture leaves unwritten show what its store held before, which in
 //     the full loop may be a picture that the plan skips. A decoded picture must replace every
 //     macroblock or find in its store only pictures of the decode set; otherwise those pictures join
@@ -68,9 +71,11 @@ struct StoreModel {
   int Target(const PlannedPicture& p) const { return p.codingType == kBidirectionallyCoded ? auxFrame : newRef; }
 };
 
-// Outcome of the decode pass. kWiden: a decoded picture left macroblocks unwritten over a picture
-// outside the decode set, which has been added to the set; the pass can be run again.
-enum class DecodePass : uint8_t { kPicture, kCancelled, kMismatch, kWiden };
+// Outcome of the decode pass. kNull: the pictures stepped as the header pass stepped them, and its
+// null outcome (too many pictures, a frame number that fails) is the full loop's. kWiden: a decoded
+// picture left macroblocks unwritten over a picture outside the decode set, which has been added
+// to the set; the pass can be run again.
+enum class DecodePass : uint8_t { kPicture, kNull, kCancelled, kMismatch, kWiden };
 
 // Every macroblock of the picture was replaced; a field picture in a store with an odd number of
 // macroblock rows never reaches the field lines of the last row.
@@ -91,9 +96,13 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
   CPictureDecoder& pictures = decoder.pictureDecoder;
   std::unique_ptr<uint8_t[]> written = NewArray<uint8_t>(static_cast<size_t>(pictures.mbCount));
   if (!written) return DecodePass::kMismatch;
+  const bool endsWithPicture = plan.outcome == GrabOutcome::kPicture;
   for (int32_t i = 0; i < plan.pictures; ++i) {
     const PlannedPicture& p = plan.picture[i];
     if (PictureHeaderOffset(parser) != p.headerOffset) return DecodePass::kMismatch;
+    // As the full loop does before every picture (it also clears the stream status).
+    int32_t frameNumber = 0;
+    if (decoder.FrameNumber(&frameNumber, 0) != kOk) return DecodePass::kMismatch;
     if (!p.needed && p.decodes) {
       // Not decoded, but parsed: damaged slice data may run through the start code the header pass
       // found next, and only reading it as a decode does tells where the full loop's scan resumes.
@@ -128,13 +137,35 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
     const StatusCode result = decoder.NextPicture();
     if (parser.scanHeaderOffset != p.scanHeaderOffset) return DecodePass::kMismatch;
     const bool last = i + 1 == plan.pictures;
-    if ((result == kOk) == last) return DecodePass::kMismatch;
-    if (last) {
+    // Only the last picture of a kPicture plan has nothing after it.
+    if ((result == kOk) == (last && endsWithPicture)) return DecodePass::kMismatch;
+    if (last && endsWithPicture) {
       report.status = result;
       return DecodePass::kPicture;
     }
   }
+  if (plan.outcome == GrabOutcome::kTooManyPictures) return DecodePass::kNull;
+  if (plan.outcome == GrabOutcome::kFrameNumberFailed) {
+    int32_t frameNumber = 0;
+    if (decoder.FrameNumber(&frameNumber, 0) != plan.status) return DecodePass::kMismatch;
+    return DecodePass::kNull;
+  }
   return DecodePass::kMismatch;
+}
+
+
+// The full loop, from a freshly opened decoder, keeping the counts of the planned passes.
+GrabOutcome FullLoopInstead(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                             GrabReport& report) {
+  decoder.Close();
+  GrabReport full;
+  full.decodedPictures = report.decodedPictures;
+  full.parsedPictures = report.parsedPictures;
+  full.decodePasses = report.decodePasses;
+  full.fellBack = true;
+  report = full;
+  if (OpenForGrab(decoder, stream, length, report) != kOk) return report.outcome;
+  return RunPictureLoop(decoder, cancelFlag, report);
 }
 
 }  // namespace
@@ -244,10 +275,22 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
   report.pictures = plan->pictures;
   for (int32_t i = 0; i < plan->pictures; ++i) report.pictureTypes[i] = PictureTypeLetter(plan->picture[i].codingType);
   report.pictureTypes[plan->pictures] = '\0';
-  if (plan->outcome != GrabOutcome::kPicture) {
-    // Null whatever the pictures hold: nothing needs decoding.
+  if (plan->outcome == GrabOutcome::kCancelled) {
+    // Null in the full loop too, whatever the pictures hold: cancelled or failed on the way.
     report.status = plan->status;
     return report.outcome = plan->outcome;
+  }
+  if (plan->outcome != GrabOutcome::kPicture) {
+    // Nothing needs decoding, but the pictures must be parsed to show that the full loop steps to
+    // the same end (its slices may run through a header the header pass found).
+    ++report.decodePasses;
+    const DecodePass pass = DecodePlannedPictures(decoder, *plan, cancelFlag, report);
+    if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
+    if (pass == DecodePass::kNull) {
+      report.status = plan->status;
+      return report.outcome = plan->outcome;
+    }
+    return FullLoopInstead(decoder, stream, length, cancelFlag, report);
   }
   ChooseDecodeSet(*plan);
   // A picture cut short (the usual end of a truncated file) shows through its gaps the picture its
@@ -263,16 +306,7 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
     if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
     if (pass == DecodePass::kMismatch) break;
   }
-  // The full loop, from a freshly opened decoder.
-  decoder.Close();
-  GrabReport full;
-  full.decodedPictures = report.decodedPictures;
-  full.parsedPictures = report.parsedPictures;
-  full.decodePasses = report.decodePasses;
-  full.fellBack = true;
-  report = full;
-  if (OpenForGrab(decoder, stream, length, report) != kOk) return report.outcome;
-  return RunPictureLoop(decoder, cancelFlag, report);
+  return FullLoopInstead(decoder, stream, length, cancelFlag, report);
 }
 
 }  // namespace framelift

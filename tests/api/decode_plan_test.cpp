@@ -73,6 +73,8 @@ TEST(DecodePlan, OutcomesWithoutAPictureDecodeNothing) {
   EXPECT_EQ(tooMany.outcome, framelift::GrabOutcome::kTooManyPictures);
   EXPECT_EQ(tooMany.pictures, 30);
   EXPECT_EQ(tooMany.decodedPictures, 0);
+  EXPECT_EQ(tooMany.parsedPictures, 30);  // parsed to show that every picture steps as planned
+  EXPECT_FALSE(tooMany.fellBack);
 
   const int32_t cancel = 1;
   const framelift::GrabReport cancelled = GrabReportOf(Fixture("m1_sif_ippp.m1v"), &cancel);
@@ -103,6 +105,26 @@ TEST(DecodePlan, PlannedEqualsFullForEveryFixtureAndFuzzInput) {
     ASSERT_TRUE(ReadFile(path, stream)) << path;
     EXPECT_TRUE(PlannedEqualsFull(stream)) << path;
   }
+}
+
+// The header pass finds 31 pictures, but the damaged last slice of the 25th reads through the
+// start code of the 26th: decoding every picture, the 26th is never seen and the stream ends with
+// its 30th picture, a bitmap. A null outcome of the header pass must not be trusted before
+// the pictures' slices have been read.
+TEST(DecodePlan, NullOutcomeStandsOnlyIfTheSlicesStepTheSameWay) {
+  std::vector<uint8_t> stream;
+  ASSERT_TRUE(ReadFile(DataPath("fuzz/plan_slice_reads_through_picture_31.m2v"), stream));
+  framelift::DecodePlan plan;
+  ASSERT_EQ(framelift::PlanCall(stream.data(), static_cast<int32_t>(stream.size()), nullptr, plan), framelift::kOk);
+  EXPECT_EQ(plan.outcome, framelift::GrabOutcome::kTooManyPictures);
+
+  const BlockResult full = CallFrameliftEx(stream, GrabMode::kFullLoop);
+  EXPECT_TRUE(full.bitmap);
+  EXPECT_EQ(CallFrameliftEx(stream, GrabMode::kPlanned), full);
+  ScopedGrabMode planned(GrabMode::kPlanned);
+  const framelift::GrabReport report = GrabReportOf(stream);
+  EXPECT_EQ(report.outcome, framelift::GrabOutcome::kPicture);
+  EXPECT_TRUE(report.fellBack);
 }
 
 // Cut inside slices, the last pictures leave macroblocks unwritten; cut inside headers, the
