@@ -2,7 +2,7 @@
 // the planned loop and in the full loop. Counters: pictures of the call, pictures decoded and
 // pictures only parsed by the planned loop. Streams in the directory named by the environment
 // variable FRAMELIFT_BENCH_STREAMS (*.m1v, *.m2v) are timed as well, for instance
-//   FRAMELIFT_BENCH_STREAMS=../shared/bench build/bench/grab_bench
+//   FRAMELIFT_BENCH_STREAMS=/path/to/streams build/bench/grab_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
