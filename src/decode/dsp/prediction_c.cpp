@@ -1,36 +1,13 @@
 // The reference prediction kernels (ISO/IEC 13818-2 7.6.4): the eight straight loops of the
 // half-sample cases with and without averaging, and the edge-clamped loop.
 #include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/prediction_rows_inl.h"
 
 namespace framelift {
 
 namespace {
 
 inline int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
-
-// One of the eight straight loops: the half-sample case and averaging are fixed per instance.
-// The block and its interpolation neighbours lie inside the source window.
-template <int kHalfX, int kHalfY, int kAverage>
-void PredictRows(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_t rowPitch, int width,
-                 int height) {
-  for (int row = 0; row < height; ++row) {
-    for (int i = 0; i < width; ++i) {
-      int p;
-      if (kHalfX != 0 && kHalfY != 0) {
-        p = (s[i] + s[i + 1] + s[i + linePitch] + s[i + linePitch + 1] + 2) >> 2;
-      } else if (kHalfX != 0) {
-        p = (s[i] + s[i + 1] + 1) >> 1;
-      } else if (kHalfY != 0) {
-        p = (s[i] + s[i + linePitch] + 1) >> 1;
-      } else {
-        p = s[i];
-      }
-      d[i] = static_cast<uint8_t>(kAverage != 0 ? (d[i] + p + 1) >> 1 : p);
-    }
-    s += rowPitch;
-    d += rowPitch;
-  }
-}
 
 // The block where it crosses the window's edge: every sample position, neighbours included, is
 // clamped into the window first, which reads as if the plane were extended by its edge samples.

@@ -5,6 +5,7 @@
 // lanes. A row of 16 samples is one vector, a row of 8 half of one; other widths (never produced
 // by the decoder) take a scalar loop. Every load reads only samples the reference reads.
 #include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/prediction_rows_inl.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,24 +41,6 @@ inline __m128i Interpolate(const uint8_t* s, ptrdiff_t linePitch) {
 }
 
 template <int kHalfX, int kHalfY, int kAverage>
-void PredictRowsScalar(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_t rowPitch, int width,
-                       int height) {
-  for (int row = 0; row < height; ++row, s += rowPitch, d += rowPitch) {
-    for (int i = 0; i < width; ++i) {
-      int p = s[i];
-      if (kHalfX != 0 && kHalfY != 0) {
-        p = (s[i] + s[i + 1] + s[i + linePitch] + s[i + linePitch + 1] + 2) >> 2;
-      } else if (kHalfX != 0) {
-        p = (s[i] + s[i + 1] + 1) >> 1;
-      } else if (kHalfY != 0) {
-        p = (s[i] + s[i + linePitch] + 1) >> 1;
-      }
-      d[i] = static_cast<uint8_t>(kAverage != 0 ? (d[i] + p + 1) >> 1 : p);
-    }
-  }
-}
-
-template <int kHalfX, int kHalfY, int kAverage>
 void PredictRowsSse2(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_t rowPitch, int width,
                      int height) {
   if (width == 16) {
@@ -73,7 +56,7 @@ void PredictRowsSse2(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_
       _mm_storel_epi64(reinterpret_cast<__m128i*>(d), p);
     }
   } else {
-    PredictRowsScalar<kHalfX, kHalfY, kAverage>(s, d, linePitch, rowPitch, width, height);
+    PredictRows<kHalfX, kHalfY, kAverage>(s, d, linePitch, rowPitch, width, height);
   }
 }
 
