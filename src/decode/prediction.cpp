@@ -116,16 +116,15 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
 
   if (h.picture_structure == kFramePicture) {
-    // 7.6.3 frame pictures: a frame prediction is formed as two interleaved 16x8 halves with the
-    // same vector, so that every call walks rows two lines apart; field predictions address the
-    // lines of one field (y / 2).
+    // 7.6.3 frame pictures: a frame prediction reads consecutive frame lines, 16x16 (the two
+    // fields with one vector); field predictions address the lines of one field (y / 2), 16x8
+    // rows two frame lines apart.
     // A 16x8 field-line prediction of destination field fd from source field fs.
     const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
       PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
     };
     const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
-      PredictPlanes({store, 0, 0, w, rowPitch, 16, 8, x, y, v[0], v[1], average});
-      PredictPlanes({store, 1, 1, w, rowPitch, 16, 8, x, y, v[0], v[1], average});
+      PredictPlanes({store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
     };
     const auto field = [&](uint8_t* const* store, int s, int average) {
       fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
