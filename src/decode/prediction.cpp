@@ -77,6 +77,29 @@ inline void PredictPlaced(const PredictionDsp& dsp, const BlockPlacement& b, con
   }
 }
 
+// The common frame prediction of a 4:2:0 macroblock, 16x16 luma and 8x8 chroma at (x, y) with
+// the half-sample vector (dx, dy), when every sample it reads lies inside the planes: the kernels
+// straight away, without working out the general placement. False (nothing done) otherwise.
+inline bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
+                                  int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x, int y,
+                                  int dx, int dy, int average) {
+  const int ix = x + (dx >> 1), iy = y + (dy >> 1);
+  const int cdx = dx / 2, cdy = dy / 2;  // 7.6.3.7, truncating
+  const int cx = x / 2 + (cdx >> 1), cy = y / 2 + (cdy >> 1);
+  if (ix < 0 || ix + 15 + (dx & 1) >= lumaWidth || iy < 0 || iy + 15 + (dy & 1) >= lumaHeight || cx < 0 ||
+      cx + 7 + (cdx & 1) >= chromaWidth || cy < 0 || cy + 7 + (cdy & 1) >= chromaHeight) {
+    return false;
+  }
+  const int a = average != 0 ? 4 : 0;
+  const ptrdiff_t lw = lumaWidth, cw = chromaWidth;
+  dsp.rows[(dx & 1) | (dy & 1) << 1 | a](source[0] + lw * iy + ix, destination[0] + lw * y + x, lw, lw, 16, 16);
+  const PredictRowsFn chroma = dsp.rows[(cdx & 1) | (cdy & 1) << 1 | a];
+  const ptrdiff_t from = cw * cy + cx, to = cw * (y / 2) + x / 2;
+  chroma(source[1] + from, destination[1] + to, cw, cw, 8, 8);
+  chroma(source[2] + from, destination[2] + to, cw, cw, 8, 8);
+  return true;
+}
+
 }  // namespace
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
@@ -124,6 +147,10 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
       PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
     };
     const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
+      if (codedChromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
+                                                          chromaWidth, chromaHeight, x, y, v[0], v[1], average)) {
+        return;
+      }
       PredictPlanes({store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
     };
     const auto field = [&](uint8_t* const* store, int s, int average) {
