@@ -352,6 +352,22 @@ TEST(FormPredictionsTest, VectorsFarOutsideThePlanesReadTheEdgeSamples) {
   }
 }
 
+TEST(FormPredictionsTest, FrameVectorsAcrossThePlaneEdgesMatchTheFormula) {
+  // A 4:2:0 frame prediction wholly inside the planes takes a shorter way than one that crosses
+  // an edge: every vector that moves a corner macroblock's luma or chroma source from inside to
+  // across an edge, by a full or half sample, gives the formula's samples on both sides.
+  for (uint32_t address : {0u, 11u}) {
+    for (int16_t dx = -34; dx <= 34; ++dx) {
+      for (int16_t dy = -34; dy <= 34; ++dy) {
+        SCOPED_TRACE(testing::Message() << "address " << address << " vector " << dx << ", " << dy);
+        const ModesCase c = {"frame_p_frame", kP, kFrame, 0, 0, kFwd, 2, {}, {{{dx, dy}, {}}, {}}, {}};
+        RunModesCase(c, 1, address, 1);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(FormPredictionsTest, FarVectorsKeepToTheSelectedField) {
   // A bottom-field reference addressed far above the picture gives its own first line, not the
   // frame's first line.
