@@ -105,9 +105,9 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   if (faultFlag != 0) return 0;
   codedBlocks = static_cast<uint16_t>(cbp);
 
-  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4).
+  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4). Every block
+  // is all zero here (ReconstructMacroblock leaves them so); a fault leaves them so as well.
   for (int i = 0; i < blockCount; ++i) {
-    ClearBlock(i);
     if (((cbp >> (blockCount - 1 - i)) & 1) == 0) continue;
     const uint8_t blockIndex = static_cast<uint8_t>(i);
     if (intra) {
@@ -121,7 +121,10 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
     } else {
       DecodeMpeg1NonIntraBlock(blockIndex);
     }
-    if (faultFlag != 0) return 0;
+    if (faultFlag != 0) {
+      for (int k = 0; k <= i; ++k) ClearBlock(k);
+      return 0;
+    }
   }
 
   if (h.picture_coding_type == kDcIntraCoded) in.GetFewBits(1);  // end_of_macroblock of a D picture
@@ -193,8 +196,7 @@ uint8_t CPictureDecoder::DecodeMacroblockType() {
 
 void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& modes) {
   const VideoHeaders& h = *headers[0];
-  for (int i = 0; i < blocksPerMacroblock; ++i) ClearBlock(i);
-  codedBlocks = 0;
+  codedBlocks = 0;  // the blocks are all zero already
   dcPred = DcPredictors();
   // 7.6.6 Skipped macroblocks.
   if (h.picture_coding_type == kPredictiveCoded) {

@@ -170,6 +170,21 @@ class CPictureDecoder {
                     int width, int height, int x, int y, int dx, int dy, int average,
                     const PredictionWindow& window);
   void AddBlock(int i, int x, int y, int dctType, int add);
+  // The first sample of each plane's blocks of one macroblock, the pitch of their rows and the
+  // offset of the lower blocks (2, 3; 6, 7; 10, 11): index 0 luma, 1 chroma.
+  struct MacroblockPlacement {
+    uint8_t* origin[3];
+    ptrdiff_t step[2];
+    ptrdiff_t lower[2];
+    // Block i's first sample; its row pitch in `pitch`.
+    uint8_t* Block(int i, ptrdiff_t& pitch) const {
+      const int c = i < 4 ? 0 : 1;
+      pitch = step[c];
+      const ptrdiff_t down = (i & 2) != 0 ? lower[c] : 0;
+      return c == 0 ? origin[0] + 8 * (i & 1) + down : origin[(i & 1) != 0 ? 2 : 1] + (i & 8) + down;
+    }
+  };
+  MacroblockPlacement PlaceMacroblock(int x, int y, int dctType) const;
 
   // --- Coefficients (coefficients.cpp)
   void DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
@@ -248,6 +263,8 @@ class CPictureDecoder {
   // Blocks of the macroblock being decoded that may hold non-zero coefficients, in coded_block_pattern
   // order: bit (blocksPerMacroblock - 1 - i) for block i. DecodeMacroblock sets it to the pattern
   // (all blocks when intra), SkipMacroblock clears it; every block without its bit is all zero.
+  // Between macroblocks every block is all zero: ReconstructMacroblock's kernels zero each block
+  // they read, and a picture parsed only or a fault mid-macroblock clears the blocks written.
   uint16_t codedBlocks = 0xFFF;
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};

@@ -103,27 +103,39 @@ inline bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* sour
 }  // namespace
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
-  if (parseOnly != 0) return;
-  const int x = static_cast<int>(16 * (address % mbWidth));
-  const int y = static_cast<int>(16 * (address / mbWidth));
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
+  // Every block without its bit in codedBlocks is all zero, and the reconstruction kernels leave
+  // every block they read all zero: blocks are zero between macroblocks. A picture parsed only may
+  // still have stored intra DC values; they are cleared here instead.
+  const int last = blocksPerMacroblock - 1;
+  const unsigned coded = intra ? ~0u : codedBlocks;
+  if (parseOnly != 0) {
+    const ClearBlockFn clear = GetBlockDsp().clear;
+    for (int i = 0; i <= last; ++i) {
+      if (((coded >> (last - i)) & 1u) != 0) clear(blocks[layerIndex][i]);
+    }
+    return;
+  }
+  const int x = static_cast<int>(16 * (address % mbWidth));
+  const int y = static_cast<int>(16 * (address / mbWidth));
   if (writtenMacroblocks != nullptr &&
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
     writtenMacroblocks[address] = 1;
   }
   if (!intra) FormPredictions(x, y, modes);
-  // Every block is transformed and added. A block outside codedBlocks is all zero: it transforms
-  // to zero and leaves the prediction as it is, so for a non-intra macroblock both steps are
-  // skipped for it without reading it. A coded block whose coefficients all came out zero takes
-  // both steps; the inverse DCT maps zero to zero and adding zero keeps every predicted sample.
-  const IdctDsp& idct = GetIdctDsp();  // InverseDct's kernel, without the call through the member
-  const unsigned coded = intra ? ~0u : codedBlocks;
-  const int last = blocksPerMacroblock - 1;
+  // A block outside codedBlocks transforms to zero and leaves the prediction as it is, so for a
+  // non-intra macroblock it is skipped without being read. A coded block whose coefficients all
+  // came out zero takes the full step; the inverse DCT maps zero to zero and adding zero keeps
+  // every predicted sample.
+  const IdctDsp& idct = GetIdctDsp();
+  const InverseDctAddFn reconstruct = intra ? idct.inverseDctPut : idct.inverseDctAdd;
+  const MacroblockPlacement place = PlaceMacroblock(x, y, modes.dctType);
   for (int i = 0; i <= last; ++i) {
     if (((coded >> (last - i)) & 1u) == 0) continue;
-    idct.inverseDct(blocks[layerIndex][i], idctClip);
-    AddBlock(i, x, y, modes.dctType, intra ? 0 : 1);
+    ptrdiff_t step;
+    uint8_t* const d = place.Block(i, step);
+    reconstruct(d, step, blocks[layerIndex][i], idctClip, pixelClip);
   }
 }
 
@@ -261,28 +273,37 @@ void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, 
                 source, destination, linePitch, rowPitch, width, height, window);
 }
 
-// Adds block i (already inverse-transformed, values -256..255) to the prediction, or for an intra
-// macroblock writes it over mid-grey; block placement follows 6.1.3 and 6.3.17.1 (dct_type).
-void CPictureDecoder::AddBlock(int i, int x, int y, int dctType, int add) {
+// Where the blocks of the macroblock at (x, y) go, following 6.1.3 and 6.3.17.1 (dct_type). Field
+// DCT interleaves the two upper and the two lower blocks line by line; 4:2:0 chroma blocks are
+// always frame-ordered. In a field picture lines are field lines, two store lines apart.
+CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int x, int y, int dctType) const {
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
-  const int component = i < 4 ? 0 : ((i & 1) != 0 ? 2 : 1);
-  const ptrdiff_t planeWidth = component == 0 ? lumaWidth : chromaWidth;
-  int column;
-  int top;
-  if (component == 0) {
-    column = x + 8 * (i & 1);
-    top = y;
-  } else {
-    column = (codedChromaFormat != 3 ? x / 2 : x) + (i & 8);
-    top = codedChromaFormat == 1 ? y / 2 : y;
+  MacroblockPlacement m;
+  for (int c = 0; c < 2; ++c) {
+    const bool luma = c == 0;
+    const ptrdiff_t planeWidth = luma ? lumaWidth : chromaWidth;
+    const int column = luma || codedChromaFormat == 3 ? x : x / 2;
+    const int top = luma || codedChromaFormat != 1 ? y : y / 2;
+    const bool fieldOrdered = framePicture && dctType != 0 && (luma || codedChromaFormat != 1);
+    const ptrdiff_t lineStride = framePicture ? planeWidth : 2 * planeWidth;
+    const ptrdiff_t origin = lineStride * top + column;
+    m.step[c] = fieldOrdered ? 2 * planeWidth : lineStride;
+    m.lower[c] = fieldOrdered ? lineStride : 8 * lineStride;
+    if (luma) {
+      m.origin[0] = curFrame[0] + origin;
+    } else {
+      m.origin[1] = curFrame[1] + origin;
+      m.origin[2] = curFrame[2] + origin;
+    }
   }
-  // Field DCT interleaves the two upper and the two lower blocks line by line; 4:2:0 chroma
-  // blocks are always frame-ordered. In a field picture lines are field lines, two store lines apart.
-  const bool fieldOrdered = framePicture && dctType != 0 && (component == 0 || codedChromaFormat != 1);
-  const int line = fieldOrdered ? top + ((i & 2) >> 1) : top + 4 * (i & 2);
-  const ptrdiff_t lineStride = framePicture ? planeWidth : 2 * planeWidth;
-  const ptrdiff_t step = fieldOrdered ? 2 * planeWidth : lineStride;
-  uint8_t* d = curFrame[component] + lineStride * line + column;
+  return m;
+}
+
+// Adds block i (already inverse-transformed, values -256..255) to the prediction, or for an intra
+// macroblock writes it over mid-grey.
+void CPictureDecoder::AddBlock(int i, int x, int y, int dctType, int add) {
+  ptrdiff_t step;
+  uint8_t* const d = PlaceMacroblock(x, y, dctType).Block(i, step);
   const BlockDsp& dsp = GetBlockDsp();
   (add != 0 ? dsp.add : dsp.put)(d, step, blocks[layerIndex][i], pixelClip);
 }

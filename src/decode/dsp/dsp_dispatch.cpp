@@ -36,6 +36,8 @@ bool CpuRuns(DspPath path) {
 DspTables BuildTables(DspPath path) {
   DspTables t{};
   t.idct.inverseDct = InverseDctC;
+  t.idct.inverseDctAdd = InverseDctAddC;
+  t.idct.inverseDctPut = InverseDctPutC;
   FillPredictionDspC(t.prediction);
   FillBlockDspC(t.block);
   t.available = CpuRuns(path);

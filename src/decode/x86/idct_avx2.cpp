@@ -102,22 +102,23 @@ inline __m256i LoadRows(const int16_t* block, int k) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * (k + 4))), 1);
 }
 
-void InverseDctAvx2(int16_t* block, const int16_t*) {
-  // Rows k and k + 4 in each vector.
-  const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
+inline bool OnlyDc(__m256i r0, __m256i r1, __m256i r2, __m256i r3) {
   const __m256i notDc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r0, notDc), r1), _mm256_or_si256(r2, r3));
-  if (_mm256_testz_si256(ac, ac)) {
-    // Only the DC coefficient: a flat block of (Store16(8 * DC) + 32) >> 6, clipped.
-    int32_t dc = block[0] * 8;
-    dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
-    dc = (dc + 32) >> 6;
-    dc = dc > 255 ? 255 : (dc < -256 ? -256 : dc);
-    const __m256i flat = _mm256_set1_epi16(static_cast<int16_t>(dc));
-#pragma GCC unroll 4
-    for (int r = 0; r < 8; r += 2) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), flat);
-    return;
-  }
+  return _mm256_testz_si256(ac, ac) != 0;
+}
+
+// The flat value of a block with only its DC coefficient: (Store16(8 * DC) + 32) >> 6, clipped.
+inline int16_t FlatValue(int16_t dcCoefficient) {
+  int32_t dc = dcCoefficient * 8;
+  dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
+  dc = (dc + 32) >> 6;
+  return static_cast<int16_t>(dc > 255 ? 255 : (dc < -256 ? -256 : dc));
+}
+
+// Both passes over rows k and k + 4 in r0..r3 (LoadRows); out[k] holds output rows [k | k + 1]
+// for k = 0, 2, 4, 6, saturated to 16 bits but not yet clipped to -256..255.
+inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
   // Row pass: lanes are rows. out[k] lane j is the row pass's result k of row j, that is element
   // (j, k) of the intermediate block: out[k] is its column k, the column pass's line k.
   __m256i out[8];
@@ -127,17 +128,79 @@ void InverseDctAvx2(int16_t* block, const int16_t*) {
   const __m256i c2 = PackTwo(out[2], out[6]), c3 = PackTwo(out[3], out[7]);
   // Column pass: lanes are columns; out[j] holds row j of the result.
   Pass<false>(GatherPairs(c0, c1, c2, c3), out);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) rows[k] = PackTwo(out[2 * k], out[2 * k + 1]);
+}
+
+void InverseDctAvx2(int16_t* block, const int16_t*) {
+  // Rows k and k + 4 in each vector.
+  const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
+  if (OnlyDc(r0, r1, r2, r3)) {
+    const __m256i flat = _mm256_set1_epi16(FlatValue(block[0]));
+#pragma GCC unroll 4
+    for (int r = 0; r < 8; r += 2) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), flat);
+    return;
+  }
+  __m256i rows[4];
+  Transform(r0, r1, r2, r3, rows);
   const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(255);
 #pragma GCC unroll 4
-  for (int k = 0; k < 8; k += 2) {
-    const __m256i rows = _mm256_min_epi16(_mm256_max_epi16(PackTwo(out[k], out[k + 1]), low), high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * k), rows);
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), _mm256_min_epi16(_mm256_max_epi16(rows[k], low), high));
+  }
+}
+
+// Two rows of 8 samples, `stride` apart, as sixteen 16-bit values [row | row + stride].
+inline __m256i LoadTwoRows(const uint8_t* p, ptrdiff_t stride) {
+  const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride));
+  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(a, b));
+}
+
+// Sums [row k | row k + 1] and [row k + 2 | row k + 3] packed to bytes with unsigned saturation
+// and stored as rows k..k + 3: the pack leaves them in the order k, k + 2 | k + 1, k + 3.
+inline void StoreFourRows(uint8_t* p, ptrdiff_t stride, __m256i a, __m256i b) {
+  const __m256i bytes = _mm256_packus_epi16(a, b);
+  const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + stride), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + 2 * stride), _mm_castsi128_ps(low));
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + 3 * stride), _mm_castsi128_ps(high));
+}
+
+// InverseDctAvx2 and the SSE2 block addition or put (block_sse2.cpp) in one: the sums saturate in
+// 16 bits and pack to bytes with unsigned saturation, as there. The clip of the transform to
+// -256..255 may be left out: any value beyond it gives a sum beyond 0..255 on the same side.
+template <bool kAdd>
+void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t*, const uint8_t*) {
+  const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
+  __m256i rows[4];
+  if (OnlyDc(r0, r1, r2, r3)) {
+    const __m256i flat = _mm256_set1_epi16(FlatValue(block[0]));
+    block[0] = 0;
+    rows[0] = rows[1] = rows[2] = rows[3] = flat;
+  } else {
+    Transform(r0, r1, r2, r3, rows);
+    const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), zero);
+  }
+  const __m256i grey = _mm256_set1_epi16(128);
+#pragma GCC unroll 2
+  for (int k = 0; k < 4; k += 2, d += 4 * stride) {
+    const __m256i a = kAdd ? LoadTwoRows(d, stride) : grey;
+    const __m256i b = kAdd ? LoadTwoRows(d + 2 * stride, stride) : grey;
+    StoreFourRows(d, stride, _mm256_adds_epi16(rows[k], a), _mm256_adds_epi16(rows[k + 1], b));
   }
 }
 
 }  // namespace
 
-void InitIdctDspAvx2(IdctDsp& dsp) { dsp.inverseDct = InverseDctAvx2; }
+void InitIdctDspAvx2(IdctDsp& dsp) {
+  dsp.inverseDct = InverseDctAvx2;
+  dsp.inverseDctAdd = InverseDctReconstructAvx2<true>;
+  dsp.inverseDctPut = InverseDctReconstructAvx2<false>;
+}
 
 }  // namespace framelift
 

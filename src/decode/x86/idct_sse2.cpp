@@ -131,20 +131,31 @@ inline void Transform(__m128i v[8]) {
   for (int k = 0; k < 8; ++k) v[k] = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo[k], hi[k]), low), high);
 }
 
-void InverseDctSse2(int16_t* block, const int16_t*) {
-  __m128i v[8];
+inline void LoadBlock(const int16_t* block, __m128i v[8]) {
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+}
+
+inline bool OnlyDc(const __m128i v[8]) {
   const __m128i ac = _mm_or_si128(_mm_or_si128(_mm_or_si128(v[1], v[2]), _mm_or_si128(v[3], v[4])),
                                   _mm_or_si128(_mm_or_si128(v[5], v[6]), _mm_or_si128(v[7], _mm_srli_si128(v[0], 2))));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF) {
-    // Only the DC coefficient: a flat block of (Store16(8 * DC) + 32) >> 6, clipped.
-    int32_t dc = block[0] * 8;
-    dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
-    dc = (dc + 32) >> 6;
-    dc = dc > 255 ? 255 : (dc < -256 ? -256 : dc);
-    const __m128i flat = _mm_set1_epi16(static_cast<int16_t>(dc));
-  #pragma GCC unroll 8
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The flat value of a block with only its DC coefficient: (Store16(8 * DC) + 32) >> 6, clipped.
+inline int16_t FlatValue(int16_t dcCoefficient) {
+  int32_t dc = dcCoefficient * 8;
+  dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
+  dc = (dc + 32) >> 6;
+  return static_cast<int16_t>(dc > 255 ? 255 : (dc < -256 ? -256 : dc));
+}
+
+void InverseDctSse2(int16_t* block, const int16_t*) {
+  __m128i v[8];
+  LoadBlock(block, v);
+  if (OnlyDc(v)) {
+    const __m128i flat = _mm_set1_epi16(FlatValue(block[0]));
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), flat);
     return;
   }
@@ -153,9 +164,50 @@ void InverseDctSse2(int16_t* block, const int16_t*) {
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
 }
 
+// InverseDctSse2 and AddBlockSse2 / PutBlockSse2 (block_sse2.cpp) in one: the sums saturate in
+// 16 bits and pack to bytes with unsigned saturation, as there. The clip of the transform to
+// -256..255 may be left out: any value beyond it gives a sum beyond 0..255 on the same side.
+template <bool kAdd>
+void InverseDctReconstructSse2(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t*, const uint8_t*) {
+  __m128i v[8];
+  LoadBlock(block, v);
+  const __m128i zero = _mm_setzero_si128();
+  if (OnlyDc(v)) {
+    const __m128i flat = _mm_set1_epi16(FlatValue(block[0]));
+    block[0] = 0;
+    if (!kAdd) {
+      const __m128i row = _mm_packus_epi16(_mm_adds_epi16(flat, _mm_set1_epi16(128)), zero);
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * stride), row);
+      return;
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) {
+      uint8_t* const p = d + r * stride;
+      const __m128i s = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(_mm_adds_epi16(s, flat), zero));
+    }
+    return;
+  }
+  Transform(v);
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), zero);
+  const __m128i grey = _mm_set1_epi16(128);
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    uint8_t* const p = d + r * stride;
+    const __m128i base = kAdd ? _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero) : grey;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(_mm_adds_epi16(v[r], base), zero));
+  }
+}
+
 }  // namespace
 
-void InitIdctDspSse2(IdctDsp& dsp) { dsp.inverseDct = InverseDctSse2; }
+void InitIdctDspSse2(IdctDsp& dsp) {
+  dsp.inverseDct = InverseDctSse2;
+  dsp.inverseDctAdd = InverseDctReconstructSse2<true>;
+  dsp.inverseDctPut = InverseDctReconstructSse2<false>;
+}
 
 }  // namespace framelift
 
