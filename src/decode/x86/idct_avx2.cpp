@@ -6,6 +6,7 @@
 // This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
 // but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
 #include "decode/dsp/idct_dsp.h"
+#include "decode/dsp/idct_tables.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -102,23 +103,36 @@ inline __m256i LoadRows(const int16_t* block, int k) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * (k + 4))), 1);
 }
 
-inline bool OnlyDc(__m256i r0, __m256i r1, __m256i r2, __m256i r3) {
+// Whether every coefficient but the DC and coefficient 63 is zero, and coefficient 63 is -1, 0 or
+// 1: then the output is the DC's flat value plus a constant pattern (idct_tables.h). r0..r3 as
+// LoadRows gives them.
+inline bool OnlyDcAndLast(const int16_t* block, __m256i r0, __m256i r1, __m256i r2, __m256i r3) {
   const __m256i notDc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r0, notDc), r1), _mm256_or_si256(r2, r3));
-  return _mm256_testz_si256(ac, ac) != 0;
+  const __m256i notLast = _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
+  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r0, notDc), r1),
+                                     _mm256_or_si256(r2, _mm256_and_si256(r3, notLast)));
+  return _mm256_testz_si256(ac, ac) != 0 && static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
-// The flat value of a block with only its DC coefficient: (Store16(8 * DC) + 32) >> 6, clipped.
-inline int16_t FlatValue(int16_t dcCoefficient) {
-  int32_t dc = dcCoefficient * 8;
+// Such a block's output rows [k | k + 1] for k = 0, 2, 4, 6: (Store16(8 * DC) + 32 + h) >> 6
+// with 16-bit saturation, which is exact wherever the sum fits and beyond 255 or below -256 (so
+// clipped alike) wherever it saturates. Not yet clipped to -256..255.
+inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
+  int32_t dc = block[0] * 8;
   dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
-  dc = (dc + 32) >> 6;
-  return static_cast<int16_t>(dc > 255 ? 255 : (dc < -256 ? -256 : dc));
+  const __m256i base = _mm256_set1_epi16(static_cast<int16_t>(dc));
+  const __m256i rounding = _mm256_set1_epi16(32);
+  const int16_t* const terms = kIdctLastCoefficientTerms[block[63] + 1];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    const __m256i h = _mm256_load_si256(reinterpret_cast<const __m256i*>(terms + 16 * k));
+    rows[k] = _mm256_srai_epi16(_mm256_adds_epi16(base, _mm256_add_epi16(h, rounding)), 6);
+  }
 }
 
 // Both passes over rows k and k + 4 in r0..r3 (LoadRows); out[k] holds output rows [k | k + 1]
 // for k = 0, 2, 4, 6, saturated to 16 bits but not yet clipped to -256..255.
-inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
+__attribute__((always_inline)) inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
   // Row pass: lanes are rows. out[k] lane j is the row pass's result k of row j, that is element
   // (j, k) of the intermediate block: out[k] is its column k, the column pass's line k.
   __m256i out[8];
@@ -135,14 +149,12 @@ inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i ro
 void InverseDctAvx2(int16_t* block, const int16_t*) {
   // Rows k and k + 4 in each vector.
   const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
-  if (OnlyDc(r0, r1, r2, r3)) {
-    const __m256i flat = _mm256_set1_epi16(FlatValue(block[0]));
-#pragma GCC unroll 4
-    for (int r = 0; r < 8; r += 2) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * r), flat);
-    return;
-  }
   __m256i rows[4];
-  Transform(r0, r1, r2, r3, rows);
+  if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
+    DcAndLastRows(block, rows);
+  } else {
+    Transform(r0, r1, r2, r3, rows);
+  }
   const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(255);
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
@@ -175,10 +187,10 @@ template <bool kAdd>
 void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t*, const uint8_t*) {
   const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
   __m256i rows[4];
-  if (OnlyDc(r0, r1, r2, r3)) {
-    const __m256i flat = _mm256_set1_epi16(FlatValue(block[0]));
+  if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
+    DcAndLastRows(block, rows);
     block[0] = 0;
-    rows[0] = rows[1] = rows[2] = rows[3] = flat;
+    block[63] = 0;
   } else {
     Transform(r0, r1, r2, r3, rows);
     const __m256i zero = _mm256_setzero_si256();
