@@ -278,24 +278,22 @@ void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, 
 // always frame-ordered. In a field picture lines are field lines, two store lines apart.
 CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int x, int y, int dctType) const {
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
+  const bool fieldDct = framePicture && dctType != 0;
+  const ptrdiff_t lumaPitch = lumaWidth, chromaPitch = chromaWidth;
   MacroblockPlacement m;
-  for (int c = 0; c < 2; ++c) {
-    const bool luma = c == 0;
-    const ptrdiff_t planeWidth = luma ? lumaWidth : chromaWidth;
-    const int column = luma || codedChromaFormat == 3 ? x : x / 2;
-    const int top = luma || codedChromaFormat != 1 ? y : y / 2;
-    const bool fieldOrdered = framePicture && dctType != 0 && (luma || codedChromaFormat != 1);
-    const ptrdiff_t lineStride = framePicture ? planeWidth : 2 * planeWidth;
-    const ptrdiff_t origin = lineStride * top + column;
-    m.step[c] = fieldOrdered ? 2 * planeWidth : lineStride;
-    m.lower[c] = fieldOrdered ? lineStride : 8 * lineStride;
-    if (luma) {
-      m.origin[0] = curFrame[0] + origin;
-    } else {
-      m.origin[1] = curFrame[1] + origin;
-      m.origin[2] = curFrame[2] + origin;
-    }
-  }
+  const ptrdiff_t lumaLine = framePicture ? lumaPitch : 2 * lumaPitch;
+  m.origin[0] = curFrame[0] + lumaLine * y + x;
+  m.step[0] = fieldDct ? 2 * lumaPitch : lumaLine;
+  m.lower[0] = fieldDct ? lumaLine : 8 * lumaLine;
+  const int column = codedChromaFormat == 3 ? x : x / 2;
+  const int top = codedChromaFormat == 1 ? y / 2 : y;
+  const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
+  const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
+  const ptrdiff_t origin = chromaLine * top + column;
+  m.origin[1] = curFrame[1] + origin;
+  m.origin[2] = curFrame[2] + origin;
+  m.step[1] = chromaFieldDct ? 2 * chromaPitch : chromaLine;
+  m.lower[1] = chromaFieldDct ? chromaLine : 8 * chromaLine;
   return m;
 }
 

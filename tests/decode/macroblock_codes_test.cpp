@@ -254,7 +254,6 @@ TEST_F(MacroblockCodesTest, SkippedMacroblockResetsByPictureType) {
     d.macroblockType[0] = c.previousType;
     for (auto& r : d.pmv)
       for (auto& s : r) s[0] = s[1] = 5;
-    for (auto& block : d.blocks[0]) block[63] = 9;
     DcPredictors dc;
     dc.y = dc.cb = dc.cr = 3;
     MacroblockModes modes;
@@ -263,7 +262,7 @@ TEST_F(MacroblockCodesTest, SkippedMacroblockResetsByPictureType) {
 
     EXPECT_EQ(d.macroblockType[0], c.previousType & ~kMbIntra);
     EXPECT_EQ(dc.y | dc.cb | dc.cr, 0);
-    for (int i = 0; i < d.blocksPerMacroblock; ++i) EXPECT_EQ(d.blocks[0][i][63], 0) << i;
+    EXPECT_EQ(d.codedBlocks, 0);  // no block is read: they are all zero between macroblocks
     const int16_t forward = c.forwardReset ? 0 : 5;
     EXPECT_EQ(d.pmv[0][0][0], forward);
     EXPECT_EQ(d.pmv[1][0][1], forward);

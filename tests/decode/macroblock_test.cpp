@@ -2,8 +2,10 @@
 // motion-vector predictor resets of intra, concealment and no-motion macroblocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "decode/slice_bench.h"
 
@@ -57,7 +59,7 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
     }
     w.Bits(kMarker, 8).Bits(0, 32);
     bench.Feed(w);
-    for (auto& block : d.blocks[0]) block[5] = 77;  // stale values of a previous macroblock
+    bench.Picture(2);
     SetPredictors(d, 4);
     MacroblockModes modes;
     DcPredictors dc;
@@ -68,6 +70,10 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
       EXPECT_EQ(!BlockIsZero(d.blocks[0][i]), coded) << "block " << i;
     }
     EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
+    // The reconstruction reads the coded blocks and leaves every block zero for the next
+    // macroblock, which decodes into them without a clear.
+    d.ReconstructMacroblock(0, modes);
+    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.blocks[0][i])) << "block " << i << " after";
     // A P macroblock without motion compensation: zero forward vectors from the frame, no DC
     // prediction carried over.
     EXPECT_EQ(modes.motionType, 2);
@@ -145,12 +151,17 @@ TEST(MacroblockTest, InvalidCodesAbandonTheMacroblock) {
       {"invalid_cbp", 2, "01" "000000000"},
       {"invalid_motion_code", 2, "001" "00000000001"},
       {"invalid_coefficient", 1, "1" "100" "0000000000000000"},
+      // Blocks already decoded (a DC, a coefficient) before the fault: cleared with the rest.
+      {"invalid_coefficient_in_block_1", 1, "1" "001" "10" "100" "0000000000000000"},
+      {"invalid_coefficient_in_block_5", 2, "01" "0010100" "10" "10" "10" "0000000000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SliceBench bench;
     ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
     bench.h().picture_coding_type = c.pictureType;
+    for (uint8_t& w : bench.h().non_intra_quantiser_matrix) w = 16;
+    bench.decoder.quantiserScale[0] = 8;
     BitWriter w;
     w.Code(c.bits).Bits(0, 32);
     bench.Feed(w);
@@ -158,7 +169,34 @@ TEST(MacroblockTest, InvalidCodesAbandonTheMacroblock) {
     DcPredictors dc;
     EXPECT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 0);
     EXPECT_EQ(bench.decoder.faultFlag, 1);
+    // The next macroblock (the next slice) decodes into the blocks without clearing them.
+    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(bench.decoder.blocks[0][i])) << i;
   }
+}
+
+TEST(MacroblockTest, PictureParsedOnlyLeavesTheBlocksZeroAndTheStoreAsItWas) {
+  // An intra macroblock's DC values are stored even when the picture is only parsed.
+  SliceBench bench;
+  ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
+  bench.Picture(1);
+  CPictureDecoder& d = bench.decoder;
+  BitWriter w;
+  w.Code("1");  // macroblock_type: intra
+  framelift_test::WriteIntraBlocks(w, 6, 1);
+  w.Bits(kMarker, 8).Bits(0, 32);
+  bench.Feed(w);
+  const size_t lumaSize = static_cast<size_t>(d.lumaWidth) * d.lumaHeight;
+  for (size_t k = 0; k < lumaSize; ++k) d.curFrame[0][k] = static_cast<uint8_t>(k * 7);
+  const std::vector<uint8_t> before(d.curFrame[0], d.curFrame[0] + lumaSize);
+  d.parseOnly = 1;
+  MacroblockModes modes;
+  DcPredictors dc;
+  ASSERT_EQ(d.DecodeMacroblock(modes, dc), 1);
+  EXPECT_FALSE(BlockIsZero(d.blocks[0][0]));
+  d.ReconstructMacroblock(0, modes);
+  for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.blocks[0][i])) << i;
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), d.curFrame[0]));
+  EXPECT_EQ(d.sliceReader.GetBits(8), kMarker);
 }
 
 }  // namespace
