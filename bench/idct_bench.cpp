@@ -1,5 +1,7 @@
-// Inverse DCT throughput on DC-only, sparse (typical dequantised) and dense coefficient blocks, for
-// each kernel path the CPU runs (argument: 0 reference, 1 SSE2, 2 AVX2).
+// Inverse DCT throughput on DC-only, DC with the mismatch-control coefficient 63, sparse (typical
+// dequantised) and dense coefficient blocks, for each kernel path the CPU runs (argument: 0
+// reference, 1 SSE2, 2 AVX2); alone, fused with the addition to a prediction (the decoder's call),
+// and as the separate transform, addition and clear that the fused kernels replace.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,12 +10,15 @@
 #include <vector>
 
 #include "decode/dsp/dsp_path.h"
+#include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/header_tables.h"
 
 namespace {
 
 constexpr int kSetSize = 256;  // distinct blocks cycled through, so no branch pattern is learnt
+
+constexpr int kDcAndLast = -1;  // `coded` for the DC and coefficient 63 = +-1
 
 // `coded` non-zero coefficients per block at the first scan positions (all 64: dense), levels
 // falling off with frequency as in dequantised pictures.
@@ -23,6 +28,7 @@ std::vector<int16_t> MakeBlocks(int coded, uint32_t seed) {
   for (int b = 0; b < kSetSize; ++b) {
     int16_t* block = &blocks[b * 64];
     block[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(-1024, 1023)(random));
+    if (coded == kDcAndLast) block[63] = static_cast<int16_t>((random() & 1) != 0 ? 1 : -1);
     for (int n = 1; n < coded; ++n) {
       const int range = 256 / (1 + n / 4);
       block[framelift::zigzagScan[n]] =
@@ -54,15 +60,64 @@ void RunIdct(benchmark::State& state, int coded) {
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 
+// fused: the kernel of the decoder's call; else the transform, the addition and the clear.
+void RunReconstruction(benchmark::State& state, int coded, bool fused) {
+  const auto path = static_cast<framelift::DspPath>(state.range(0));
+  if (!framelift::ForceDspPath(path)) {
+    state.SkipWithError("path not available on this CPU");
+    return;
+  }
+  state.SetLabel(framelift::DspPathName(path));
+  const std::vector<int16_t> source = MakeBlocks(coded, 1);
+  framelift::CPictureDecoder decoder;
+  const framelift::IdctDsp& idct = framelift::GetIdctDsp();
+  const framelift::BlockDsp& add = framelift::GetBlockDsp();
+  alignas(32) int16_t block[64];
+  alignas(32) uint8_t picture[8 * 64];
+  for (int k = 0; k < 8 * 64; ++k) picture[k] = static_cast<uint8_t>(k * 13);
+  int index = 0;
+  for (auto _ : state) {
+    std::memcpy(block, &source[index * 64], sizeof block);
+    uint8_t* const d = picture + 8 * (index & 7);
+    if (fused) {
+      idct.inverseDctAdd(d, 64, block, decoder.idctClip, decoder.pixelClip);
+    } else {
+      idct.inverseDct(block, decoder.idctClip);
+      add.add(d, 64, block, decoder.pixelClip);
+      add.clear(block);
+    }
+    benchmark::DoNotOptimize(block);
+    benchmark::DoNotOptimize(picture);
+    benchmark::ClobberMemory();
+    index = (index + 1) % kSetSize;
+  }
+  state.SetItemsProcessed(state.iterations());
+  framelift::ForceDspPath(framelift::DspPath::kBest);
+}
+
 void BM_InverseDctDcOnly(benchmark::State& state) { RunIdct(state, 1); }
+void BM_InverseDctDcAndLast(benchmark::State& state) { RunIdct(state, kDcAndLast); }
 void BM_InverseDctSparse(benchmark::State& state) { RunIdct(state, 6); }
 void BM_InverseDctHalf(benchmark::State& state) { RunIdct(state, 28); }
 void BM_InverseDctDense(benchmark::State& state) { RunIdct(state, 64); }
 
 BENCHMARK(BM_InverseDctDcOnly)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctDcAndLast)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctSparse)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctHalf)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctDense)->ArgName("path")->DenseRange(0, 2);
+
+// Shape: 0 DC only, 1 DC and coefficient 63, 2 sparse (6), 3 dense.
+int ShapeCoded(int64_t shape) {
+  static const int kCoded[] = {1, kDcAndLast, 6, 64};
+  return kCoded[shape];
+}
+void BM_InverseDctAdd(benchmark::State& state) { RunReconstruction(state, ShapeCoded(state.range(1)), true); }
+void BM_InverseDctThenAddAndClear(benchmark::State& state) {
+  RunReconstruction(state, ShapeCoded(state.range(1)), false);
+}
+BENCHMARK(BM_InverseDctAdd)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
+BENCHMARK(BM_InverseDctThenAddAndClear)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 
 }  // namespace
 

@@ -132,6 +132,120 @@ TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnExtremeBlocks) {
   }
 }
 
+// Every DC value with coefficient 63 of -2..2 (mismatch control leaves it at -1 or 1 in about half
+// the coded blocks; the AVX2 kernels take a table path for -1, 0 and 1, the others must not).
+TEST_P(DspKernelTest, InverseDctOfTheDcAndCoefficient63MatchesTheReferenceForEveryDc) {
+  const int16_t* clip = decoder.idctClip;
+  for (int dc = -32768; dc <= 32767; ++dc) {
+    for (const int last : {-2, -1, 0, 1, 2}) {
+      int16_t in[64] = {};
+      in[0] = static_cast<int16_t>(dc);
+      in[63] = static_cast<int16_t>(last);
+      ExpectSameIdct(reference, tested, clip, in, "DC " + std::to_string(dc) + ", coefficient 63 " + std::to_string(last));
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Inverse DCT with the block addition
+
+// The definition: the reference inverse DCT, then the reference add or put; the fused kernels of
+// the reference and of the path under test must give the same samples, touch nothing outside the
+// 8 rows of 8 (rows are kStride apart, guard bytes between them and around the block) and leave
+// the block all zero.
+class ReconstructionCheck {
+ public:
+  static constexpr int kStride = 8 + 11;
+
+  ReconstructionCheck(const Tables& reference, const Tables& tested, const CPictureDecoder& decoder, std::mt19937& rng)
+      : reference_(reference), tested_(tested), decoder_(decoder), rng_(rng) {}
+
+  // `fill` -1: random prediction samples, else every sample `fill`.
+  void Expect(const int16_t in[64], int fill, const std::string& what) {
+    std::vector<uint8_t> prediction(kGuard + kStride * 8 + kGuard, kGuardByte);
+    for (int k = 0; k < 64; ++k) {
+      prediction[kGuard + (k / 8) * kStride + k % 8] = static_cast<uint8_t>(fill >= 0 ? fill : static_cast<int>(rng_() & 255));
+    }
+    for (const bool add : {true, false}) {
+      std::vector<uint8_t> expected = prediction;
+      int16_t values[64];
+      std::memcpy(values, in, sizeof values);
+      reference_.idct.inverseDct(values, decoder_.idctClip);
+      (add ? reference_.block.add : reference_.block.put)(expected.data() + kGuard, kStride, values, decoder_.pixelClip);
+      for (const Tables* fused : {&reference_, &tested_}) {
+        std::vector<uint8_t> actual = prediction;
+        GuardedBlock block;
+        std::memcpy(block.Block(), in, 64 * sizeof(int16_t));
+        (add ? fused->idct.inverseDctAdd : fused->idct.inverseDctPut)(actual.data() + kGuard, kStride, block.Block(),
+                                                                      decoder_.idctClip, decoder_.pixelClip);
+        const char* const kernel = fused == &reference_ ? " (reference)" : " (tested)";
+        ASSERT_EQ(actual, expected) << (add ? "add " : "put ") << what << kernel << ", coefficients "
+                                    << ::testing::PrintToString(std::vector<int16_t>(in, in + 64));
+        ASSERT_TRUE(block.GuardsIntact()) << what << kernel;
+        for (int k = 0; k < 64; ++k) ASSERT_EQ(block.Block()[k], 0) << what << kernel << ": coefficient " << k << " left";
+      }
+    }
+  }
+
+ private:
+  const Tables& reference_;
+  const Tables& tested_;
+  const CPictureDecoder& decoder_;
+  std::mt19937& rng_;
+};
+
+TEST_P(DspKernelTest, InverseDctWithAdditionMatchesTransformThenAdd) {
+  ReconstructionCheck check(reference, tested, decoder, rng);
+  int16_t in[64] = {};
+  for (const int fill : {-1, 0, 255}) check.Expect(in, fill, "all zero");
+  // Random blocks: dense, sparse (few coefficients at random positions, sometimes with the
+  // mismatch-control coefficient 63), and of every magnitude up to the 16-bit ends.
+  struct Range {
+    int low, high;
+    int coded;  // non-zero coefficients per block; 64: all
+  };
+  const Range ranges[] = {{-2048, 2047, 64}, {-2048, 2047, 4}, {-300, 300, 12}, {-20, 20, 64}, {-32768, 32767, 64},
+                          {-32768, 32767, 2}};
+  for (const Range& r : ranges) {
+    std::uniform_int_distribution<int> value(r.low, r.high);
+    for (int b = 0; b < 3000; ++b) {
+      std::memset(in, 0, sizeof in);
+      if (r.coded == 64) {
+        for (int16_t& v : in) v = static_cast<int16_t>(value(rng));
+      } else {
+        for (int n = 0; n < r.coded; ++n) in[rng() % 64] = static_cast<int16_t>(value(rng));
+        if ((rng() & 1) != 0) in[63] = static_cast<int16_t>((rng() & 2) != 0 ? 1 : -1);
+      }
+      const int fills[] = {-1, -1, 0, 255};
+      check.Expect(in, fills[b % 4], "range " + std::to_string(r.low) + ".." + std::to_string(r.high));
+    }
+  }
+  // Every DC value alone and with coefficient 63 of +-1 (the flat and the table paths), over
+  // predictions that saturate the sums both ways.
+  for (int dc = -2048; dc <= 2047; ++dc) {
+    for (const int last : {0, -1, 1}) {
+      std::memset(in, 0, sizeof in);
+      in[0] = static_cast<int16_t>(dc);
+      in[63] = static_cast<int16_t>(last);
+      check.Expect(in, dc % 3 == 0 ? -1 : (dc % 3 == 1 ? 0 : 255), "DC " + std::to_string(dc));
+    }
+  }
+  for (const int dc : {-32768, -32767, -16385, -16384, 16376, 16383, 32767}) {
+    std::memset(in, 0, sizeof in);
+    in[0] = static_cast<int16_t>(dc);
+    for (const int last : {0, -1, 1, 2}) {
+      in[63] = static_cast<int16_t>(last);
+      check.Expect(in, -1, "extreme DC " + std::to_string(dc));
+    }
+  }
+  // Saturated values in random sign patterns: results far outside -256..255 before the clip.
+  const int16_t extremes[] = {-32768, 32767, -2048, 2047};
+  for (int b = 0; b < 3000; ++b) {
+    for (int16_t& v : in) v = rng() % 3 == 0 ? 0 : extremes[rng() % 4];
+    check.Expect(in, b % 2 == 0 ? 0 : 255, "saturated pattern");
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Prediction
 

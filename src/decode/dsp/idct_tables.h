@@ -3,7 +3,8 @@
 // -1 in about half of the coded blocks. Each column pass then starts from c = Store16(8 * DC) in
 // row 0 and the row pass's result for coefficient 63 in row 7; output sample (r, k) is
 // ((256 * c + 8192 + h) >> 14) with h the column pass's other terms, which equals
-// (c + 32 + (h >> 8)) >> 6 because 256 * c is a multiple of 256. The table holds h >> 8.
+// (c + 32 + (h >> 8)) >> 6 because 256 * c is a multiple of 256. The table holds h >> 8. The
+// kernels' tests compare this path with the reference for every DC value.
 #pragma once
 #include <cstdint>
 
