@@ -8,8 +8,10 @@
 // integer values are the reference's, which never overflow 32 bits for 16-bit inputs. The products
 // by 181, which the reference forms in 64 bits, are split as 181 * (s >> 8) +
 // ((181 * (s & 255) + 128) >> 8), the same value in 32 bits. The zero shortcuts give what the full
-// path gives, so only the whole-block DC shortcut is kept.
+// path gives, so only the whole-block shortcut is kept: the DC alone or with coefficient 63 of
+// -1 or 1 (idct_tables.h).
 #include "decode/dsp/idct_dsp.h"
+#include "decode/dsp/idct_tables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -116,7 +118,7 @@ inline void Pass(const Pairs& in, __m128i out[8]) {
 }
 
 // Both passes over v (the block's rows, 16-bit): v holds the clipped output rows afterwards.
-inline void Transform(__m128i v[8]) {
+__attribute__((always_inline)) inline void Transform(__m128i v[8]) {
   __m128i lo[8], hi[8];
   Transpose(v);
   Pass<true>(LowPairs(v), lo);
@@ -136,30 +138,43 @@ inline void LoadBlock(const int16_t* block, __m128i v[8]) {
   for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
 }
 
-inline bool OnlyDc(const __m128i v[8]) {
+// Whether every coefficient but the DC and coefficient 63 is zero, and coefficient 63 is -1, 0 or
+// 1: then the output is the DC's flat value plus a constant pattern (idct_tables.h).
+inline bool OnlyDcAndLast(const int16_t* block, const __m128i v[8]) {
   const __m128i ac = _mm_or_si128(_mm_or_si128(_mm_or_si128(v[1], v[2]), _mm_or_si128(v[3], v[4])),
-                                  _mm_or_si128(_mm_or_si128(v[5], v[6]), _mm_or_si128(v[7], _mm_srli_si128(v[0], 2))));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF;
+                                  _mm_or_si128(_mm_or_si128(v[5], v[6]),
+                                               _mm_or_si128(_mm_slli_si128(v[7], 2), _mm_srli_si128(v[0], 2))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF &&
+         static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
-// The flat value of a block with only its DC coefficient: (Store16(8 * DC) + 32) >> 6, clipped.
-inline int16_t FlatValue(int16_t dcCoefficient) {
-  int32_t dc = dcCoefficient * 8;
+// Such a block's output rows: (Store16(8 * DC) + 32 + h) >> 6 with 16-bit saturation, which is
+// exact wherever the sum fits and beyond 255 or below -256 (so clipped alike) wherever it
+// saturates. Not yet clipped to -256..255.
+inline void DcAndLastRows(const int16_t* block, __m128i v[8]) {
+  int32_t dc = block[0] * 8;
   dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
-  dc = (dc + 32) >> 6;
-  return static_cast<int16_t>(dc > 255 ? 255 : (dc < -256 ? -256 : dc));
+  const __m128i base = _mm_set1_epi16(static_cast<int16_t>(dc));
+  const __m128i rounding = _mm_set1_epi16(32);
+  const int16_t* const terms = kIdctLastCoefficientTerms[block[63] + 1];
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(terms + 8 * r));
+    v[r] = _mm_srai_epi16(_mm_adds_epi16(base, _mm_add_epi16(h, rounding)), 6);
+  }
 }
 
 void InverseDctSse2(int16_t* block, const int16_t*) {
   __m128i v[8];
   LoadBlock(block, v);
-  if (OnlyDc(v)) {
-    const __m128i flat = _mm_set1_epi16(FlatValue(block[0]));
+  if (OnlyDcAndLast(block, v)) {
+    DcAndLastRows(block, v);
+    const __m128i low = _mm_set1_epi16(-256), high = _mm_set1_epi16(255);
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), flat);
-    return;
+    for (int r = 0; r < 8; ++r) v[r] = _mm_min_epi16(_mm_max_epi16(v[r], low), high);
+  } else {
+    Transform(v);
   }
-  Transform(v);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), v[r]);
 }
@@ -172,26 +187,15 @@ void InverseDctReconstructSse2(uint8_t* d, ptrdiff_t stride, int16_t* block, con
   __m128i v[8];
   LoadBlock(block, v);
   const __m128i zero = _mm_setzero_si128();
-  if (OnlyDc(v)) {
-    const __m128i flat = _mm_set1_epi16(FlatValue(block[0]));
+  if (OnlyDcAndLast(block, v)) {
+    DcAndLastRows(block, v);
     block[0] = 0;
-    if (!kAdd) {
-      const __m128i row = _mm_packus_epi16(_mm_adds_epi16(flat, _mm_set1_epi16(128)), zero);
+    block[63] = 0;
+  } else {
+    Transform(v);
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) _mm_storel_epi64(reinterpret_cast<__m128i*>(d + r * stride), row);
-      return;
-    }
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-      uint8_t* const p = d + r * stride;
-      const __m128i s = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(_mm_adds_epi16(s, flat), zero));
-    }
-    return;
+    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), zero);
   }
-  Transform(v);
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * r), zero);
   const __m128i grey = _mm_set1_epi16(128);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
