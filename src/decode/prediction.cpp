@@ -276,7 +276,7 @@ void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, 
 // Where the blocks of the macroblock at (x, y) go, following 6.1.3 and 6.3.17.1 (dct_type). Field
 // DCT interleaves the two upper and the two lower blocks line by line; 4:2:0 chroma blocks are
 // always frame-ordered. In a field picture lines are field lines, two store lines apart.
-CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int x, int y, int dctType) const {
+inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int x, int y, int dctType) const {
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && dctType != 0;
   const ptrdiff_t lumaPitch = lumaWidth, chromaPitch = chromaWidth;
