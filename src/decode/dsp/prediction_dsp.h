@@ -39,7 +39,8 @@ struct PredictionDsp {
 // a table indexed -384..639 (the SIMD kernels clip by saturation, with the same results).
 using AddBlockFn = void (*)(uint8_t* d, ptrdiff_t stride, const int16_t* block, const uint8_t* pixelClip);
 
-// Sets the 64 values of a coefficient block to 0 before its coefficients are decoded.
+// Sets the 64 values of a coefficient block to 0 (the reconstruction kernels leave the blocks they
+// read zero; this clears the blocks a fault or a picture parsed only leaves written).
 using ClearBlockFn = void (*)(int16_t* block);
 
 struct BlockDsp {
