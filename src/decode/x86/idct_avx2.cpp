@@ -1,10 +1,14 @@
 // The inverse DCT on AVX2: the SSE2 kernel's arithmetic (idct_sse2.cpp) on eight 32-bit lanes, so
 // that each pass runs once over all eight rows or columns, bit for bit the reference's. Instead of
 // full transposes, each pass's input pairs are gathered by a byte shuffle per line and a 4 x 4
-// transpose of 32-bit pairs.
+// transpose of 32-bit pairs. A block holding only the DC and a coefficient 63 of -1, 0 or 1 (what
+// mismatch control leaves in half the coded blocks) skips both passes (idct_tables.h). The
+// reconstruction kernels add the result to the prediction (or put it over mid-grey) straight from
+// the registers and leave the block zero.
 //
 // This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
-// but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
+// but the intrinsics and constant tables, so that no inline function compiled for AVX2 can be
+// shared with other files.
 #include "decode/dsp/idct_dsp.h"
 #include "decode/dsp/idct_tables.h"
 
@@ -114,7 +118,7 @@ inline bool OnlyDcAndLast(const int16_t* block, __m256i r0, __m256i r1, __m256i 
   return _mm256_testz_si256(ac, ac) != 0 && static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
-// Such a block's output rows [k | k + 1] for k = 0, 2, 4, 6: (Store16(8 * DC) + 32 + h) >> 6
+// Such a block's output, rows[k] holding rows [2k | 2k + 1]: (Store16(8 * DC) + 32 + h) >> 6
 // with 16-bit saturation, which is exact wherever the sum fits and beyond 255 or below -256 (so
 // clipped alike) wherever it saturates. Not yet clipped to -256..255.
 inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
@@ -130,8 +134,8 @@ inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
   }
 }
 
-// Both passes over rows k and k + 4 in r0..r3 (LoadRows); out[k] holds output rows [k | k + 1]
-// for k = 0, 2, 4, 6, saturated to 16 bits but not yet clipped to -256..255.
+// Both passes over rows k and k + 4 in r0..r3 (LoadRows); rows[k] holds output rows [2k | 2k + 1],
+// saturated to 16 bits but not yet clipped to -256..255.
 __attribute__((always_inline)) inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
   // Row pass: lanes are rows. out[k] lane j is the row pass's result k of row j, that is element
   // (j, k) of the intermediate block: out[k] is its column k, the column pass's line k.
