@@ -19,6 +19,7 @@
 
 #include "bitstream/slice_reader.h"
 #include "decode/dsp/prediction_dsp.h"
+#include "platform/allocation.h"
 #include "status.h"
 
 namespace framelift {
@@ -230,10 +231,12 @@ class CPictureDecoder {
   uint8_t* unfilledStores[3] = {};
   uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
   int32_t scratchSize[3] = {};
-  // The owners of the nine store planes and of the three scratch planes. newRef, oldRef, auxFrame
+  // The owners of the store planes and of the three scratch planes. newRef, oldRef, auxFrame
   // and scratchPlane are views of these blocks: RotateFrames exchanges views, never owners, and
-  // Reset releases the blocks with the views.
+  // Reset releases the blocks with the views. AllocateFrames makes one block per store (its Y, Cb
+  // and Cr planes in a row, storePages); tests may own planes one by one instead (storeBlocks).
   std::unique_ptr<uint8_t[]> storeBlocks[9];
+  PageBlock storePages[3];
   std::unique_ptr<uint8_t[]> scratchBlocks[3];
   uint16_t lumaWidth = 0, lumaHeight = 0;
   uint16_t chromaWidth = 0, chromaHeight = 0;

@@ -44,6 +44,7 @@ void CPictureDecoder::Reset() {
     scratchBlocks[p].reset();
   }
   for (std::unique_ptr<uint8_t[]>& block : storeBlocks) block.reset();
+  for (PageBlock& block : storePages) block.reset();
   lumaWidth = lumaHeight = 0;
   chromaWidth = chromaHeight = 0;
   blocksPerMacroblock = 0;
@@ -120,19 +121,20 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   chromaHeight = static_cast<uint16_t>(h.chroma_format == 1 ? height / 2 : height);
   blocksPerMacroblock = static_cast<uint8_t>(h.chroma_format == 1 ? 6 : (h.chroma_format == 2 ? 8 : 12));
 
-  for (int p = 0; p < 3; ++p) {
-    const size_t size = p == 0 ? static_cast<size_t>(lumaWidth) * lumaHeight
-                               : static_cast<size_t>(chromaWidth) * chromaHeight;
-    uint8_t** const views[3] = {&newRef[p], &oldRef[p], &auxFrame[p]};
-    for (int s = 0; s < 3; ++s) {
-      std::unique_ptr<uint8_t[]>& block = storeBlocks[3 * p + s];
-      block = NewArray<uint8_t>(size);
-      if (block == nullptr) {
-        FreeFrames();
-        return kNoMemory;
-      }
-      *views[s] = block.get();
+  // One block per store, its planes in a row: a store is then a few whole pages (see page_blocks.cpp).
+  const size_t lumaBytes = static_cast<size_t>(lumaWidth) * lumaHeight;
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * chromaHeight;
+  uint8_t* (*const views[3])[3] = {&newRef, &oldRef, &auxFrame};
+  for (int s = 0; s < 3; ++s) {
+    storePages[s] = NewPageBlock(lumaBytes + 2 * chromaBytes);
+    if (storePages[s] == nullptr) {
+      FreeFrames();
+      return kNoMemory;
     }
+    uint8_t* const base = storePages[s].get();
+    (*views[s])[0] = base;
+    (*views[s])[1] = base + lumaBytes;
+    (*views[s])[2] = base + lumaBytes + chromaBytes;
   }
   // Every store reads as black until a picture writes it (a P or B picture without its references,
   // an open GOP at the start, predicts from black), but a store is filled only when a picture first

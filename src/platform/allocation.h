@@ -6,6 +6,9 @@
 // A test build (-DFRAMELIFT_ALLOC_FAILURE_HOOK=ON) counts the allocations of the calling thread
 // and makes a chosen one fail, so that every failure point of a call can be reached in turn. In
 // every other build AllocationAllowed is a constant and costs nothing.
+//
+// Blocks of a megabyte and more (frame stores, the returned bitmap) may come from the operating
+// system's pages instead of the heap (page_blocks.cpp): NewPageBlock, and GlobalAlloc outside Windows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -58,5 +61,27 @@ std::unique_ptr<T> NewObject(Args&&... args) noexcept {
   if (!AllocationAllowed()) return nullptr;
   return std::unique_ptr<T>(new (std::nothrow) T{std::forward<Args>(args)...});
 }
+
+// The smallest block worth taking from the operating system's pages.
+constexpr size_t kPageBlockMinimum = size_t{1} << 19;
+
+// `bytes` (at least kPageBlockMinimum) of zeroed pages, with the length reserved for them in
+// `reserved`; null, with `reserved` 0, where this build or platform keeps every block on the heap.
+// Counts no allocation: the caller has asked AllocationAllowed.
+void* AllocatePages(size_t bytes, size_t* reserved) noexcept;
+
+// Returns the pages of AllocatePages; `reserved` is the length it reported.
+void ReleasePages(void* block, size_t reserved) noexcept;
+
+// Frees a page block: its pages when `reserved` is not 0, else its heap array.
+struct PageBlockRelease {
+  size_t reserved = 0;
+  void operator()(uint8_t* block) const noexcept;
+};
+using PageBlock = std::unique_ptr<uint8_t[], PageBlockRelease>;
+
+// `bytes` uninitialised bytes (zero when they come from pages), or null: from pages when the block
+// is large enough and the platform has them, else from the heap.
+PageBlock NewPageBlock(size_t bytes) noexcept;
 
 }  // namespace framelift

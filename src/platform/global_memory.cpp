@@ -1,5 +1,7 @@
 // Global memory blocks for hosts on platforms without the Win32 heap functions. A block is one heap
-// allocation with a small prefix that records its size; the handle is the address after the prefix.
+// allocation, or for a large one (the bitmap of a big picture) a run of pages (AllocatePages), with a
+// small prefix that records its size and where it came from; the handle is the address after the
+// prefix.
 #include "framelift.h"
 
 #if !defined(_WIN32)
@@ -7,11 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/allocation.h"
+
 namespace {
 
 // The prefix keeps the block's data aligned for any type.
 struct alignas(alignof(std::max_align_t)) BlockPrefix {
   size_t size;
+  size_t reserved;  // the pages' length for a block of pages; 0 for a heap block
 };
 
 BlockPrefix* PrefixOf(HGLOBAL block) {
@@ -25,11 +30,17 @@ extern "C" {
 HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) noexcept {
   if ((flags & ~GMEM_ZEROINIT) != GMEM_FIXED) return nullptr;
   if (bytes > static_cast<size_t>(-1) - sizeof(BlockPrefix)) return nullptr;
-  void* raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockPrefix) + bytes)
-                                      : std::malloc(sizeof(BlockPrefix) + bytes);
+  // Pages come zeroed, so they serve GMEM_ZEROINIT too.
+  size_t reserved = 0;
+  void* raw = framelift::AllocatePages(sizeof(BlockPrefix) + bytes, &reserved);
+  if (raw == nullptr) {
+    raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockPrefix) + bytes)
+                                  : std::malloc(sizeof(BlockPrefix) + bytes);
+  }
   if (raw == nullptr) return nullptr;
   BlockPrefix* prefix = static_cast<BlockPrefix*>(raw);
   prefix->size = bytes;
+  prefix->reserved = reserved;
   return prefix + 1;
 }
 
@@ -38,7 +49,13 @@ void* GlobalLock(HGLOBAL block) noexcept { return block; }
 int GlobalUnlock(HGLOBAL) noexcept { return 0; }
 
 HGLOBAL GlobalFree(HGLOBAL block) noexcept {
-  if (block != nullptr) std::free(PrefixOf(block));
+  if (block == nullptr) return nullptr;
+  BlockPrefix* const prefix = PrefixOf(block);
+  if (prefix->reserved != 0) {
+    framelift::ReleasePages(prefix, prefix->reserved);
+  } else {
+    std::free(prefix);
+  }
   return nullptr;
 }
 
