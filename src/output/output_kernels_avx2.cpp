@@ -27,13 +27,25 @@ inline __m128i Narrow(__m256i v) {
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
 }
 
+// The six rows of a vertical filter as three pairs for pmaddubsw (unsigned samples times signed byte
+// taps, two products summed into 16 bits). The big tap enters as tap - 256 (see VerticalTaps); rows
+// are paired so that the absolute taps of a pair add up to at most 128, so no pair sum saturates,
+// and the three pair sums plus the rounding stay inside 16 bits (every split filter's positive and
+// negative taps add up to at most 121, 121 * 255 + 128 < 2^15).
 template <VerticalFilter F>
-void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
+struct VerticalPairs {
+  static constexpr int kRows[3][2] = {{0, 1}, {2, 3}, {4, 5}};
+};
+template <>
+struct VerticalPairs<kVerticalFieldFar> {  // 7, -35, 194 - 256, 110, -24, 4
+  static constexpr int kRows[3][2] = {{0, 2}, {1, 4}, {3, 5}};
+};
+
+inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+template <VerticalFilter F>
+void VerticalRow16(const uint8_t* const rows[6], uint8_t* out, int width) {
   using Taps = VerticalTaps<F>;
-  if (width < kStep) {
-    referenceOutputKernels.vertical[F](rows, out, width);
-    return;
-  }
   ForEachStep<kStep>(width, [&](int x) {
     __m256i sum = Set16(128), big = _mm256_setzero_si256();
     for (int k = 0; k < 6; ++k) {
@@ -42,6 +54,40 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
       if (k == Taps::kBig) big = v;
     }
     Store(out + x, Narrow(_mm256_add_epi16(_mm256_srai_epi16(sum, 8), big)));
+  });
+}
+
+// 32 samples per step. unpack and packus work per 128-bit lane; packing the low and the high
+// unpacked halves of the same vectors brings every lane back into sample order.
+template <VerticalFilter F>
+void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
+  using Taps = VerticalTaps<F>;
+  using Pairs = VerticalPairs<F>;
+  if (width < 2 * kStep) {
+    if (width < kStep) {
+      referenceOutputKernels.vertical[F](rows, out, width);
+    } else {
+      VerticalRow16<F>(rows, out, width);
+    }
+    return;
+  }
+  __m256i taps[3];
+  for (int p = 0; p < 3; ++p) {
+    const int a = Taps::kSplit[Pairs::kRows[p][0]], b = Taps::kSplit[Pairs::kRows[p][1]];
+    taps[p] = _mm256_set1_epi16(static_cast<int16_t>((a & 0xFF) | (b << 8)));
+  }
+  const __m256i round = Set16(128), zero = _mm256_setzero_si256();
+  ForEachStep<2 * kStep>(width, [&](int x) {
+    __m256i lo = round, hi = round;
+    for (int p = 0; p < 3; ++p) {
+      const __m256i a = Load32(rows[Pairs::kRows[p][0]] + x), b = Load32(rows[Pairs::kRows[p][1]] + x);
+      lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), taps[p]));
+      hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), taps[p]));
+    }
+    const __m256i big = Load32(rows[Taps::kBig] + x);
+    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, 8), _mm256_unpacklo_epi8(big, zero));
+    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, 8), _mm256_unpackhi_epi8(big, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
   });
 }
 
