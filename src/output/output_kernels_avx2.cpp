@@ -92,11 +92,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
 }
 
 template <bool kMpeg2>
-void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
-  if (width < kStep) {
-    referenceOutputKernels.horizontal[kMpeg2 ? 1 : 0](in, out, width);
-    return;
-  }
+void HorizontalRow16(const uint8_t* in, uint8_t* out, int width) {
   // Per 128-bit lane: 8 even then 8 odd bytes, interleaved.
   const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
                                               0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -124,6 +120,69 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
     // packus per lane: [even 0-7, odd 0-7 | even 8-15, odd 8-15].
     const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), interleave);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), pairs);
+  });
+}
+
+// Two signed byte taps as the pmaddubsw multiplier of (a, b) byte pairs.
+inline __m256i TapPair(int a, int b) { return _mm256_set1_epi16(static_cast<int16_t>((a & 0xFF) | (b << 8))); }
+
+// a * ta + b * tb for the 32 byte pairs of a and b, as the low and the high unpacked halves.
+struct PairSums {
+  __m256i lo, hi;
+};
+inline PairSums PairSum(__m256i a, __m256i b, __m256i taps) {
+  return {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), taps), _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), taps)};
+}
+inline PairSums Add(PairSums x, PairSums y) { return {_mm256_add_epi16(x.lo, y.lo), _mm256_add_epi16(x.hi, y.hi)}; }
+
+// 32 source samples (64 output samples) per step, the filter sums formed by pmaddubsw over pairs of
+// columns whose absolute taps add up to at most 128 (no pair saturates; MPEG-1: 26, 98, 48; MPEG-2:
+// 42, 104, 62 and the pair sum X(i) + X(i + 1)). Each output half comes out in unpack order and is
+// packed back from the low and high halves of the same unpacks, which restores sample order.
+template <bool kMpeg2>
+void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
+  if (width < 2 * kStep) {
+    if (width < kStep) {
+      referenceOutputKernels.horizontal[kMpeg2 ? 1 : 0](in, out, width);
+    } else {
+      HorizontalRow16<kMpeg2>(in, out, width);
+    }
+    return;
+  }
+  const __m256i round = Set16(128);
+  ForEachStep<2 * kStep>(width, [&](int i) {
+    __m256i c[7];
+    for (int k = 0; k < 7; ++k) c[k] = Load32(in + i + k - 3);  // c[k] = X(i + k - 3)
+    __m256i even, odd;
+    if (kMpeg2) {
+      even = c[3];
+      // 159 s = 256 (s >> 1) + 128 (s & 1) + 31 s with s = X(i) + X(i + 1), as in the SSE2 kernel.
+      const PairSums s = PairSum(c[3], c[4], TapPair(1, 1));
+      const PairSums t = Add(Add(PairSum(c[1], c[6], TapPair(21, 21)), PairSum(c[2], c[5], TapPair(-52, -52))),
+                             PairSum(c[3], c[4], TapPair(31, 31)));
+      auto half = [&](__m256i sum, __m256i pair) {
+        sum = _mm256_add_epi16(sum, _mm256_add_epi16(round, _mm256_slli_epi16(_mm256_and_si256(pair, Set16(1)), 7)));
+        return _mm256_add_epi16(_mm256_srai_epi16(sum, 8), _mm256_srli_epi16(pair, 1));
+      };
+      odd = _mm256_packus_epi16(half(t.lo, s.lo), half(t.hi, s.hi));
+    } else {
+      // 228 = 256 - 28 on X(i).
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i centreLo = _mm256_unpacklo_epi8(c[3], zero), centreHi = _mm256_unpackhi_epi8(c[3], zero);
+      auto finish = [&](PairSums t) {
+        const __m256i lo = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.lo, round), 8), centreLo);
+        const __m256i hi = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.hi, round), 8), centreHi);
+        return _mm256_packus_epi16(lo, hi);
+      };
+      even = finish(Add(Add(PairSum(c[0], c[1], TapPair(5, -21)), PairSum(c[2], c[3], TapPair(70, -28))),
+                        PairSum(c[4], c[5], TapPair(-37, 11))));
+      odd = finish(Add(Add(PairSum(c[5], c[6], TapPair(-21, 5)), PairSum(c[3], c[4], TapPair(-28, 70))),
+                       PairSum(c[1], c[2], TapPair(11, -37))));
+    }
+    // Per lane: samples 0-7 (lo) and 8-15 (hi) of the lane, even and odd interleaved.
+    const __m256i lo = _mm256_unpacklo_epi8(even, odd), hi = _mm256_unpackhi_epi8(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
   });
 }
 
