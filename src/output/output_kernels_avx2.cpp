@@ -205,49 +205,100 @@ constexpr BgrMasks kBgrMasks = MakeBgrMasks();
 
 inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
 
+// The colour constants of one matrix, as Convert16 uses them.
+struct BgrConstants {
+  __m256i lumaAndCbu, lumaAndCrv, lumaAndCgu, cgvAndRound;  // pmaddwd pairs
+  int cbuHigh, crvHigh, cguHigh, cgvHigh;                   // multiples of 65536
+};
+
+inline BgrConstants MakeBgrConstants(const YuvToRgbCoefficients& matrix) {
+  const SplitMatrix m = SplitCoefficients(matrix);
+  return {_mm256_set1_epi32(WordPair(kLumaLow, m.cbu.low)), _mm256_set1_epi32(WordPair(kLumaLow, m.crv.low)),
+          _mm256_set1_epi32(WordPair(kLumaLow, m.cgu.low)),
+          _mm256_set1_epi32(WordPair(m.cgv.low, 256)),  // v * low + 128 * 256: the rounding of green
+          m.cbu.high, m.crv.high, m.cgu.high, m.cgv.high};
+}
+
+// Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: yy = Y - 16, u = Cb - 128,
+// v = Cr - 128. unpacklo/unpackhi and packs work per 128-bit lane, so every lane comes back in place.
+inline void Convert16(__m256i yy, __m256i u, __m256i v, const BgrConstants& k, __m256i& b, __m256i& g, __m256i& r) {
+  const __m256i round = _mm256_set1_epi32(32768);
+  const __m256i c128 = Set16(128);
+  auto high = [](__m256i a0, __m256i a1) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
+  };
+  const __m256i yu0 = _mm256_unpacklo_epi16(yy, u), yu1 = _mm256_unpackhi_epi16(yy, u);
+  const __m256i yv0 = _mm256_unpacklo_epi16(yy, v), yv1 = _mm256_unpackhi_epi16(yy, v);
+  const __m256i v0 = _mm256_unpacklo_epi16(v, c128), v1 = _mm256_unpackhi_epi16(v, c128);
+  b = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, k.lumaAndCbu), round),
+           _mm256_add_epi32(_mm256_madd_epi16(yu1, k.lumaAndCbu), round));
+  r = high(_mm256_add_epi32(_mm256_madd_epi16(yv0, k.lumaAndCrv), round),
+           _mm256_add_epi32(_mm256_madd_epi16(yv1, k.lumaAndCrv), round));
+  g = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, k.lumaAndCgu), _mm256_madd_epi16(v0, k.cgvAndRound)),
+           _mm256_add_epi32(_mm256_madd_epi16(yu1, k.lumaAndCgu), _mm256_madd_epi16(v1, k.cgvAndRound)));
+  b = _mm256_add_epi16(b, _mm256_add_epi16(yy, Mul(u, k.cbuHigh)));
+  r = _mm256_add_epi16(r, _mm256_add_epi16(yy, Mul(v, k.crvHigh)));
+  g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(Mul(u, k.cguHigh), Mul(v, k.cgvHigh))));
+}
+
+void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
+              const BgrConstants& k) {
+  const __m256i c128 = Set16(128);
+  __m128i masks[3][3];
+  for (int j = 0; j < 3; ++j)
+    for (int c = 0; c < 3; ++c) masks[j][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c]));
+  ForEachStep<kStep>(width, [&](int x) {
+    __m256i b, g, r;
+    Convert16(_mm256_sub_epi16(Load16(y + x), Set16(16)), _mm256_sub_epi16(Load16(cb + x), c128),
+              _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
+    const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
+    for (int j = 0; j < 3; ++j) {
+      const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[j][0]),
+                                                      _mm_shuffle_epi8(planes[1], masks[j][1])),
+                                         _mm_shuffle_epi8(planes[2], masks[j][2]));
+      Store(out + 3 * x + 16 * j, bytes);
+    }
+  });
+}
+
+// 32 pixels a step: the samples are widened as the low and high unpacked halves, which packus
+// brings back into order, so blue, green and red arrive as 32 ordered bytes each. The 256-bit
+// pshufb then builds the three 16-byte parts of pixels 0-15 in the low lane and of pixels 16-31 in
+// the high lane; three lane permutes put the 96 bytes in memory order.
 void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
             const YuvToRgbCoefficients& matrix) {
   if (width < kStep) {
     BgrRowReference(y, cb, cr, out, width, matrix);
     return;
   }
-  const SplitMatrix m = SplitCoefficients(matrix);
-  const __m256i lumaAndCbu = _mm256_set1_epi32(WordPair(kLumaLow, m.cbu.low));
-  const __m256i lumaAndCrv = _mm256_set1_epi32(WordPair(kLumaLow, m.crv.low));
-  const __m256i lumaAndCgu = _mm256_set1_epi32(WordPair(kLumaLow, m.cgu.low));
-  const __m256i cgvAndRound = _mm256_set1_epi32(WordPair(m.cgv.low, 256));  // v * low + 128 * 256
-  const __m256i round = _mm256_set1_epi32(32768);
-  const __m256i c128 = Set16(128);
-  __m128i masks[3][3];
-  for (int k = 0; k < 3; ++k)
-    for (int c = 0; c < 3; ++c) masks[k][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[k][c]));
-  auto high = [](__m256i a0, __m256i a1) {
-    return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
-  };
-  ForEachStep<kStep>(width, [&](int x) {
-    const __m256i yy = _mm256_sub_epi16(Load16(y + x), Set16(16));
-    const __m256i u = _mm256_sub_epi16(Load16(cb + x), c128);
-    const __m256i v = _mm256_sub_epi16(Load16(cr + x), c128);
-    // unpacklo/unpackhi and packs work per 128-bit lane, so the pixel order comes back unchanged.
-    const __m256i yu0 = _mm256_unpacklo_epi16(yy, u), yu1 = _mm256_unpackhi_epi16(yy, u);
-    const __m256i yv0 = _mm256_unpacklo_epi16(yy, v), yv1 = _mm256_unpackhi_epi16(yy, v);
-    const __m256i v0 = _mm256_unpacklo_epi16(v, c128), v1 = _mm256_unpackhi_epi16(v, c128);
-    __m256i b = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, lumaAndCbu), round),
-                     _mm256_add_epi32(_mm256_madd_epi16(yu1, lumaAndCbu), round));
-    __m256i r = high(_mm256_add_epi32(_mm256_madd_epi16(yv0, lumaAndCrv), round),
-                     _mm256_add_epi32(_mm256_madd_epi16(yv1, lumaAndCrv), round));
-    __m256i g = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, lumaAndCgu), _mm256_madd_epi16(v0, cgvAndRound)),
-                     _mm256_add_epi32(_mm256_madd_epi16(yu1, lumaAndCgu), _mm256_madd_epi16(v1, cgvAndRound)));
-    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, Mul(u, m.cbu.high)));
-    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, Mul(v, m.crv.high)));
-    g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(Mul(u, m.cgu.high), Mul(v, m.cgv.high))));
-    const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
-    for (int k = 0; k < 3; ++k) {
-      const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[k][0]),
-                                                      _mm_shuffle_epi8(planes[1], masks[k][1])),
-                                         _mm_shuffle_epi8(planes[2], masks[k][2]));
-      Store(out + 3 * x + 16 * k, bytes);
+  const BgrConstants k = MakeBgrConstants(matrix);
+  if (width < 2 * kStep) {
+    BgrRow16(y, cb, cr, out, width, k);
+    return;
+  }
+  __m256i masks[3][3];
+  for (int j = 0; j < 3; ++j)
+    for (int c = 0; c < 3; ++c)
+      masks[j][c] = _mm256_broadcastsi128_si256(Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c])));
+  const __m256i zero = _mm256_setzero_si256(), c16 = Set16(16), c128 = Set16(128);
+  ForEachStep<2 * kStep>(width, [&](int x) {
+    const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
+    __m256i bLo, gLo, rLo, bHi, gHi, rHi;
+    Convert16(_mm256_sub_epi16(_mm256_unpacklo_epi8(ys, zero), c16), _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
+              _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
+    Convert16(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16), _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
+              _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
+    const __m256i planes[3] = {_mm256_packus_epi16(bLo, bHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(rLo, rHi)};
+    __m256i parts[3];
+    for (int j = 0; j < 3; ++j) {
+      parts[j] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], masks[j][0]),
+                                                 _mm256_shuffle_epi8(planes[1], masks[j][1])),
+                                 _mm256_shuffle_epi8(planes[2], masks[j][2]));
     }
+    uint8_t* const o = out + 3 * x;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 64), _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
   });
 }
 
