@@ -19,7 +19,8 @@ using framelift::OutputPath;
 constexpr uint8_t kGuard = 0xC3;
 constexpr int kGuardBytes = 32;
 
-const int kWidths[] = {1, 2, 3, 5, 7, 15, 16, 17, 31, 32, 33, 47, 64, 100, 175, 350, 361, 960};
+// The AVX2 kernels step 32 samples at a time and 16 below that: the widths around both steps.
+const int kWidths[] = {1, 2, 3, 5, 7, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 96, 97, 100, 175, 350, 361, 960};
 
 enum class Samples { kRandom, kExtreme, kMinimum, kMaximum };
 const Samples kSampleKinds[] = {Samples::kRandom, Samples::kExtreme, Samples::kMinimum, Samples::kMaximum};
