@@ -7,7 +7,7 @@
 // and makes a chosen one fail, so that every failure point of a call can be reached in turn. In
 // every other build AllocationAllowed is a constant and costs nothing.
 //
-// Blocks of a megabyte and more (frame stores, the returned bitmap) may come from the operating
+// Blocks of half a megabyte and more (frame stores, the returned bitmap) may come from the operating
 // system's pages instead of the heap (page_blocks.cpp): NewPageBlock, and GlobalAlloc outside Windows.
 #pragma once
 #include <cstddef>
