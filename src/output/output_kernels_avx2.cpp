@@ -41,6 +41,11 @@ struct VerticalPairs<kVerticalFieldFar> {  // 7, -35, 194 - 256, 110, -24, 4
   static constexpr int kRows[3][2] = {{0, 2}, {1, 4}, {3, 5}};
 };
 
+// Two signed byte taps as the pmaddubsw multiplier of (a, b) byte pairs.
+inline __m256i TapPair(int a, int b) {
+  return _mm256_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>((a & 0xFF) | ((b & 0xFF) << 8))));
+}
+
 inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 template <VerticalFilter F>
@@ -74,7 +79,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   __m256i taps[3];
   for (int p = 0; p < 3; ++p) {
     const int a = Taps::kSplit[Pairs::kRows[p][0]], b = Taps::kSplit[Pairs::kRows[p][1]];
-    taps[p] = _mm256_set1_epi16(static_cast<int16_t>((a & 0xFF) | (b << 8)));
+    taps[p] = TapPair(a, b);
   }
   const __m256i round = Set16(128), zero = _mm256_setzero_si256();
   ForEachStep<2 * kStep>(width, [&](int x) {
@@ -122,9 +127,6 @@ void HorizontalRow16(const uint8_t* in, uint8_t* out, int width) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), pairs);
   });
 }
-
-// Two signed byte taps as the pmaddubsw multiplier of (a, b) byte pairs.
-inline __m256i TapPair(int a, int b) { return _mm256_set1_epi16(static_cast<int16_t>((a & 0xFF) | (b << 8))); }
 
 // a * ta + b * tb for the 32 byte pairs of a and b, as the low and the high unpacked halves.
 struct PairSums {
