@@ -205,12 +205,25 @@ constexpr BgrMasks MakeBgrMasks() {
 }
 constexpr BgrMasks kBgrMasks = MakeBgrMasks();
 
+// The same masks for both 128-bit lanes, read as memory operands of the 32-pixel kernel.
+struct alignas(32) WideBgrMasks {
+  int8_t m[3][3][32];
+};
+constexpr WideBgrMasks MakeWideBgrMasks() {
+  WideBgrMasks masks{};
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 32; ++j) masks.m[k][c][j] = kBgrMasks.m[k][c][j % 16];
+  return masks;
+}
+constexpr WideBgrMasks kWideBgrMasks = MakeWideBgrMasks();
+
 inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
 
 // The colour constants of one matrix, as Convert16 uses them.
 struct BgrConstants {
   __m256i lumaAndCbu, lumaAndCrv, lumaAndCgu, cgvAndRound;  // pmaddwd pairs
-  int cbuHigh, crvHigh, cguHigh, cgvHigh;                   // multiples of 65536
+  __m256i cbuHigh, crvHigh, cguHigh, cgvHigh;               // multiples of 65536
 };
 
 inline BgrConstants MakeBgrConstants(const YuvToRgbCoefficients& matrix) {
@@ -218,7 +231,7 @@ inline BgrConstants MakeBgrConstants(const YuvToRgbCoefficients& matrix) {
   return {_mm256_set1_epi32(WordPair(kLumaLow, m.cbu.low)), _mm256_set1_epi32(WordPair(kLumaLow, m.crv.low)),
           _mm256_set1_epi32(WordPair(kLumaLow, m.cgu.low)),
           _mm256_set1_epi32(WordPair(m.cgv.low, 256)),  // v * low + 128 * 256: the rounding of green
-          m.cbu.high, m.crv.high, m.cgu.high, m.cgv.high};
+          Set16(m.cbu.high), Set16(m.crv.high), Set16(m.cgu.high), Set16(m.cgv.high)};
 }
 
 // Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: yy = Y - 16, u = Cb - 128,
@@ -238,9 +251,10 @@ inline void Convert16(__m256i yy, __m256i u, __m256i v, const BgrConstants& k, _
            _mm256_add_epi32(_mm256_madd_epi16(yv1, k.lumaAndCrv), round));
   g = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, k.lumaAndCgu), _mm256_madd_epi16(v0, k.cgvAndRound)),
            _mm256_add_epi32(_mm256_madd_epi16(yu1, k.lumaAndCgu), _mm256_madd_epi16(v1, k.cgvAndRound)));
-  b = _mm256_add_epi16(b, _mm256_add_epi16(yy, Mul(u, k.cbuHigh)));
-  r = _mm256_add_epi16(r, _mm256_add_epi16(yy, Mul(v, k.crvHigh)));
-  g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(Mul(u, k.cguHigh), Mul(v, k.cgvHigh))));
+  b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_mullo_epi16(u, k.cbuHigh)));
+  r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_mullo_epi16(v, k.crvHigh)));
+  g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(_mm256_mullo_epi16(u, k.cguHigh),
+                                                                _mm256_mullo_epi16(v, k.cgvHigh))));
 }
 
 void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
@@ -278,10 +292,6 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
     BgrRow16(y, cb, cr, out, width, k);
     return;
   }
-  __m256i masks[3][3];
-  for (int j = 0; j < 3; ++j)
-    for (int c = 0; c < 3; ++c)
-      masks[j][c] = _mm256_broadcastsi128_si256(Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c])));
   const __m256i zero = _mm256_setzero_si256(), c16 = Set16(16), c128 = Set16(128);
   ForEachStep<2 * kStep>(width, [&](int x) {
     const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
@@ -291,12 +301,12 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
     Convert16(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16), _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
               _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
     const __m256i planes[3] = {_mm256_packus_epi16(bLo, bHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(rLo, rHi)};
-    __m256i parts[3];
-    for (int j = 0; j < 3; ++j) {
-      parts[j] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], masks[j][0]),
-                                                 _mm256_shuffle_epi8(planes[1], masks[j][1])),
-                                 _mm256_shuffle_epi8(planes[2], masks[j][2]));
-    }
+    auto part = [&](int j) {
+      auto mask = [j](int c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideBgrMasks.m[j][c])); };
+      return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], mask(0)), _mm256_shuffle_epi8(planes[1], mask(1))),
+                             _mm256_shuffle_epi8(planes[2], mask(2)));
+    };
+    const __m256i parts[3] = {part(0), part(1), part(2)};
     uint8_t* const o = out + 3 * x;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
