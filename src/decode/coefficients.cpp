@@ -17,6 +17,31 @@ namespace {
 // otherwise ExactBits gives the ring reader's results read by read (see slice_reader.h).
 constexpr int64_t kFastBlockBytes = 256;
 
+// A run/level code as a block decoder reads it: the run, the level's magnitude and sign, or a
+// marker in `run` (kDctEndOfBlock, kDctEscape: the code is consumed; kDctNoCode: nothing is).
+struct CoefficientCode {
+  uint32_t run;
+  int32_t magnitude;
+  bool negative;
+};
+
+// The set of tables one coefficient is read from: a 16-bit peek table and its signed 11-bit twin.
+struct DctTables {
+  const DctShortCodes* codes;
+  const DctSignedCodes* signedCodes;
+};
+constexpr DctTables kB14Tables{&kDctB14Codes, &kDctB14SignedCodes};
+constexpr DctTables kB14FirstTables{&kDctB14FirstCodes, &kDctB14FirstSignedCodes};
+constexpr DctTables kB15Tables{&kDctB15Codes, &kDctB15SignedCodes};
+
+// The coefficient code for a 16-bit peek v in `table` (kDctB14Codes, kDctB14FirstCodes or
+// kDctB15Codes); run kDctNoCode when v < 16.
+inline DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
+  const uint32_t index = v >> (16 - kDctShortBits);
+  if (index >= kDctLongCodeIndices) return table.entry[index];
+  return kDctLongCodes.entry[v];
+}
+
 // Reads through the decoder's reader, with every end-of-data rule.
 class ExactBits {
  public:
@@ -27,41 +52,56 @@ class ExactBits {
   uint32_t Get(uint32_t n) { return in_.GetBits(n); }
   void Finish() {}
 
+  // A 16-bit peek, the code flushed, then the sign bit read on its own: each read with its own
+  // end-of-data rule.
+  CoefficientCode ReadCode(const DctTables& tables) {
+    const DctCode code = LookupCode(Show(16), *tables.codes);
+    if (code.run < kDctEndOfBlock) {
+      Flush(code.length);
+      const bool negative = Get(1) != 0;
+      return CoefficientCode{code.run, code.level, negative};
+    }
+    if (code.run != kDctNoCode) Flush(code.length);
+    return CoefficientCode{code.run, 0, false};
+  }
+
  private:
   CSliceReader& in_;
 };
 
-// Reads a copy of the reader kept in registers; Begin makes the 28 bits of the longest coefficient
-// available, so that Show, Flush and Get are shifts.
+// Reads a copy of the reader kept in registers. Begin makes 32 bits available, more than the DC
+// size and differential (at most 10 + 11 bits) or one coefficient (at most 6 + 6 + 16 bits) take,
+// so that Show, Flush and Get that follow are shifts.
 class FastBits {
  public:
   explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
   void Begin() { in_.FillFast(32); }
-  uint32_t Show(uint32_t n) {
-    in_.FillFast(n);
-    return in_.Peek(n);
-  }
+  uint32_t Show(uint32_t n) { return in_.Peek(n); }
   void Flush(uint32_t n) { in_.Consume(n); }
   uint32_t Get(uint32_t n) {
-    in_.FillFast(n);
     const uint32_t value = in_.Peek(n);
     in_.Consume(n);
     return value;
   }
   void Finish() { owner_ = in_; }
 
+  // One 11-bit lookup takes a short code with its sign bit; codes of 12 to 16 bits read on.
+  CoefficientCode ReadCode(const DctTables& tables) {
+    const DctCode code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
+    if (code.run != kDctNoCode) {
+      in_.Consume(code.length);
+      return CoefficientCode{code.run, code.level, code.negative != 0};
+    }
+    const DctCode tail = kDctLongCodes.entry[in_.Peek(16)];
+    if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, false};
+    in_.Consume(tail.length);
+    return CoefficientCode{tail.run, tail.level, Get(1) != 0};
+  }
+
  private:
   CSliceReader& owner_;
   CSliceReader in_;
 };
-
-// The coefficient code for a 16-bit peek v in `table` (kDctB14Codes, kDctB14FirstCodes or
-// kDctB15Codes); run kDctNoCode when v < 16.
-inline DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
-  const uint32_t index = v >> (16 - kDctShortBits);
-  if (index >= kDctLongCodeIndices) return table.entry[index];
-  return kDctLongCodes.entry[v];
-}
 
 // The next n (1..16) bits, consumed. Unlike GetBits it keeps the padded value when the field runs
 // past the end of the data, as every peek does.
@@ -81,24 +121,20 @@ inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<u
 // leaves the block as it is.
 template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
-  const DctShortCodes* table = n == 0 ? &kDctB14FirstCodes : &kDctB14Codes;
+  const DctTables* tables = n == 0 ? &kB14FirstTables : &kB14Tables;
   for (;;) {
     in.Begin();
-    const DctCode code = LookupCode(in.Show(16), *table);
-    table = &kDctB14Codes;
-    int32_t magnitude;
-    bool negative;
+    const CoefficientCode code = in.ReadCode(*tables);
+    tables = &kB14Tables;
+    int32_t magnitude = code.magnitude;
+    bool negative = code.negative;
     if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
-      in.Flush(code.length);
       n += code.run;
-      magnitude = code.level;
-      negative = in.Get(1) != 0;
     } else {
       if (code.run == kDctNoCode) {
         faultFlag = 1;
         return;
       }
-      in.Flush(code.length);
       if (code.run == kDctEndOfBlock) return;
       // Escape: 6-bit run, then an 8-bit level, or 16 bits for |level| 128..255.
       n += in.Get(6);
@@ -137,30 +173,26 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
 // ISO/IEC 13818-2 7.2.2 and 7.4: run/level pairs of one block from index n on, with the 12-bit
 // escape, dequantised by `dequant` (magnitude, raster position) -> value >= 0, saturated (7.4.3)
 // and mismatch-controlled (7.4.4). `sum` enters holding the block's value so far (the intra DC).
-// `table` is kDctB14Codes or kDctB15Codes; a non-intra block (n = 0) reads its first code from
-// kDctB14FirstCodes. Without Store it reads the same bits and sets the same faults, and leaves the
+// `tables` is kB14Tables or kB15Tables; a non-intra block (n = 0) reads its first code from
+// kB14FirstTables. Without Store it reads the same bits and sets the same faults, and leaves the
 // block as it is.
 template <bool Store, typename Bits, typename Dequant>
-void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* block, const uint8_t* scan,
+void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
-  const DctShortCodes* codes = n == 0 ? &kDctB14FirstCodes : &table;
+  const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
   for (;;) {
     in.Begin();
-    const DctCode code = LookupCode(in.Show(16), *codes);
-    codes = &table;
-    int32_t magnitude;
-    bool negative;
+    const CoefficientCode code = in.ReadCode(*codes);
+    codes = &tables;
+    int32_t magnitude = code.magnitude;
+    bool negative = code.negative;
     if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
-      in.Flush(code.length);
       n += code.run;
-      magnitude = code.level;
-      negative = in.Get(1) != 0;
     } else {
       if (code.run == kDctNoCode) {
         faultFlag = 1;
         return;
       }
-      in.Flush(code.length);
       if (code.run == kDctEndOfBlock) break;
       // Escape: 6-bit run, 12-bit signed level.
       n += in.Get(6);
@@ -182,7 +214,10 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
     }
     const int j = scan[n];
     const int32_t value = dequant(magnitude, j);
-    const int32_t stored = negative ? (value > 2048 ? -2048 : -value) : (value > 2047 ? 2047 : value);
+    // Saturation to -2048..2047 (7.4.3), then the sign.
+    const int32_t limit = negative ? 2048 : 2047;
+    const int32_t saturated = value < limit ? value : limit;
+    const int32_t stored = negative ? -saturated : saturated;
     block[j] = static_cast<int16_t>(stored);
     sum += stored;
     ++n;
@@ -195,6 +230,7 @@ void DecodeMpeg2Coefficients(Bits& in, const DctShortCodes& table, int16_t* bloc
 // and as `longBits` (9 luminance, 10 chrominance) after the prefix 11111, as the split tables read it.
 template <typename Bits, typename Codes>
 inline int16_t DcDifferential(Bits& in, const Codes& codes, uint32_t longBits) {
+  in.Begin();
   const uint32_t c = in.Show(5);
   const DcSizeCode code = c < 31 ? codes.entry[c << (longBits - 5)] : codes.entry[in.Show(longBits)];
   in.Flush(code.length);
@@ -307,7 +343,7 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const auto dequant = [scale, weights](int32_t magnitude, int j) {
     return (magnitude * scale * weights[j]) >> 4;
   };
-  const DctShortCodes& table = first.intra_vlc_format != 0 ? kDctB15Codes : kDctB14Codes;
+  const DctTables& table = first.intra_vlc_format != 0 ? kB15Tables : kB14Tables;
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
   const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
@@ -348,9 +384,9 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
     };
     if (parse) {
-      DecodeMpeg2Coefficients<false>(in, kDctB14Codes, block, scan, 0, 0, fault, dequant);
+      DecodeMpeg2Coefficients<false>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
     } else {
-      DecodeMpeg2Coefficients<true>(in, kDctB14Codes, block, scan, 0, 0, fault, dequant);
+      DecodeMpeg2Coefficients<true>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
     }
   });
 }

@@ -216,6 +216,21 @@ constexpr DctShortCodes BuildShortCodes(bool tableOne, bool firstCoefficient) {
   return t;
 }
 
+// The 11-bit table of `codes`: index k is the 10-bit index k >> 1 and one more bit, which is the
+// sign bit of a run/level code of 10 bits; shorter codes find theirs further up in k.
+constexpr DctSignedCodes BuildSignedCodes(const DctShortCodes& codes) {
+  DctSignedCodes t{};
+  for (uint32_t k = 0; k < (1u << kDctSignedBits); ++k) {
+    DctCode e = codes.entry[k >> 1];
+    if (e.run < kDctEndOfBlock) {
+      e.negative = static_cast<uint8_t>((k >> (kDctSignedBits - 1 - e.length)) & 1);
+      e.length = static_cast<uint8_t>(e.length + 1);
+    }
+    t.entry[k] = e;
+  }
+  return t;
+}
+
 constexpr DctLongCodes BuildLongCodes() {
   DctLongCodes t{};
   for (uint32_t v = 0; v < 512; ++v) {
@@ -242,5 +257,8 @@ constexpr DctShortCodes kDctB14Codes = BuildShortCodes(false, false);
 constexpr DctShortCodes kDctB14FirstCodes = BuildShortCodes(false, true);
 constexpr DctShortCodes kDctB15Codes = BuildShortCodes(true, false);
 constexpr DctLongCodes kDctLongCodes = BuildLongCodes();
+constexpr DctSignedCodes kDctB14SignedCodes = BuildSignedCodes(kDctB14Codes);
+constexpr DctSignedCodes kDctB14FirstSignedCodes = BuildSignedCodes(kDctB14FirstCodes);
+constexpr DctSignedCodes kDctB15SignedCodes = BuildSignedCodes(kDctB15Codes);
 
 }  // namespace framelift

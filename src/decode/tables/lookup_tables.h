@@ -19,8 +19,8 @@ constexpr uint8_t kDctNoCode = 66;
 struct DctCode {
   uint8_t run;     // zero coefficients before this one, or a marker
   uint8_t level;   // magnitude; the sign bit follows the code
-  uint8_t length;  // code length in bits, without the sign bit
-  uint8_t unused;  // pads an entry to one 32-bit load
+  uint8_t length;    // code length in bits, without the sign bit (with it in the signed tables)
+  uint8_t negative;  // the sign bit of the code in the signed tables, else 0
 };
 
 struct DctShortCodes {
@@ -37,6 +37,19 @@ extern const DctShortCodes kDctB14Codes;
 extern const DctShortCodes kDctB14FirstCodes;
 extern const DctShortCodes kDctB15Codes;
 extern const DctLongCodes kDctLongCodes;
+
+// The same three tables indexed by the next 11 bits, the sign bit folded in: every code of up to
+// 10 bits followed by its sign bit is one entry, whose `length` counts the sign bit and whose
+// `negative` is that bit. End of block and escape keep their own length; indices below
+// kDctSignedLongIndices (seven or more leading zeros) hold kDctNoCode and continue in kDctLongCodes.
+constexpr int kDctSignedBits = kDctShortBits + 1;
+constexpr uint32_t kDctSignedLongIndices = kDctLongCodeIndices * 2;
+struct DctSignedCodes {
+  DctCode entry[1 << kDctSignedBits];
+};
+extern const DctSignedCodes kDctB14SignedCodes;
+extern const DctSignedCodes kDctB14FirstSignedCodes;
+extern const DctSignedCodes kDctB15SignedCodes;
 
 // --- Tables B-12 and B-13 dct_dc_size, indexed by the next 9 (luminance) or 10 (chrominance) bits.
 struct DcSizeCode {
