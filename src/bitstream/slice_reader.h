@@ -96,6 +96,9 @@ class CSliceReader {
   void FillFast(uint32_t n) {
     if (count_ < static_cast<int32_t>(n)) LoadEight();
   }
+  // Makes at least 56 bits available, whatever is loaded (Available() >= 0), for a caller that knows
+  // at least 8 bytes follow the cache; needs no test, so that it costs no branch.
+  void TopUp() { LoadEight(); }
   // The ring reader's end-of-data rule: only a good status becomes 0.
   void MarkEnd() {
     if (status_ == kOk) status_ = kEnd;
@@ -129,7 +132,8 @@ class CSliceReader {
     RefillTail();
   }
 
-  // count_ is 0..56 here; afterwards 57..63.
+  // count_ is 0..63 here; afterwards 56..63. The bytes at next_ continue the loaded bits, and the
+  // cache bits below them are zero or the same stream bits, so OR-ing them in is exact.
   void LoadEight() {
     cache_ |= LoadBigEndian(next_) >> count_;
     next_ += (63 - count_) >> 3;

@@ -46,7 +46,7 @@ inline DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
 class ExactBits {
  public:
   explicit ExactBits(CSliceReader& in) : in_(in) {}
-  void Begin() {}  // start of a coefficient
+  void Begin() {}  // before a DC differential or the first coefficient
   uint32_t Show(uint32_t n) { return in_.ShowBits(n); }
   void Flush(uint32_t n) { in_.FlushBits(n); }
   uint32_t Get(uint32_t n) { return in_.GetBits(n); }
@@ -70,8 +70,9 @@ class ExactBits {
 };
 
 // Reads a copy of the reader kept in registers. Begin makes 32 bits available, more than the DC
-// size and differential (at most 10 + 11 bits) or one coefficient (at most 6 + 6 + 16 bits) take,
-// so that Show, Flush and Get that follow are shifts.
+// size and differential (at most 10 + 11 bits) take, so that the Show, Flush and Get that follow are
+// shifts. ReadCode keeps at least 28 bits available after each code for what a coefficient reads
+// after it (at most 6 + 6 + 16 bits of an escape).
 class FastBits {
  public:
   explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
@@ -86,11 +87,17 @@ class FastBits {
   void Finish() { owner_ = in_; }
 
   // One 11-bit lookup takes a short code with its sign bit; codes of 12 to 16 bits read on.
+  // At least 28 bits are available on entry (after Begin, or after the previous coefficient). The
+  // cache is topped up on every code, without a test: the lookup is taken from the cache as it
+  // was, so the load waits for nothing, and the code is consumed from the topped-up cache, which
+  // then holds at least 56 - 17 bits.
   CoefficientCode ReadCode(const DctTables& tables) {
-    const DctCode code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
-    if (code.run != kDctNoCode) {
-      in_.Consume(code.length);
-      return CoefficientCode{code.run, code.level, code.negative != 0};
+    const uint32_t code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
+    in_.TopUp();
+    const uint32_t run = DctPackedRun(code);
+    if (run != kDctNoCode) {
+      in_.Consume(DctPackedLength(code));
+      return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedNegative(code) != 0};
     }
     const DctCode tail = kDctLongCodes.entry[in_.Peek(16)];
     if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, false};
@@ -122,8 +129,8 @@ inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<u
 template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* tables = n == 0 ? &kB14FirstTables : &kB14Tables;
+  in.Begin();
   for (;;) {
-    in.Begin();
     const CoefficientCode code = in.ReadCode(*tables);
     tables = &kB14Tables;
     int32_t magnitude = code.magnitude;
@@ -180,8 +187,8 @@ template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
+  in.Begin();
   for (;;) {
-    in.Begin();
     const CoefficientCode code = in.ReadCode(*codes);
     codes = &tables;
     int32_t magnitude = code.magnitude;
@@ -215,9 +222,10 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
     const int j = scan[n];
     const int32_t value = dequant(magnitude, j);
     // Saturation to -2048..2047 (7.4.3), then the sign.
-    const int32_t limit = negative ? 2048 : 2047;
+    const int32_t sign = negative ? 1 : 0;
+    const int32_t limit = 2047 + sign;
     const int32_t saturated = value < limit ? value : limit;
-    const int32_t stored = negative ? -saturated : saturated;
+    const int32_t stored = (saturated ^ -sign) + sign;
     block[j] = static_cast<int16_t>(stored);
     sum += stored;
     ++n;

@@ -221,12 +221,13 @@ constexpr DctShortCodes BuildShortCodes(bool tableOne, bool firstCoefficient) {
 constexpr DctSignedCodes BuildSignedCodes(const DctShortCodes& codes) {
   DctSignedCodes t{};
   for (uint32_t k = 0; k < (1u << kDctSignedBits); ++k) {
-    DctCode e = codes.entry[k >> 1];
+    const DctCode e = codes.entry[k >> 1];
     if (e.run < kDctEndOfBlock) {
-      e.negative = static_cast<uint8_t>((k >> (kDctSignedBits - 1 - e.length)) & 1);
-      e.length = static_cast<uint8_t>(e.length + 1);
+      const uint32_t negative = (k >> (kDctSignedBits - 1 - e.length)) & 1;
+      t.entry[k] = PackDctCode(e.run, e.level, e.length + 1u, negative);
+    } else {
+      t.entry[k] = PackDctCode(e.run, e.level, e.length, 0);
     }
-    t.entry[k] = e;
   }
   return t;
 }

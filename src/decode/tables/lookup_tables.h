@@ -19,8 +19,8 @@ constexpr uint8_t kDctNoCode = 66;
 struct DctCode {
   uint8_t run;     // zero coefficients before this one, or a marker
   uint8_t level;   // magnitude; the sign bit follows the code
-  uint8_t length;    // code length in bits, without the sign bit (with it in the signed tables)
-  uint8_t negative;  // the sign bit of the code in the signed tables, else 0
+  uint8_t length;  // code length in bits, without the sign bit
+  uint8_t unused;  // pads an entry to one 32-bit load
 };
 
 struct DctShortCodes {
@@ -39,13 +39,21 @@ extern const DctShortCodes kDctB15Codes;
 extern const DctLongCodes kDctLongCodes;
 
 // The same three tables indexed by the next 11 bits, the sign bit folded in: every code of up to
-// 10 bits followed by its sign bit is one entry, whose `length` counts the sign bit and whose
-// `negative` is that bit. End of block and escape keep their own length; indices below
-// kDctSignedLongIndices (seven or more leading zeros) hold kDctNoCode and continue in kDctLongCodes.
+// 10 bits followed by its sign bit is one entry, whose length counts the sign bit. End of block and
+// escape keep their own length; indices below kDctSignedLongIndices (seven or more leading zeros)
+// hold kDctNoCode and continue in kDctLongCodes. An entry is packed in 32 bits so that the reader
+// shifts by it as loaded: bits 0..5 length, 8..15 run or marker, 16..23 level, 24 the sign bit.
 constexpr int kDctSignedBits = kDctShortBits + 1;
 constexpr uint32_t kDctSignedLongIndices = kDctLongCodeIndices * 2;
+constexpr uint32_t PackDctCode(uint32_t run, uint32_t level, uint32_t length, uint32_t negative) {
+  return length | run << 8 | level << 16 | negative << 24;
+}
+constexpr uint32_t DctPackedLength(uint32_t e) { return e & 63; }
+constexpr uint32_t DctPackedRun(uint32_t e) { return (e >> 8) & 0xFF; }
+constexpr uint32_t DctPackedLevel(uint32_t e) { return (e >> 16) & 0xFF; }
+constexpr uint32_t DctPackedNegative(uint32_t e) { return e >> 24; }
 struct DctSignedCodes {
-  DctCode entry[1 << kDctSignedBits];
+  uint32_t entry[1 << kDctSignedBits];
 };
 extern const DctSignedCodes kDctB14SignedCodes;
 extern const DctSignedCodes kDctB14FirstSignedCodes;
