@@ -1,5 +1,7 @@
 // Block layer of CPictureDecoder: DC differentials, run/level decoding and inverse quantisation
 // (ISO/IEC 13818-2 7.2 and 7.4, ISO/IEC 11172-2 2.4.3.7 and 2.4.4).
+#include <type_traits>
+
 #include "bitstream/slice_reader.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
@@ -22,7 +24,7 @@ constexpr int64_t kFastBlockBytes = 256;
 struct CoefficientCode {
   uint32_t run;
   int32_t magnitude;
-  bool negative;
+  int32_t signMask;  // -1 for a negative level, else 0
 };
 
 // The set of tables one coefficient is read from: a 16-bit peek table and its signed 11-bit twin.
@@ -50,29 +52,39 @@ class ExactBits {
   uint32_t Show(uint32_t n) { return in_.ShowBits(n); }
   void Flush(uint32_t n) { in_.FlushBits(n); }
   uint32_t Get(uint32_t n) { return in_.GetBits(n); }
+  void AfterEscape() {}
   void Finish() {}
 
   // A 16-bit peek, the code flushed, then the sign bit read on its own: each read with its own
   // end-of-data rule.
+  template <bool TopUp>
   CoefficientCode ReadCode(const DctTables& tables) {
     const DctCode code = LookupCode(Show(16), *tables.codes);
     if (code.run < kDctEndOfBlock) {
       Flush(code.length);
-      const bool negative = Get(1) != 0;
-      return CoefficientCode{code.run, code.level, negative};
+      const int32_t signMask = -static_cast<int32_t>(Get(1));
+      return CoefficientCode{code.run, code.level, signMask};
     }
     if (code.run != kDctNoCode) Flush(code.length);
-    return CoefficientCode{code.run, 0, false};
+    return CoefficientCode{code.run, 0, 0};
   }
 
  private:
   CSliceReader& in_;
 };
 
-// Reads a copy of the reader kept in registers. Begin makes 32 bits available, more than the DC
-// size and differential (at most 10 + 11 bits) take, so that the Show, Flush and Get that follow are
-// shifts. ReadCode keeps at least 28 bits available after each code for what a coefficient reads
-// after it (at most 6 + 6 + 16 bits of an escape).
+// Reads a copy of the reader kept in registers, in steps that need no end test and, mostly, no
+// refill test. Begin makes 32 bits available, more than the DC size and differential (at most
+// 10 + 11 bits) take, so that the Show, Flush and Get that follow are shifts.
+//
+// The coefficient loop alternates ReadCode<true> and ReadCode<false>. Each needs at least 11 bits
+// on entry, and then makes available what the rest of its coefficient reads (at most 6 + 6 + 16
+// bits of an escape; an escape is always followed by AfterEscape):
+//   - ReadCode<true> takes its lookup from the cache as it is, then tops the cache up to 56 bits
+//     without a test, off the chain from one lookup to the next; its code (at most 16 + 1 bits, an
+//     escape 6) leaves at least 39 bits, an escape's fields and AfterEscape at least 56;
+//   - ReadCode<false> therefore starts with at least 39 bits (28 would do) and leaves at least
+//     28 - 17 = 11, or 56 after an escape.
 class FastBits {
  public:
   explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
@@ -84,25 +96,27 @@ class FastBits {
     in_.Consume(n);
     return value;
   }
+  void AfterEscape() { in_.TopUp(); }
   void Finish() { owner_ = in_; }
 
   // One 11-bit lookup takes a short code with its sign bit; codes of 12 to 16 bits read on.
-  // At least 28 bits are available on entry (after Begin, or after the previous coefficient). The
-  // cache is topped up on every code, without a test: the lookup is taken from the cache as it
-  // was, so the load waits for nothing, and the code is consumed from the topped-up cache, which
-  // then holds at least 56 - 17 bits.
+  template <bool TopUp>
   CoefficientCode ReadCode(const DctTables& tables) {
     const uint32_t code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
-    in_.TopUp();
+    if (TopUp) in_.TopUp();
     const uint32_t run = DctPackedRun(code);
-    if (run != kDctNoCode) {
+    if (run < kDctEndOfBlock) {
       in_.Consume(DctPackedLength(code));
-      return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedNegative(code) != 0};
+      return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedSignMask(code)};
+    }
+    if (run != kDctNoCode) {  // end of block, escape
+      in_.Consume(DctPackedLength(code));
+      return CoefficientCode{run, 0, 0};
     }
     const DctCode tail = kDctLongCodes.entry[in_.Peek(16)];
-    if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, false};
+    if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, 0};
     in_.Consume(tail.length);
-    return CoefficientCode{tail.run, tail.level, Get(1) != 0};
+    return CoefficientCode{tail.run, tail.level, -static_cast<int32_t>(Get(1))};
   }
 
  private:
@@ -121,6 +135,21 @@ inline uint32_t GetPadded(Bits& in, uint32_t n) {
 
 inline int16_t Wrap16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
+// How one coefficient step of a block ended.
+enum class Step { kNext, kEndOfBlock, kFault };
+
+// Runs `step` (std::true_type / std::false_type: the top-up of FastBits::ReadCode) alternately until
+// the block ends, and returns how it ended.
+template <typename StepFunction>
+inline Step RunSteps(StepFunction step) {
+  for (;;) {
+    Step s = step(std::true_type{});
+    if (s != Step::kNext) return s;
+    s = step(std::false_type{});
+    if (s != Step::kNext) return s;
+  }
+}
+
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
 // `dequant` (magnitude, raster position) -> value >= 0, made odd towards zero and saturated to
 // -2048..2047. A non-intra block starts at n = 0 and reads its first code from kDctB14FirstCodes.
@@ -130,19 +159,16 @@ template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* tables = n == 0 ? &kB14FirstTables : &kB14Tables;
   in.Begin();
-  for (;;) {
-    const CoefficientCode code = in.ReadCode(*tables);
+  const Step end = RunSteps([&](auto topUp) {
+    const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*tables);
     tables = &kB14Tables;
     int32_t magnitude = code.magnitude;
-    bool negative = code.negative;
+    bool negative = code.signMask != 0;
     if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
       n += code.run;
     } else {
-      if (code.run == kDctNoCode) {
-        faultFlag = 1;
-        return;
-      }
-      if (code.run == kDctEndOfBlock) return;
+      if (code.run == kDctNoCode) return Step::kFault;
+      if (code.run == kDctEndOfBlock) return Step::kEndOfBlock;
       // Escape: 6-bit run, then an 8-bit level, or 16 bits for |level| 128..255.
       n += in.Get(6);
       int32_t level = static_cast<int32_t>(in.Get(8));
@@ -153,28 +179,26 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
       } else if (level > 128) {
         level -= 256;
       }
+      in.AfterEscape();
       negative = level < 0;
       magnitude = negative ? -level : level;
     }
     // n is at most 63 + 63 here, so this also bounds every write below.
-    if (n >= 64) {
-      faultFlag = 1;
-      return;
-    }
-    if (!Store) {
-      ++n;
-      continue;
-    }
-    const int j = zigzagScan[n];
-    int32_t value = dequant(magnitude, j);
-    if (value != 0) value = (value - 1) | 1;  // oddification, towards zero
-    if (negative) {
-      block[j] = static_cast<int16_t>(value > 2048 ? -2048 : -value);
-    } else {
-      block[j] = static_cast<int16_t>(value > 2047 ? 2047 : value);
+    if (n >= 64) return Step::kFault;
+    if (Store) {
+      const int j = zigzagScan[n];
+      int32_t value = dequant(magnitude, j);
+      if (value != 0) value = (value - 1) | 1;  // oddification, towards zero
+      if (negative) {
+        block[j] = static_cast<int16_t>(value > 2048 ? -2048 : -value);
+      } else {
+        block[j] = static_cast<int16_t>(value > 2047 ? 2047 : value);
+      }
     }
     ++n;
-  }
+    return Step::kNext;
+  });
+  if (end == Step::kFault) faultFlag = 1;
 }
 
 // ISO/IEC 13818-2 7.2.2 and 7.4: run/level pairs of one block from index n on, with the 12-bit
@@ -188,47 +212,41 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
   in.Begin();
-  for (;;) {
-    const CoefficientCode code = in.ReadCode(*codes);
+  const Step end = RunSteps([&](auto topUp) {
+    const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
     codes = &tables;
     int32_t magnitude = code.magnitude;
-    bool negative = code.negative;
+    int32_t signMask = code.signMask;
     if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
       n += code.run;
     } else {
-      if (code.run == kDctNoCode) {
-        faultFlag = 1;
-        return;
-      }
-      if (code.run == kDctEndOfBlock) break;
+      if (code.run == kDctNoCode) return Step::kFault;
+      if (code.run == kDctEndOfBlock) return Step::kEndOfBlock;
       // Escape: 6-bit run, 12-bit signed level.
       n += in.Get(6);
       const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
-      if ((x & 2047) == 0) {  // 0 and -2048 are forbidden signed_level values
-        faultFlag = 1;
-        return;
-      }
-      negative = x >= 2048;
-      magnitude = negative ? 4096 - x : x;
+      in.AfterEscape();
+      if ((x & 2047) == 0) return Step::kFault;  // 0 and -2048 are forbidden signed_level values
+      signMask = x >= 2048 ? -1 : 0;
+      magnitude = x >= 2048 ? 4096 - x : x;
     }
-    if (n >= 64) {
-      faultFlag = 1;
-      return;
+    if (n >= 64) return Step::kFault;
+    if (Store) {
+      const int j = scan[n];
+      const int32_t value = dequant(magnitude, j);
+      // Saturation to -2048..2047 (7.4.3), then the sign.
+      const int32_t limit = 2047 - signMask;
+      const int32_t saturated = value < limit ? value : limit;
+      const int32_t stored = (saturated ^ signMask) - signMask;
+      block[j] = static_cast<int16_t>(stored);
+      sum += stored;
     }
-    if (!Store) {
-      ++n;
-      continue;
-    }
-    const int j = scan[n];
-    const int32_t value = dequant(magnitude, j);
-    // Saturation to -2048..2047 (7.4.3), then the sign.
-    const int32_t sign = negative ? 1 : 0;
-    const int32_t limit = 2047 + sign;
-    const int32_t saturated = value < limit ? value : limit;
-    const int32_t stored = (saturated ^ -sign) + sign;
-    block[j] = static_cast<int16_t>(stored);
-    sum += stored;
     ++n;
+    return Step::kNext;
+  });
+  if (end == Step::kFault) {
+    faultFlag = 1;
+    return;
   }
   // An even sum toggles the lowest bit of the last coefficient.
   if (Store && (sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);

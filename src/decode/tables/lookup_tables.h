@@ -42,16 +42,18 @@ extern const DctLongCodes kDctLongCodes;
 // 10 bits followed by its sign bit is one entry, whose length counts the sign bit. End of block and
 // escape keep their own length; indices below kDctSignedLongIndices (seven or more leading zeros)
 // hold kDctNoCode and continue in kDctLongCodes. An entry is packed in 32 bits so that the reader
-// shifts by it as loaded: bits 0..5 length, 8..15 run or marker, 16..23 level, 24 the sign bit.
+// shifts by it as loaded: bits 0..5 length, 8..15 run or marker, 16..23 level, 24..31 the sign
+// bit repeated (0xFF for a negative level), so that an arithmetic shift makes the sign mask.
 constexpr int kDctSignedBits = kDctShortBits + 1;
 constexpr uint32_t kDctSignedLongIndices = kDctLongCodeIndices * 2;
 constexpr uint32_t PackDctCode(uint32_t run, uint32_t level, uint32_t length, uint32_t negative) {
-  return length | run << 8 | level << 16 | negative << 24;
+  return length | run << 8 | level << 16 | (negative != 0 ? 0xFFu << 24 : 0);
 }
 constexpr uint32_t DctPackedLength(uint32_t e) { return e & 63; }
 constexpr uint32_t DctPackedRun(uint32_t e) { return (e >> 8) & 0xFF; }
 constexpr uint32_t DctPackedLevel(uint32_t e) { return (e >> 16) & 0xFF; }
-constexpr uint32_t DctPackedNegative(uint32_t e) { return e >> 24; }
+// -1 for a negative level, else 0.
+constexpr int32_t DctPackedSignMask(uint32_t e) { return -static_cast<int32_t>(e >> 31); }
 struct DctSignedCodes {
   uint32_t entry[1 << kDctSignedBits];
 };
