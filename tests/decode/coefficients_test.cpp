@@ -51,9 +51,13 @@ class BlockBench {
     std::memset(headers.chroma_non_intra_quantiser_matrix, w, 64);
   }
 
-  // Reads `w` followed by the marker and padding; zeroes the blocks and the fault flag.
+  // Reads `w` followed by the marker and padding; zeroes the blocks and the fault flag. With
+  // farFromEnd the padding is long enough for the block decoders' path without end tests.
   void Feed(BitWriter w) {
     w.Bits(kMarker, 8).Bits(0, 32);
+    if (farFromEnd) {
+      for (int i = 0; i < 300; ++i) w.Bits(0, 8);
+    }
     Load(w.bytes());
   }
   void Load(const std::vector<uint8_t>& data) {
@@ -79,6 +83,7 @@ class BlockBench {
   MemFile file{};
   std::vector<uint8_t> bytes;
   DcPredictors dc;
+  bool farFromEnd = false;
 };
 
 // Expected block: the listed (raster position, value) pairs, all else zero.
@@ -143,14 +148,27 @@ const std::map<std::string, std::vector<CodeRow>>& CodeTables() {
   return tables;
 }
 
-class CoefficientsTest : public ::testing::Test {
+// Every case of the hand-built blocks runs twice: with the data ending just after the block (the
+// reads with every end-of-data rule) and far from the end (the reads without end tests).
+class CoefficientsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  CoefficientsTest() { bench.farFromEnd = GetParam(); }
+  BlockBench bench;
+};
+INSTANTIATE_TEST_SUITE_P(Reads, CoefficientsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FarFromTheEnd" : "NearTheEnd";
+                         });
+
+// Blocks at the very end of the data.
+class CoefficientsAtTheEndTest : public ::testing::Test {
  protected:
   BlockBench bench;
 };
 
 // --- DC differentials
 
-TEST_F(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
+TEST_P(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
   for (const bool luma : {true, false}) {
     const auto& rows = CodeTables().at(luma ? "B-12" : "B-13");
     ASSERT_EQ(rows.size(), 12u);
@@ -172,7 +190,7 @@ TEST_F(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
   }
 }
 
-TEST_F(CoefficientsTest, DcSizePrefixOfOnesAtTheEndOfTheDataStaysInsideTheTables) {
+TEST_F(CoefficientsAtTheEndTest, DcSizePrefixOfOnesAtTheEndOfTheDataStaysInsideTheTables) {
   // Only one byte left: the wider peek for 11111 finds no data and must not index outside the
   // long tables (run under AddressSanitizer to see it).
   for (const bool luma : {true, false}) {
@@ -218,17 +236,17 @@ void CheckEveryCode(BlockBench& bench, const char* table, bool mpeg2, bool table
   EXPECT_GT(checked, 200);  // the fixture was found and parsed
 }
 
-TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg2IntraBlocks) {
+TEST_P(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg2IntraBlocks) {
   CheckEveryCode(bench, "B-14", true, false);
 }
-TEST_F(CoefficientsTest, EveryCodeOfTableB15DecodesInMpeg2IntraBlocks) {
+TEST_P(CoefficientsTest, EveryCodeOfTableB15DecodesInMpeg2IntraBlocks) {
   CheckEveryCode(bench, "B-15", true, true);
 }
-TEST_F(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg1IntraBlocks) {
+TEST_P(CoefficientsTest, EveryCodeOfTableB14DecodesInMpeg1IntraBlocks) {
   CheckEveryCode(bench, "B-14", false, false);
 }
 
-TEST_F(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoefficient) {
+TEST_P(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoefficient) {
   // Weights 16, scale 1: a non-intra level 1 dequantises to 1 (MPEG-2: 3 * 16 >> 5; MPEG-1:
   // 3 * 16 >> 4 = 3).
   struct Case {
@@ -284,7 +302,7 @@ TEST_F(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoeffici
   }
 }
 
-TEST_F(CoefficientsTest, Mpeg1EscapeReadsRunAndOneOrTwoLevelBytes) {
+TEST_P(CoefficientsTest, Mpeg1EscapeReadsRunAndOneOrTwoLevelBytes) {
   // Intra, weights 8, scale 1: the value is the level, made odd towards zero.
   bench.Weights(8);
   struct Case {
@@ -316,7 +334,7 @@ TEST_F(CoefficientsTest, Mpeg1EscapeReadsRunAndOneOrTwoLevelBytes) {
   }
 }
 
-TEST_F(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
+TEST_P(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
   struct Case {
     const char* name;
     uint32_t level;  // 12-bit field
@@ -353,9 +371,62 @@ TEST_F(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
   }
 }
 
+// The longest coefficients back to back: pairs of escapes with their widest level fields (MPEG-1
+// 16 bits, MPEG-2 12), each pair followed by a 16-bit code or by a 10-bit one whose last bits
+// decide it, so that the reads take their most bits.
+TEST_P(CoefficientsTest, RunsOfTheLongestCodesDecode) {
+  struct Code {
+    const char* bits;  // without the sign bit
+    int run;
+    int mpeg2Value;  // the value stored for the positive level
+    int mpeg1Value;
+  };
+  const Code codes[] = {
+      {"0000 0000 0001 0000", 1, 18, 17},  // run 1 level 18, made odd in MPEG-1
+      {"0000 0010 10", 0, 7, 7},           // run 0 level 7
+  };
+  for (const bool mpeg2 : {true, false}) {
+    SCOPED_TRACE(mpeg2 ? "MPEG-2 non-intra" : "MPEG-1 intra");
+    // Weights 16 and scale 1 keep the MPEG-2 non-intra level; weights 8 the MPEG-1 intra one,
+    // which is then made odd.
+    bench.Weights(mpeg2 ? 16 : 8);
+    BitWriter w;
+    if (!mpeg2) w.Code(kLumaDcZero);
+    std::vector<int16_t> expected(64, 0);
+    uint32_t n = mpeg2 ? 0 : 1;
+    for (int i = 0; i < 20; ++i) {
+      const bool negative = (i & 2) != 0;
+      const int level = mpeg2 ? 1000 + 50 * i : 130 + 6 * i;  // MPEG-1: the 16-bit escape levels
+      w.Code(kEscape).Bits(0, 6);
+      if (mpeg2) {
+        w.Bits(static_cast<uint32_t>(negative ? 4096 - level : level), 12);
+      } else {
+        w.Bits(negative ? 0x80 : 0x00, 8).Bits(static_cast<uint32_t>(negative ? 256 - level : level), 8);
+      }
+      const int stored = mpeg2 ? level : level - 1;  // even MPEG-1 levels are made odd
+      expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -stored : stored);
+      ++n;
+      if (i % 2 == 0) continue;
+      const Code& c = codes[(i / 4) % 2];  // after pairs read in either order of steps
+      w.Code(c.bits).Bits(negative ? 1 : 0, 1);
+      n += static_cast<uint32_t>(c.run);
+      const int value = mpeg2 ? c.mpeg2Value : c.mpeg1Value;
+      expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -value : value);
+      ++n;
+    }
+    w.Code(kEobZero);
+    bench.Feed(w);
+    bench.dc = DcPredictors();
+    mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(Actual(bench.Block(0)), mpeg2 ? MismatchControlled(expected) : expected);
+    EXPECT_EQ(bench.Marker(), kMarker);
+  }
+}
+
 // --- Faults
 
-TEST_F(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
+TEST_P(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
   // Table B-14 "0000 0000 0001 1011s" is run 31, level 1.
   const std::string run31 = "0000 0000 0001 1011 0";
   struct Case {
@@ -405,14 +476,14 @@ TEST_F(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
   }
 }
 
-TEST_F(CoefficientsTest, BlockWithoutEndOfBlockAtTheEndOfTheDataFaults) {
+TEST_F(CoefficientsAtTheEndTest, BlockWithoutEndOfBlockAtTheEndOfTheDataFaults) {
   // The reader yields zeros past the end, which match no code.
   bench.Load({0x28, 0x00});  // Table B-14 "0010 1s": run 0 level 3, then zeros to the end
   bench.decoder.DecodeMpeg1NonIntraBlock(0);
   EXPECT_EQ(bench.decoder.faultFlag, 1);
 }
 
-TEST_F(CoefficientsTest, CodesInTheLastBytesOfTheDataDecode) {
+TEST_F(CoefficientsAtTheEndTest, CodesInTheLastBytesOfTheDataDecode) {
   // No byte follows the block: the peeks of 16 bits (and the 12-bit escape level, the DC fields)
   // reach past the end of the data, yet every code is whole.
   struct Case {
@@ -469,7 +540,7 @@ TEST_F(CoefficientsTest, CodesInTheLastBytesOfTheDataDecode) {
 
 // --- Inverse quantisation
 
-TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
+TEST_P(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
   struct Case {
     const char* name;
     bool mpeg2;
@@ -530,7 +601,7 @@ TEST_F(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
   }
 }
 
-TEST_F(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums) {
+TEST_P(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums) {
   // Non-intra, weights 16, scale 1: level m dequantises to m.
   struct Case {
     const char* name;
@@ -575,7 +646,7 @@ TEST_F(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums
 
 // --- DC prediction, precision, chroma blocks and scans
 
-TEST_F(CoefficientsTest, IntraDcAccumulatesThePredictorAndScalesByPrecision) {
+TEST_P(CoefficientsTest, IntraDcAccumulatesThePredictorAndScalesByPrecision) {
   for (int precision = 0; precision < 4; ++precision) {
     SCOPED_TRACE(precision);
     bench.headers.intra_dc_precision = static_cast<uint8_t>(precision);
@@ -591,7 +662,7 @@ TEST_F(CoefficientsTest, IntraDcAccumulatesThePredictorAndScalesByPrecision) {
   }
 }
 
-TEST_F(CoefficientsTest, Mpeg1DcPredictorsAndDPictures) {
+TEST_P(CoefficientsTest, Mpeg1DcPredictorsAndDPictures) {
   // Luma differential -1 (size 1, field 0), then Cb +2 (size 2, field 10), then Cr -3 (size 2, 00).
   bench.Feed(std::string("00 0") + kEobZero + "10 10" + kEobZero + "10 00" + kEobZero);
   bench.dc = {10, 20, 30};
@@ -615,7 +686,7 @@ TEST_F(CoefficientsTest, Mpeg1DcPredictorsAndDPictures) {
   EXPECT_EQ(bench.Marker(), kMarker);
 }
 
-TEST_F(CoefficientsTest, Mpeg2ChromaBlocksOf422UseTheirPredictorsAndChromaMatrices) {
+TEST_P(CoefficientsTest, Mpeg2ChromaBlocksOf422UseTheirPredictorsAndChromaMatrices) {
   bench.headers.chroma_format = 2;
   std::memset(bench.headers.chroma_intra_quantiser_matrix, 32, 64);
   std::memset(bench.headers.chroma_non_intra_quantiser_matrix, 48, 64);
@@ -647,7 +718,7 @@ TEST_F(CoefficientsTest, Mpeg2ChromaBlocksOf422UseTheirPredictorsAndChromaMatric
   EXPECT_EQ(bench.Block(4)[0], 3);
 }
 
-TEST_F(CoefficientsTest, AlternateScanAppliesToMpeg2Only) {
+TEST_P(CoefficientsTest, AlternateScanAppliesToMpeg2Only) {
   bench.headers.alternate_scan = 1;
   bench.Weights(16);
   // Intra: run 1 level 1 ("011") puts coefficient n = 2 at the scan's position 2.

@@ -56,6 +56,40 @@ TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
   ExpectSameCodes("B-14 first", kDctB14FirstCodes, false, kDctFirst);
 }
 
+// The signed 11-bit table against the split tables: every code of up to 10 bits with its sign bit
+// is one entry (length with the sign bit, the sign repeated in the top byte); end of block and
+// escape keep their length; peeks with seven or more leading zeros continue in kDctLongCodes.
+void ExpectSameSignedCodes(const char* what, const DctSignedCodes& table, bool tableOne, const DctCoefficientVlc* top) {
+  for (uint32_t k = 0; k < (1u << kDctSignedBits); ++k) {
+    SCOPED_TRACE(testing::Message() << what << " k " << k);
+    const uint32_t e = table.entry[k];
+    if (k < kDctSignedLongIndices) {
+      ASSERT_EQ(DctPackedRun(e), kDctNoCode);
+      continue;
+    }
+    const DctCoefficientVlc* split = SplitCode(k << (16 - kDctSignedBits), tableOne, top);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(DctPackedRun(e), static_cast<uint8_t>(split->run));
+    ASSERT_EQ(DctPackedLevel(e), static_cast<uint8_t>(split->level));
+    if (split->run == kDctEndOfBlock || split->run == kDctEscape) {
+      ASSERT_EQ(DctPackedLength(e), static_cast<uint32_t>(split->length));
+      ASSERT_EQ(e >> 24, 0u);
+      continue;
+    }
+    ASSERT_LE(split->length, 10);
+    ASSERT_EQ(DctPackedLength(e), static_cast<uint32_t>(split->length + 1));
+    const uint32_t signBit = (k >> (kDctSignedBits - 1 - split->length)) & 1;
+    ASSERT_EQ(e >> 24, signBit != 0 ? 0xFFu : 0u);
+    ASSERT_EQ(DctPackedSignMask(e), signBit != 0 ? -1 : 0);
+  }
+}
+
+TEST(LookupTablesTest, SignedDctCoefficientCodesForEveryElevenBitPeek) {
+  ExpectSameSignedCodes("B-14", kDctB14SignedCodes, false, kDctNext);
+  ExpectSameSignedCodes("B-15", kDctB15SignedCodes, true, kDctNext);
+  ExpectSameSignedCodes("B-14 first", kDctB14FirstSignedCodes, false, kDctFirst);
+}
+
 TEST(LookupTablesTest, DcSizeCodesForEveryPeek) {
   for (uint32_t v = 0; v < 512; ++v) {
     const uint32_t c = v >> 4;
