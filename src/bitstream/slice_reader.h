@@ -18,6 +18,16 @@
 
 #include "status.h"
 
+// The reads of the last bytes of the data stay out of line, so that every read inlines small; the
+// code readers of the slice layer built on this reader are inlined into their loops.
+#if defined(__GNUC__)
+#define FRAMELIFT_SLICE_READER_COLD __attribute__((noinline, cold))
+#define FRAMELIFT_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define FRAMELIFT_SLICE_READER_COLD
+#define FRAMELIFT_ALWAYS_INLINE inline
+#endif
+
 namespace framelift {
 
 class CSliceReader {
@@ -140,7 +150,7 @@ class CSliceReader {
     count_ |= 56;
   }
 
-  void RefillTail() {
+  FRAMELIFT_SLICE_READER_COLD void RefillTail() {
     if (count_ <= 0) {
       cache_ = 0;
     } else {

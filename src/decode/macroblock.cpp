@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "decode/dsp/dsp_tables.h"
+#include "decode/macroblock_codes.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/macroblock_tables.h"
@@ -11,9 +12,6 @@
 namespace framelift {
 
 namespace {
-
-// No picture holds more macroblocks (4095 x 4095); stops a run of escapes from overflowing.
-constexpr int32_t kMaxAddressIncrement = 4096 * 4096;
 
 // Values derived from the motion type of one macroblock (6.3.17.1, Tables 6-17 and 6-18).
 struct MotionFormat {
@@ -37,15 +35,30 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
   return f;
 }
 
-// A Table B-3 or B-4 code from a 6-bit peek; a peek of 0 begins no code and sets faultFlag.
-inline uint8_t ReadMacroblockTypeCode(CSliceReader& in, const MacroblockTypeCodes& codes, uint8_t& faultFlag) {
-  const MacroblockCode e = codes.entry[in.ShowFewBits(6)];
-  if (e.length == 0) {
-    faultFlag = 1;
-    return 0;
+// 6.2.5.1 macroblock_modes: macroblock_type, then frame_motion_type / field_motion_type and
+// dct_type where present. A macroblock_type that cannot be read sets faultFlag.
+FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, MacroblockModes& modes) {
+  CSliceReader& in = d.sliceReader;
+  const VideoHeaders& h = *d.headers[0];
+  const bool framePicture = h.picture_structure == kFramePicture;
+
+  bool fault = false;
+  const uint8_t type = ReadMacroblockType(in, h.picture_coding_type, fault);
+  d.macroblockType[d.layerIndex] = type;
+  if (fault) {
+    d.faultFlag = 1;
+    return;
   }
-  in.FlushBits(e.length);
-  return e.value;
+  if ((type & (kMbMotionForward | kMbMotionBackward)) != 0) {
+    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? kMotionFrame : in.GetFewBits(2);
+  } else if ((type & kMbIntra) != 0 && h.concealment_motion_vectors != 0) {
+    modes.motionType = framePicture ? kMotionFrame : kMotionField;
+  } else {
+    modes.motionType = 0;
+  }
+  modes.dctType = framePicture && h.frame_pred_frame_dct == 0 && (type & (kMbIntra | kMbPattern)) != 0
+                      ? in.GetFewBits(1)
+                      : 0;
 }
 
 }  // namespace
@@ -55,7 +68,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   const VideoHeaders& h = *headers[0];
   const bool framePicture = h.picture_structure == kFramePicture;
 
-  DecodeMacroblockModes(modes);
+  ReadMacroblockModes(*this, modes);
   if (faultFlag != 0) return 0;
   const uint8_t type = macroblockType[layerIndex];
   const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
@@ -92,7 +105,9 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   const int blockCount = blocksPerMacroblock;
   int32_t cbp = 0;
   if ((type & kMbPattern) != 0) {
-    cbp = GetCodedBlockPattern();
+    bool fault = false;
+    cbp = ReadCodedBlockPattern(in, fault);
+    if (fault) faultFlag = 1;
     // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
     if (codedChromaFormat == 2) {
       cbp = (cbp << 2) | in.GetFewBits(2);
@@ -151,47 +166,13 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   return 1;
 }
 
-void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) {
-  CSliceReader& in = sliceReader;
-  const VideoHeaders& h = *headers[0];
-  const bool framePicture = h.picture_structure == kFramePicture;
-
-  macroblockType[layerIndex] = 0;
-  macroblockType[layerIndex] = DecodeMacroblockType();
-  if (faultFlag != 0) return;
-  const uint8_t type = macroblockType[layerIndex];
-
-  // 6.2.5.1 macroblock_modes: frame_motion_type / field_motion_type.
-  if ((type & (kMbMotionForward | kMbMotionBackward)) != 0) {
-    modes.motionType = framePicture && h.frame_pred_frame_dct != 0 ? kMotionFrame : in.GetFewBits(2);
-  } else if ((type & kMbIntra) != 0 && h.concealment_motion_vectors != 0) {
-    modes.motionType = framePicture ? kMotionFrame : kMotionField;
-  } else {
-    modes.motionType = 0;
-  }
-  modes.dctType = framePicture && h.frame_pred_frame_dct == 0 && (type & (kMbIntra | kMbPattern)) != 0
-                      ? in.GetFewBits(1)
-                      : 0;
-}
+void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) { ReadMacroblockModes(*this, modes); }
 
 uint8_t CPictureDecoder::DecodeMacroblockType() {
-  CSliceReader& in = sliceReader;
-  switch (headers[0]->picture_coding_type) {
-    case kIntraCoded:  // Table B-2
-      if (in.GetFewBits(1) != 0) return kMbIntra;
-      if (in.GetFewBits(1) == 0) faultFlag = 1;
-      return kMbQuant | kMbIntra;
-    case kPredictiveCoded:  // Table B-3
-      return ReadMacroblockTypeCode(in, kMacroblockTypePCodes, faultFlag);
-    case kBidirectionallyCoded:  // Table B-4
-      return ReadMacroblockTypeCode(in, kMacroblockTypeBCodes, faultFlag);
-    case kDcIntraCoded:  // ISO/IEC 11172-2 Table B.2d: D pictures have one code, "1"
-      if (in.GetFewBits(1) == 0) faultFlag = 1;
-      return kMbIntra;
-    default:
-      faultFlag = 1;
-      return 0;
-  }
+  bool fault = false;
+  const uint8_t type = ReadMacroblockType(sliceReader, headers[0]->picture_coding_type, fault);
+  if (fault) faultFlag = 1;
+  return type;
 }
 
 void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& modes) {
@@ -219,34 +200,17 @@ void CPictureDecoder::SkipMacroblock(DcPredictors& dcPred, MacroblockModes& mode
 void CPictureDecoder::ClearBlock(int i) { GetBlockDsp().clear(blocks[layerIndex][i]); }
 
 int32_t CPictureDecoder::GetMacroblockAddressIncrement() {
-  CSliceReader& in = sliceReader;
-  int32_t total = 0;
-  for (;;) {
-    const MacroblockCode e = kAddressIncrementCodes.entry[in.ShowBits(11)];
-    if (e.value == kIncrementStuffing) {
-      in.FlushBits(11);
-    } else if (e.value == kIncrementEscape && total < kMaxAddressIncrement) {
-      total += 33;
-      in.FlushBits(11);
-    } else if (e.length == 0 || e.value == kIncrementEscape) {
-      faultFlag = 1;
-      return 1;
-    } else {
-      in.FlushBits(e.length);
-      return total + e.value;
-    }
-  }
+  bool fault = false;
+  const int32_t increment = ReadAddressIncrement(sliceReader, fault);
+  if (fault) faultFlag = 1;
+  return increment;
 }
 
 int32_t CPictureDecoder::GetCodedBlockPattern() {
-  CSliceReader& in = sliceReader;
-  const MacroblockCode e = kCodedBlockPatternCodes.entry[in.ShowBits(9)];
-  if (e.length == 0) {
-    faultFlag = 1;
-    return 0;
-  }
-  in.FlushBits(e.length);
-  return e.value;
+  bool fault = false;
+  const int32_t cbp = ReadCodedBlockPattern(sliceReader, fault);
+  if (fault) faultFlag = 1;
+  return cbp;
 }
 
 }  // namespace framelift

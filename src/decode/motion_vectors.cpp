@@ -1,5 +1,6 @@
 // Motion vectors of CPictureDecoder: motion_code and dmvector (Tables B-10, B-11), the vector
 // predictors (ISO/IEC 13818-2 7.6.3.1-7.6.3.3, ISO/IEC 11172-2 2.4.4.2) and dual-prime vectors (7.6.3.6).
+#include "decode/macroblock_codes.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/motion_tables.h"
@@ -21,15 +22,10 @@ inline int ScaleDualPrime(int v, int k) { return (k * v + (v > 0 ? 1 : 0)) >> 1;
 }  // namespace
 
 int32_t CPictureDecoder::GetMotionCode() {
-  CSliceReader& in = sliceReader;
-  if (in.GetFewBits(1) != 0) return 0;
-  const MotionCode e = kMotionCodes.entry[in.ShowBits(9)];
-  if (e.length == 0) {
-    faultFlag = 1;
-    return 0;
-  }
-  in.FlushBits(e.length);
-  return in.GetFewBits(1) != 0 ? -e.value : e.value;
+  bool fault = false;
+  const int32_t code = ReadMotionCode(sliceReader, fault);
+  if (fault) faultFlag = 1;
+  return code;
 }
 
 int32_t CPictureDecoder::GetDmvector() {
@@ -68,12 +64,13 @@ void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int
   hRSize = BoundRSize(hRSize);
   vRSize = BoundRSize(vRSize);
 
-  int code = GetMotionCode();
+  bool fault = false;
+  int code = ReadMotionCode(in, fault);
   int residual = hRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(hRSize))) : 0;
   DecodeMotionComponent(predictor[0], hRSize, code, residual, fullSample);
   if (dualPrime != 0) dmvector[0] = static_cast<int8_t>(GetDmvector());
 
-  code = GetMotionCode();
+  code = ReadMotionCode(in, fault);
   residual = vRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(vRSize))) : 0;
   // 7.6.3.1: a field vector of a frame picture is predicted in field units; its predictor is kept
   // in frame units (doubled).
@@ -81,6 +78,7 @@ void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int
   DecodeMotionComponent(predictor[1], vRSize, code, residual, fullSample);
   if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] * 2);
   if (dualPrime != 0) dmvector[1] = static_cast<int8_t>(GetDmvector());
+  if (fault) faultFlag = 1;
 }
 
 // 7.6.3.1: the reconstructed component wraps into [-limit, limit - 1].

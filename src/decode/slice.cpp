@@ -2,6 +2,7 @@
 // macroblock loop with skipped macroblocks (7.6.6).
 #include "bitstream/start_code_search.h"
 #include "bitstream/stream_buf.h"
+#include "decode/macroblock_codes.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/macroblock_tables.h"
 #include "syntax/video_headers.h"
@@ -141,9 +142,10 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
     if (address >= limit) return kPictureComplete;
     if (increment == 0) {
       if (in.ShowBits(23) == 0) return endSlice(kNotFound);  // next_start_code, or the data ended
-      increment = GetMacroblockAddressIncrement();
+      bool fault = false;
+      increment = ReadAddressIncrement(in, fault);
       // An increment that carries the coded macroblock past the picture is damage as well.
-      if (faultFlag != 0 || static_cast<uint32_t>(increment) - 1 >= limit - address) {
+      if (fault || static_cast<uint32_t>(increment) - 1 >= limit - address) {
         return endSlice(kBadData);
       }
     }
