@@ -19,71 +19,16 @@ inline int BoundRSize(int rSize) { return rSize < 0 ? 0 : (rSize > kMaxRSize ? k
 // (k * v + (v > 0)) >> 1 of 7.6.3.6, with an arithmetic shift.
 inline int ScaleDualPrime(int v, int k) { return (k * v + (v > 0 ? 1 : 0)) >> 1; }
 
-}  // namespace
-
-int32_t CPictureDecoder::GetMotionCode() {
-  bool fault = false;
-  const int32_t code = ReadMotionCode(sliceReader, fault);
-  if (fault) faultFlag = 1;
-  return code;
-}
-
-int32_t CPictureDecoder::GetDmvector() {
-  CSliceReader& in = sliceReader;
+// Table B-11 dmvector from a 2-bit peek.
+FRAMELIFT_ALWAYS_INLINE int32_t ReadDmvector(CSliceReader& in) {
   const MotionVlc& e = kDmvector[in.ShowFewBits(2) & 3];
   in.FlushBits(e.length);
   return e.value;
 }
 
-// 6.2.5.2 motion_vectors(s).
-void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFieldSelect[2][2], int s,
-                                    int motionVectorCount, int mvFormat, int hRSize, int vRSize,
-                                    int dualPrime, int mvScale) {
-  CSliceReader& in = sliceReader;
-  if (motionVectorCount == 1) {
-    if (mvFormat == 0 && dualPrime == 0) {
-      motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
-      motionVerticalFieldSelect[1][s] = motionVerticalFieldSelect[0][s];
-    }
-    MotionVector(pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-    // 7.6.3.3: both predictors of the direction take the single vector.
-    pmv[1][s][0] = pmv[0][s][0];
-    pmv[1][s][1] = pmv[0][s][1];
-  } else {
-    motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
-    MotionVector(pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-    motionVerticalFieldSelect[1][s] = in.GetFewBits(1);
-    MotionVector(pmv[1][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-  }
-}
-
-// 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks call it directly with the full-sample flag.
-void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize,
-                                   int dualPrime, int mvScale, int fullSample) {
-  CSliceReader& in = sliceReader;
-  hRSize = BoundRSize(hRSize);
-  vRSize = BoundRSize(vRSize);
-
-  bool fault = false;
-  int code = ReadMotionCode(in, fault);
-  int residual = hRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(hRSize))) : 0;
-  DecodeMotionComponent(predictor[0], hRSize, code, residual, fullSample);
-  if (dualPrime != 0) dmvector[0] = static_cast<int8_t>(GetDmvector());
-
-  code = ReadMotionCode(in, fault);
-  residual = vRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(vRSize))) : 0;
-  // 7.6.3.1: a field vector of a frame picture is predicted in field units; its predictor is kept
-  // in frame units (doubled).
-  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] >> 1);
-  DecodeMotionComponent(predictor[1], vRSize, code, residual, fullSample);
-  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] * 2);
-  if (dualPrime != 0) dmvector[1] = static_cast<int8_t>(GetDmvector());
-  if (fault) faultFlag = 1;
-}
-
 // 7.6.3.1: the reconstructed component wraps into [-limit, limit - 1].
-void CPictureDecoder::DecodeMotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
-                                            int fullSample) {
+FRAMELIFT_ALWAYS_INLINE void MotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
+                                             int fullSample) {
   rSize = BoundRSize(rSize);
   const int limit = 16 << rSize;
   int v = fullSample != 0 ? predictor >> 1 : predictor;
@@ -95,6 +40,75 @@ void CPictureDecoder::DecodeMotionComponent(int16_t& predictor, int rSize, int m
     if (v < -limit) v += 2 * limit;
   }
   predictor = static_cast<int16_t>(fullSample != 0 ? v * 2 : v);
+}
+
+// 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks read it through MotionVector, with the full-sample
+// flag.
+FRAMELIFT_ALWAYS_INLINE void ReadMotionVector(CPictureDecoder& d, int16_t predictor[2], int8_t dmvector[2],
+                                              int hRSize, int vRSize, int dualPrime, int mvScale,
+                                              int fullSample) {
+  CSliceReader& in = d.sliceReader;
+  hRSize = BoundRSize(hRSize);
+  vRSize = BoundRSize(vRSize);
+
+  bool fault = false;
+  int code = ReadMotionCode(in, fault);
+  int residual = hRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(hRSize))) : 0;
+  MotionComponent(predictor[0], hRSize, code, residual, fullSample);
+  if (dualPrime != 0) dmvector[0] = static_cast<int8_t>(ReadDmvector(in));
+
+  code = ReadMotionCode(in, fault);
+  residual = vRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(vRSize))) : 0;
+  // 7.6.3.1: a field vector of a frame picture is predicted in field units; its predictor is kept
+  // in frame units (doubled).
+  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] >> 1);
+  MotionComponent(predictor[1], vRSize, code, residual, fullSample);
+  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] * 2);
+  if (dualPrime != 0) dmvector[1] = static_cast<int8_t>(ReadDmvector(in));
+  if (fault) d.faultFlag = 1;
+}
+
+}  // namespace
+
+int32_t CPictureDecoder::GetMotionCode() {
+  bool fault = false;
+  const int32_t code = ReadMotionCode(sliceReader, fault);
+  if (fault) faultFlag = 1;
+  return code;
+}
+
+int32_t CPictureDecoder::GetDmvector() { return ReadDmvector(sliceReader); }
+
+// 6.2.5.2 motion_vectors(s).
+void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFieldSelect[2][2], int s,
+                                    int motionVectorCount, int mvFormat, int hRSize, int vRSize,
+                                    int dualPrime, int mvScale) {
+  CSliceReader& in = sliceReader;
+  if (motionVectorCount == 1) {
+    if (mvFormat == 0 && dualPrime == 0) {
+      motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
+      motionVerticalFieldSelect[1][s] = motionVerticalFieldSelect[0][s];
+    }
+    ReadMotionVector(*this, pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
+    // 7.6.3.3: both predictors of the direction take the single vector.
+    pmv[1][s][0] = pmv[0][s][0];
+    pmv[1][s][1] = pmv[0][s][1];
+  } else {
+    motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
+    ReadMotionVector(*this, pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
+    motionVerticalFieldSelect[1][s] = in.GetFewBits(1);
+    ReadMotionVector(*this, pmv[1][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
+  }
+}
+
+void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize,
+                                   int dualPrime, int mvScale, int fullSample) {
+  ReadMotionVector(*this, predictor, dmvector, hRSize, vRSize, dualPrime, mvScale, fullSample);
+}
+
+void CPictureDecoder::DecodeMotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
+                                            int fullSample) {
+  MotionComponent(predictor, rSize, motionCode, residual, fullSample);
 }
 
 // 7.6.3.6 Dual prime additional arithmetic. out: the first derived vector (x, y), then the second;
