@@ -55,6 +55,14 @@ class ExactBits {
   void AfterEscape() {}
   void Finish() {}
 
+  // The size code peeked as 5 bits, and as `longBits` only after the prefix 11111, as the split
+  // tables read it: the wider peek reaches the end of the data only when the code needs it.
+  template <typename Codes>
+  DcSizeCode ReadDcSize(const Codes& codes, uint32_t longBits) {
+    const uint32_t c = Show(5);
+    return c < 31 ? codes.entry[c << (longBits - 5)] : codes.entry[Show(longBits)];
+  }
+
   // A 16-bit peek, the code flushed, then the sign bit read on its own: each read with its own
   // end-of-data rule.
   template <bool TopUp>
@@ -98,6 +106,12 @@ class FastBits {
   }
   void AfterEscape() { in_.TopUp(); }
   void Finish() { owner_ = in_; }
+
+  // One lookup by the longBits-bit peek.
+  template <typename Codes>
+  DcSizeCode ReadDcSize(const Codes& codes, uint32_t longBits) {
+    return codes.entry[in_.Peek(longBits)];
+  }
 
   // One 11-bit lookup takes a short code with its sign bit; codes of 12 to 16 bits read on.
   template <bool TopUp>
@@ -252,13 +266,12 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
   if (Store && (sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
 }
 
-// 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential. The size code is peeked as 5 bits,
-// and as `longBits` (9 luminance, 10 chrominance) after the prefix 11111, as the split tables read it.
+// 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential; `codes` is indexed by the next
+// `longBits` bits (9 luminance, 10 chrominance).
 template <typename Bits, typename Codes>
 inline int16_t DcDifferential(Bits& in, const Codes& codes, uint32_t longBits) {
   in.Begin();
-  const uint32_t c = in.Show(5);
-  const DcSizeCode code = c < 31 ? codes.entry[c << (longBits - 5)] : codes.entry[in.Show(longBits)];
+  const DcSizeCode code = in.ReadDcSize(codes, longBits);
   in.Flush(code.length);
   if (code.size == 0) return 0;
   const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
