@@ -185,6 +185,13 @@ TEST_P(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
         EXPECT_EQ(luma ? bench.decoder.DecodeLumaDcDiff() : bench.decoder.DecodeChromaDcDiff(),
                   expected);
         EXPECT_EQ(bench.Marker(), kMarker);
+        // The same differential as the DC of an intra block (weights 16, end of block at once).
+        bench.Feed(row.bits + (size > 0 ? Bits(d, size) : "") + kEobZero);
+        bench.dc = DcPredictors();
+        bench.decoder.DecodeMpeg2IntraBlock(luma ? 0 : 4, bench.dc);
+        EXPECT_EQ(luma ? bench.dc.y : bench.dc.cb, expected);
+        EXPECT_EQ(bench.Block(luma ? 0 : 4)[0], expected * 8);
+        EXPECT_EQ(bench.Marker(), kMarker);
       }
     }
   }
