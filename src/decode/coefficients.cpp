@@ -25,6 +25,9 @@ struct CoefficientCode {
   uint32_t run;
   int32_t magnitude;
   int32_t signMask;  // -1 for a negative level, else 0
+  // Of a run/level code: the length of the end_of_block seen right after it, 0 when not seen; the
+  // block decoder consumes it once the coefficient stands.
+  uint32_t endOfBlockLength;
 };
 
 // The set of tables one coefficient is read from: a 16-bit peek table and its signed 11-bit twin.
@@ -71,10 +74,10 @@ class ExactBits {
     if (code.run < kDctEndOfBlock) {
       Flush(code.length);
       const int32_t signMask = -static_cast<int32_t>(Get(1));
-      return CoefficientCode{code.run, code.level, signMask};
+      return CoefficientCode{code.run, code.level, signMask, 0};
     }
     if (code.run != kDctNoCode) Flush(code.length);
-    return CoefficientCode{code.run, 0, 0};
+    return CoefficientCode{code.run, 0, 0, 0};
   }
 
  private:
@@ -121,16 +124,17 @@ class FastBits {
     const uint32_t run = DctPackedRun(code);
     if (run < kDctEndOfBlock) {
       in_.Consume(DctPackedLength(code));
-      return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedSignMask(code)};
+      return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedSignMask(code),
+                             DctPackedEndOfBlockLength(code)};
     }
     if (run != kDctNoCode) {  // end of block, escape
       in_.Consume(DctPackedLength(code));
-      return CoefficientCode{run, 0, 0};
+      return CoefficientCode{run, 0, 0, 0};
     }
     const DctCode tail = kDctLongCodes.entry[in_.Peek(16)];
-    if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, 0};
+    if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, 0, 0};
     in_.Consume(tail.length);
-    return CoefficientCode{tail.run, tail.level, -static_cast<int32_t>(Get(1))};
+    return CoefficientCode{tail.run, tail.level, -static_cast<int32_t>(Get(1)), 0};
   }
 
  private:
@@ -210,6 +214,10 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
       }
     }
     ++n;
+    if (code.endOfBlockLength != 0) {
+      in.Flush(code.endOfBlockLength);
+      return Step::kEndOfBlock;
+    }
     return Step::kNext;
   });
   if (end == Step::kFault) faultFlag = 1;
@@ -256,6 +264,10 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
       sum += stored;
     }
     ++n;
+    if (code.endOfBlockLength != 0) {
+      in.Flush(code.endOfBlockLength);
+      return Step::kEndOfBlock;
+    }
     return Step::kNext;
   });
   if (end == Step::kFault) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "decode/tables/coefficient_tables.h"
 #include "decode/tables/lookup_tables.h"
@@ -57,9 +58,11 @@ TEST(LookupTablesTest, DctCoefficientCodesForEverySixteenBitPeek) {
 }
 
 // The signed 11-bit table against the split tables: every code of up to 10 bits with its sign bit
-// is one entry (length with the sign bit, the sign repeated in the top byte); end of block and
-// escape keep their length; peeks with seven or more leading zeros continue in kDctLongCodes.
+// is one entry (length with the sign bit, the sign repeated in the top byte, the end of block of
+// the table when the rest of the 11 bits begins with it); end of block and escape keep their
+// length; peeks with seven or more leading zeros continue in kDctLongCodes.
 void ExpectSameSignedCodes(const char* what, const DctSignedCodes& table, bool tableOne, const DctCoefficientVlc* top) {
+  const std::string endOfBlock = tableOne ? "0110" : "10";
   for (uint32_t k = 0; k < (1u << kDctSignedBits); ++k) {
     SCOPED_TRACE(testing::Message() << what << " k " << k);
     const uint32_t e = table.entry[k];
@@ -81,6 +84,10 @@ void ExpectSameSignedCodes(const char* what, const DctSignedCodes& table, bool t
     const uint32_t signBit = (k >> (kDctSignedBits - 1 - split->length)) & 1;
     ASSERT_EQ(e >> 24, signBit != 0 ? 0xFFu : 0u);
     ASSERT_EQ(DctPackedSignMask(e), signBit != 0 ? -1 : 0);
+    std::string rest;  // the bits of k after the code and its sign
+    for (int b = kDctSignedBits - 2 - split->length; b >= 0; --b) rest += ((k >> b) & 1) != 0 ? '1' : '0';
+    const bool endsBlock = rest.compare(0, endOfBlock.size(), endOfBlock) == 0 && rest.size() >= endOfBlock.size();
+    ASSERT_EQ(DctPackedEndOfBlockLength(e), endsBlock ? endOfBlock.size() : 0u);
   }
 }
 

@@ -217,16 +217,24 @@ constexpr DctShortCodes BuildShortCodes(bool tableOne, bool firstCoefficient) {
 }
 
 // The 11-bit table of `codes`: index k is the 10-bit index k >> 1 and one more bit, which is the
-// sign bit of a run/level code of 10 bits; shorter codes find theirs further up in k.
-constexpr DctSignedCodes BuildSignedCodes(const DctShortCodes& codes) {
+// sign bit of a run/level code of 10 bits; shorter codes find theirs further up in k, and after it
+// possibly the whole end_of_block code of the table (`endOfBlock`, `endOfBlockLength` bits).
+constexpr DctSignedCodes BuildSignedCodes(const DctShortCodes& codes, uint32_t endOfBlock,
+                                          uint32_t endOfBlockLength) {
   DctSignedCodes t{};
   for (uint32_t k = 0; k < (1u << kDctSignedBits); ++k) {
     const DctCode e = codes.entry[k >> 1];
     if (e.run < kDctEndOfBlock) {
-      const uint32_t negative = (k >> (kDctSignedBits - 1 - e.length)) & 1;
-      t.entry[k] = PackDctCode(e.run, e.level, e.length + 1u, negative);
+      const uint32_t length = e.length + 1u;
+      const uint32_t negative = (k >> (kDctSignedBits - length)) & 1;
+      uint32_t followedBy = 0;
+      if (length + endOfBlockLength <= kDctSignedBits) {
+        const uint32_t next = (k >> (kDctSignedBits - length - endOfBlockLength)) & ((1u << endOfBlockLength) - 1);
+        if (next == endOfBlock) followedBy = endOfBlockLength;
+      }
+      t.entry[k] = PackDctCode(e.run, e.level, length, negative, followedBy);
     } else {
-      t.entry[k] = PackDctCode(e.run, e.level, e.length, 0);
+      t.entry[k] = PackDctCode(e.run, e.level, e.length, 0, 0);
     }
   }
   return t;
@@ -258,8 +266,9 @@ constexpr DctShortCodes kDctB14Codes = BuildShortCodes(false, false);
 constexpr DctShortCodes kDctB14FirstCodes = BuildShortCodes(false, true);
 constexpr DctShortCodes kDctB15Codes = BuildShortCodes(true, false);
 constexpr DctLongCodes kDctLongCodes = BuildLongCodes();
-constexpr DctSignedCodes kDctB14SignedCodes = BuildSignedCodes(kDctB14Codes);
-constexpr DctSignedCodes kDctB14FirstSignedCodes = BuildSignedCodes(kDctB14FirstCodes);
-constexpr DctSignedCodes kDctB15SignedCodes = BuildSignedCodes(kDctB15Codes);
+// end_of_block: Table B-14 "10", Table B-15 "0110"; the first coefficient is followed by B-14 codes.
+constexpr DctSignedCodes kDctB14SignedCodes = BuildSignedCodes(kDctB14Codes, 2, 2);
+constexpr DctSignedCodes kDctB14FirstSignedCodes = BuildSignedCodes(kDctB14FirstCodes, 2, 2);
+constexpr DctSignedCodes kDctB15SignedCodes = BuildSignedCodes(kDctB15Codes, 6, 4);
 
 }  // namespace framelift

@@ -41,15 +41,21 @@ extern const DctLongCodes kDctLongCodes;
 // The same three tables indexed by the next 11 bits, the sign bit folded in: every code of up to
 // 10 bits followed by its sign bit is one entry, whose length counts the sign bit. End of block and
 // escape keep their own length; indices below kDctSignedLongIndices (seven or more leading zeros)
-// hold kDctNoCode and continue in kDctLongCodes. An entry is packed in 32 bits so that the reader
-// shifts by it as loaded: bits 0..5 length, 8..15 run or marker, 16..23 level, 24..31 the sign
-// bit repeated (0xFF for a negative level), so that an arithmetic shift makes the sign mask.
+// hold kDctNoCode and continue in kDctLongCodes. When the 11 bits also hold the end_of_block code
+// of the table after a run/level code and its sign ("10" in Table B-14, "0110" in B-15), the entry
+// says so with that code's length. An entry is packed in 32 bits so that the reader shifts by it as
+// loaded: bits 0..5 length, 6..7 the length of the end_of_block that follows (halved; 0: none
+// seen), 8..15 run or marker, 16..23 level, 24..31 the sign bit repeated (0xFF for a negative
+// level), so that an arithmetic shift makes the sign mask.
 constexpr int kDctSignedBits = kDctShortBits + 1;
 constexpr uint32_t kDctSignedLongIndices = kDctLongCodeIndices * 2;
-constexpr uint32_t PackDctCode(uint32_t run, uint32_t level, uint32_t length, uint32_t negative) {
-  return length | run << 8 | level << 16 | (negative != 0 ? 0xFFu << 24 : 0);
+constexpr uint32_t PackDctCode(uint32_t run, uint32_t level, uint32_t length, uint32_t negative,
+                               uint32_t endOfBlockLength) {
+  return length | (endOfBlockLength / 2) << 6 | run << 8 | level << 16 | (negative != 0 ? 0xFFu << 24 : 0);
 }
 constexpr uint32_t DctPackedLength(uint32_t e) { return e & 63; }
+// The length of the end_of_block code right after this code and its sign bit, 0 when not seen.
+constexpr uint32_t DctPackedEndOfBlockLength(uint32_t e) { return (e >> 5) & 6; }
 constexpr uint32_t DctPackedRun(uint32_t e) { return (e >> 8) & 0xFF; }
 constexpr uint32_t DctPackedLevel(uint32_t e) { return (e >> 16) & 0xFF; }
 // -1 for a negative level, else 0.
