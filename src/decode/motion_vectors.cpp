@@ -43,28 +43,37 @@ FRAMELIFT_ALWAYS_INLINE void MotionComponent(int16_t& predictor, int rSize, int 
 }
 
 // 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks read it through MotionVector, with the full-sample
-// flag.
-FRAMELIFT_ALWAYS_INLINE void ReadMotionVector(CPictureDecoder& d, int16_t predictor[2], int8_t dmvector[2],
-                                              int hRSize, int vRSize, int dualPrime, int mvScale,
-                                              int fullSample) {
+// flag. The new vector goes to `predictor` and, unless null, to `alsoTo`. It is kept in registers
+// meanwhile: copying it back from `predictor` right after the two 16-bit stores would stall.
+FRAMELIFT_ALWAYS_INLINE void ReadMotionVector(CPictureDecoder& d, int16_t predictor[2], int16_t* alsoTo,
+                                              int8_t dmvector[2], int hRSize, int vRSize, int dualPrime,
+                                              int mvScale, int fullSample) {
   CSliceReader& in = d.sliceReader;
   hRSize = BoundRSize(hRSize);
   vRSize = BoundRSize(vRSize);
+  int16_t x = predictor[0];
+  int16_t y = predictor[1];
 
   bool fault = false;
   int code = ReadMotionCode(in, fault);
   int residual = hRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(hRSize))) : 0;
-  MotionComponent(predictor[0], hRSize, code, residual, fullSample);
+  MotionComponent(x, hRSize, code, residual, fullSample);
   if (dualPrime != 0) dmvector[0] = static_cast<int8_t>(ReadDmvector(in));
 
   code = ReadMotionCode(in, fault);
   residual = vRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(vRSize))) : 0;
   // 7.6.3.1: a field vector of a frame picture is predicted in field units; its predictor is kept
   // in frame units (doubled).
-  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] >> 1);
-  MotionComponent(predictor[1], vRSize, code, residual, fullSample);
-  if (mvScale != 0) predictor[1] = static_cast<int16_t>(predictor[1] * 2);
+  if (mvScale != 0) y = static_cast<int16_t>(y >> 1);
+  MotionComponent(y, vRSize, code, residual, fullSample);
+  if (mvScale != 0) y = static_cast<int16_t>(y * 2);
   if (dualPrime != 0) dmvector[1] = static_cast<int8_t>(ReadDmvector(in));
+  predictor[0] = x;
+  predictor[1] = y;
+  if (alsoTo != nullptr) {
+    alsoTo[0] = x;
+    alsoTo[1] = y;
+  }
   if (fault) d.faultFlag = 1;
 }
 
@@ -89,21 +98,19 @@ void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFi
       motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
       motionVerticalFieldSelect[1][s] = motionVerticalFieldSelect[0][s];
     }
-    ReadMotionVector(*this, pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
     // 7.6.3.3: both predictors of the direction take the single vector.
-    pmv[1][s][0] = pmv[0][s][0];
-    pmv[1][s][1] = pmv[0][s][1];
+    ReadMotionVector(*this, pmv[0][s], pmv[1][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
   } else {
     motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
-    ReadMotionVector(*this, pmv[0][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
+    ReadMotionVector(*this, pmv[0][s], nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
     motionVerticalFieldSelect[1][s] = in.GetFewBits(1);
-    ReadMotionVector(*this, pmv[1][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
+    ReadMotionVector(*this, pmv[1][s], nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
   }
 }
 
 void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize,
                                    int dualPrime, int mvScale, int fullSample) {
-  ReadMotionVector(*this, predictor, dmvector, hRSize, vRSize, dualPrime, mvScale, fullSample);
+  ReadMotionVector(*this, predictor, nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, fullSample);
 }
 
 void CPictureDecoder::DecodeMotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
