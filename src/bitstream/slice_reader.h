@@ -109,6 +109,13 @@ class CSliceReader {
   // Makes at least 56 bits available, whatever is loaded (Available() >= 0), for a caller that knows
   // at least 8 bytes follow the cache; needs no test, so that it costs no branch.
   void TopUp() { LoadEight(); }
+  // Takes over the position of `copy`, a copy of this reader moved on with the cheaper forms only
+  // (which change neither the status nor the data).
+  void MoveTo(const CSliceReader& copy) {
+    cache_ = copy.cache_;
+    count_ = copy.count_;
+    next_ = copy.next_;
+  }
   // The ring reader's end-of-data rule: only a good status becomes 0.
   void MarkEnd() {
     if (status_ == kOk) status_ = kEnd;

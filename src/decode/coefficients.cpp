@@ -108,7 +108,7 @@ class FastBits {
     return value;
   }
   void AfterEscape() { in_.TopUp(); }
-  void Finish() { owner_ = in_; }
+  void Finish() { owner_.MoveTo(in_); }
 
   // One lookup by the longBits-bit peek.
   template <typename Codes>
