@@ -378,9 +378,9 @@ TEST_P(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
   }
 }
 
-// The longest coefficients back to back: pairs of escapes with their widest level fields (MPEG-1
-// 16 bits, MPEG-2 12), each pair followed by a 16-bit code or by a 10-bit one whose last bits
-// decide it, so that the reads take their most bits.
+// The longest coefficients back to back: escapes with their widest level fields (MPEG-1 16 bits,
+// MPEG-2 12), 16-bit codes and 10-bit codes whose last bits decide them, in runs of each and in an
+// order without a period, so that every kind follows every other in every position of the reads.
 TEST_P(CoefficientsTest, RunsOfTheLongestCodesDecode) {
   struct Code {
     const char* bits;  // without the sign bit
@@ -388,10 +388,10 @@ TEST_P(CoefficientsTest, RunsOfTheLongestCodesDecode) {
     int mpeg2Value;  // the value stored for the positive level
     int mpeg1Value;
   };
-  const Code codes[] = {
-      {"0000 0000 0001 0000", 1, 18, 17},  // run 1 level 18, made odd in MPEG-1
-      {"0000 0010 10", 0, 7, 7},           // run 0 level 7
-  };
+  const Code longCode = {"0000 0000 0001 0000", 1, 18, 17};  // run 1 level 18, made odd in MPEG-1
+  const Code tenBitCode = {"0000 0010 10", 0, 7, 7};         // run 0 level 7
+  // E escape, L the 16-bit code, S the 10-bit code.
+  const std::string order = "EEELLLEEESSSELESLEEELSEESLLEESEELSEEE";
   for (const bool mpeg2 : {true, false}) {
     SCOPED_TRACE(mpeg2 ? "MPEG-2 non-intra" : "MPEG-1 intra");
     // Weights 16 and scale 1 keep the MPEG-2 non-intra level; weights 8 the MPEG-1 intra one,
@@ -401,26 +401,28 @@ TEST_P(CoefficientsTest, RunsOfTheLongestCodesDecode) {
     if (!mpeg2) w.Code(kLumaDcZero);
     std::vector<int16_t> expected(64, 0);
     uint32_t n = mpeg2 ? 0 : 1;
-    for (int i = 0; i < 20; ++i) {
-      const bool negative = (i & 2) != 0;
-      const int level = mpeg2 ? 1000 + 50 * i : 130 + 6 * i;  // MPEG-1: the 16-bit escape levels
-      w.Code(kEscape).Bits(0, 6);
-      if (mpeg2) {
-        w.Bits(static_cast<uint32_t>(negative ? 4096 - level : level), 12);
+    for (size_t i = 0; i < order.size(); ++i) {
+      const bool negative = (i * 7 / 3) % 2 != 0;
+      if (order[i] == 'E') {
+        const int level = mpeg2 ? 1000 + 25 * static_cast<int>(i) : 130 + 3 * static_cast<int>(i);
+        w.Code(kEscape).Bits(0, 6);
+        if (mpeg2) {
+          w.Bits(static_cast<uint32_t>(negative ? 4096 - level : level), 12);
+        } else {  // the 16-bit escape levels
+          w.Bits(negative ? 0x80 : 0x00, 8).Bits(static_cast<uint32_t>(negative ? 256 - level : level), 8);
+        }
+        const int stored = mpeg2 ? level : (level - 1) | 1;  // MPEG-1 levels are made odd
+        expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -stored : stored);
       } else {
-        w.Bits(negative ? 0x80 : 0x00, 8).Bits(static_cast<uint32_t>(negative ? 256 - level : level), 8);
+        const Code& c = order[i] == 'L' ? longCode : tenBitCode;
+        w.Code(c.bits).Bits(negative ? 1 : 0, 1);
+        n += static_cast<uint32_t>(c.run);
+        const int value = mpeg2 ? c.mpeg2Value : c.mpeg1Value;
+        expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -value : value);
       }
-      const int stored = mpeg2 ? level : level - 1;  // even MPEG-1 levels are made odd
-      expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -stored : stored);
-      ++n;
-      if (i % 2 == 0) continue;
-      const Code& c = codes[(i / 4) % 2];  // after pairs read in either order of steps
-      w.Code(c.bits).Bits(negative ? 1 : 0, 1);
-      n += static_cast<uint32_t>(c.run);
-      const int value = mpeg2 ? c.mpeg2Value : c.mpeg1Value;
-      expected[zigzagScan[n]] = static_cast<int16_t>(negative ? -value : value);
       ++n;
     }
+    ASSERT_LE(n, 64u);
     w.Code(kEobZero);
     bench.Feed(w);
     bench.dc = DcPredictors();
