@@ -1,5 +1,6 @@
 // Macroblock layer of CPictureDecoder (6.2.5): macroblock header, modes, skipped macroblocks, and the
-// variable-length codes macroblock_address_increment, macroblock_type and coded_block_pattern.
+// members for the variable-length codes macroblock_address_increment, macroblock_type and
+// coded_block_pattern (read by the inline readers of macroblock_codes.h).
 #include <cstring>
 
 #include "decode/dsp/dsp_tables.h"
