@@ -9,13 +9,6 @@
 #include "syntax/header_tables.h"
 #include "syntax/video_headers.h"
 
-// A lambda of a block decoder's loop that must inline to keep the decoder's state in registers.
-#if defined(__GNUC__)
-#define FRAMELIFT_LAMBDA_INLINE __attribute__((always_inline))
-#else
-#define FRAMELIFT_LAMBDA_INLINE
-#endif
-
 namespace framelift {
 
 namespace {
@@ -37,16 +30,14 @@ struct CoefficientCode {
   uint32_t endOfBlockLength;
 };
 
-// The set of tables one coefficient is read from: a 16-bit peek table, its signed 11-bit twin and
-// the 11-bit pair table (none for the first coefficient of a non-intra block).
+// The set of tables one coefficient is read from: a 16-bit peek table and its signed 11-bit twin.
 struct DctTables {
   const DctShortCodes* codes;
   const DctSignedCodes* signedCodes;
-  const DctPairCodes* pairCodes;
 };
-constexpr DctTables kB14Tables{&kDctB14Codes, &kDctB14SignedCodes, &kDctB14PairCodes};
-constexpr DctTables kB14FirstTables{&kDctB14FirstCodes, &kDctB14FirstSignedCodes, nullptr};
-constexpr DctTables kB15Tables{&kDctB15Codes, &kDctB15SignedCodes, &kDctB15PairCodes};
+constexpr DctTables kB14Tables{&kDctB14Codes, &kDctB14SignedCodes};
+constexpr DctTables kB14FirstTables{&kDctB14FirstCodes, &kDctB14FirstSignedCodes};
+constexpr DctTables kB15Tables{&kDctB15Codes, &kDctB15SignedCodes};
 
 // The coefficient code for a 16-bit peek v in `table` (kDctB14Codes, kDctB14FirstCodes or
 // kDctB15Codes); run kDctNoCode when v < 16.
@@ -59,7 +50,6 @@ inline DctCode LookupCode(uint32_t v, const DctShortCodes& table) {
 // Reads through the decoder's reader, with every end-of-data rule.
 class ExactBits {
  public:
-  static constexpr bool kPairs = false;
   explicit ExactBits(CSliceReader& in) : in_(in) {}
   void Begin() {}  // before a DC differential or the first coefficient
   uint32_t Show(uint32_t n) { return in_.ShowBits(n); }
@@ -108,8 +98,6 @@ class ExactBits {
 //     28 - 17 = 11, or 56 after an escape.
 class FastBits {
  public:
-  // ReadPair and ReadCodeOf serve the pair table.
-  static constexpr bool kPairs = true;
   explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
   void Begin() { in_.FillFast(32); }
   uint32_t Show(uint32_t n) { return in_.Peek(n); }
@@ -133,20 +121,6 @@ class FastBits {
   CoefficientCode ReadCode(const DctTables& tables) {
     const uint32_t code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
     if (TopUp) in_.TopUp();
-    return ReadCodeOf(code);
-  }
-
-  // The pair table's entry for the next 11 bits, nothing consumed; then as ReadCode. The caller
-  // consumes the pair's length or hands the low half to ReadCodeOf.
-  template <bool TopUp>
-  uint64_t ReadPair(const DctPairCodes& codes) {
-    const uint64_t entry = codes.entry[in_.Peek(kDctSignedBits)];
-    if (TopUp) in_.TopUp();
-    return entry;
-  }
-
-  // The code of a signed table entry `code` for the bits at the position, consumed.
-  CoefficientCode ReadCodeOf(uint32_t code) {
     const uint32_t run = DctPackedRun(code);
     if (run < kDctEndOfBlock) {
       in_.Consume(DctPackedLength(code));
@@ -258,9 +232,11 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
 template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
+  const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
   in.Begin();
-  // One coefficient (or escape, end of block) from `code` as read.
-  const auto single = [&](const CoefficientCode& code) FRAMELIFT_LAMBDA_INLINE {
+  const Step end = RunSteps([&](auto topUp) {
+    const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
+    codes = &tables;
     int32_t magnitude = code.magnitude;
     int32_t signMask = code.signMask;
     if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
@@ -293,59 +269,7 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
       return Step::kEndOfBlock;
     }
     return Step::kNext;
-  };
-  Step end;
-  if constexpr (Bits::kPairs) {
-    // The first code of a non-intra block from its own table, then pairs: a run/level code and
-    // the one after it in one lookup. When the second index would reach 64, the first code goes
-    // on alone, so that the block faults after the same reads as code by code.
-    end = Step::kNext;
-    if (n == 0) end = single(in.template ReadCode<true>(kB14FirstTables));
-    if (end == Step::kNext) {
-      const DctPairCodes& pairs = *tables.pairCodes;
-      end = RunSteps([&](auto topUp) {
-        const uint64_t entry = in.template ReadPair<decltype(topUp)::value>(pairs);
-        const uint32_t low = static_cast<uint32_t>(entry);
-        const uint32_t high = static_cast<uint32_t>(entry >> 32);
-        const uint32_t second = n + DctPairOffset(high);
-        if (DctPackedRun(low) < kDctEndOfBlock && second < 64) {
-          in.Flush(DctPairLength(high));
-          if (Store) {
-            const int j1 = scan[n + DctPackedRun(low)];
-            const int j2 = scan[second];
-            const int32_t sign1 = DctPackedSignMask(low);
-            const int32_t sign2 = DctPairSignMask(high);
-            const int32_t value1 = dequant(static_cast<int32_t>(DctPackedLevel(low)), j1);
-            // No second code: a zero at the next index, which is still zero.
-            const int32_t value2 =
-                dequant(static_cast<int32_t>(DctPairLevel(high)), j2) & -static_cast<int32_t>(DctPairPresent(high));
-            const int32_t limit1 = 2047 - sign1;
-            const int32_t limit2 = 2047 - sign2;
-            const int32_t stored1 = ((value1 < limit1 ? value1 : limit1) ^ sign1) - sign1;
-            const int32_t stored2 = ((value2 < limit2 ? value2 : limit2) ^ sign2) - sign2;
-            block[j1] = static_cast<int16_t>(stored1);
-            block[j2] = static_cast<int16_t>(stored2);
-            sum += stored1 + stored2;
-          }
-          n = second + DctPairPresent(high);
-          const uint32_t endOfBlock = DctPairEndOfBlockLength(high);
-          if (endOfBlock != 0) {
-            in.Flush(endOfBlock);
-            return Step::kEndOfBlock;
-          }
-          return Step::kNext;
-        }
-        return single(in.ReadCodeOf(low));
-      });
-    }
-  } else {
-    const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
-    end = RunSteps([&](auto topUp) {
-      const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
-      codes = &tables;
-      return single(code);
-    });
-  }
+  });
   if (end == Step::kFault) {
     faultFlag = 1;
     return;

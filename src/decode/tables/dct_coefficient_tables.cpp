@@ -240,38 +240,6 @@ constexpr DctSignedCodes BuildSignedCodes(const DctShortCodes& codes, uint32_t e
   return t;
 }
 
-// The pair table of `codes` (a signed table): the entry at k, and after a run/level code of
-// length l with no end_of_block seen, the signed entry at the bits after it (k << l, zeros
-// shifted in), which is a whole code when its length fits in the 11 - l bits that are k's own.
-constexpr DctPairCodes BuildPairCodes(const DctSignedCodes& codes, uint32_t endOfBlock, uint32_t endOfBlockLength) {
-  DctPairCodes t{};
-  constexpr uint32_t kMask = (1u << kDctSignedBits) - 1;
-  for (uint32_t k = 0; k <= kMask; ++k) {
-    const uint32_t first = codes.entry[k];
-    uint32_t high = 0;
-    const uint32_t run = DctPackedRun(first);
-    if (run < kDctEndOfBlock) {
-      const uint32_t length = DctPackedLength(first);
-      high = PackDctPair(length, DctPackedEndOfBlockLength(first), run + 1, 0, 0, 0);
-      const uint32_t second = codes.entry[(k << length) & kMask];
-      const uint32_t secondLength = DctPackedLength(second);
-      if (DctPackedEndOfBlockLength(first) == 0 && DctPackedRun(second) < kDctEndOfBlock &&
-          length + secondLength <= kDctSignedBits) {
-        const uint32_t both = length + secondLength;
-        uint32_t followedBy = 0;
-        if (both + endOfBlockLength <= kDctSignedBits &&
-            ((k >> (kDctSignedBits - both - endOfBlockLength)) & ((1u << endOfBlockLength) - 1)) == endOfBlock) {
-          followedBy = endOfBlockLength;
-        }
-        high = PackDctPair(both, followedBy, run + 1 + DctPackedRun(second), DctPackedLevel(second), 1,
-                           DctPackedSignMask(second) != 0 ? 1 : 0);
-      }
-    }
-    t.entry[k] = static_cast<uint64_t>(high) << 32 | first;
-  }
-  return t;
-}
-
 constexpr DctLongCodes BuildLongCodes() {
   DctLongCodes t{};
   for (uint32_t v = 0; v < 512; ++v) {
@@ -302,7 +270,5 @@ constexpr DctLongCodes kDctLongCodes = BuildLongCodes();
 constexpr DctSignedCodes kDctB14SignedCodes = BuildSignedCodes(kDctB14Codes, 2, 2);
 constexpr DctSignedCodes kDctB14FirstSignedCodes = BuildSignedCodes(kDctB14FirstCodes, 2, 2);
 constexpr DctSignedCodes kDctB15SignedCodes = BuildSignedCodes(kDctB15Codes, 6, 4);
-constexpr DctPairCodes kDctB14PairCodes = BuildPairCodes(kDctB14SignedCodes, 2, 2);
-constexpr DctPairCodes kDctB15PairCodes = BuildPairCodes(kDctB15SignedCodes, 6, 4);
 
 }  // namespace framelift

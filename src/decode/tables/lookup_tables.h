@@ -67,35 +67,6 @@ extern const DctSignedCodes kDctB14SignedCodes;
 extern const DctSignedCodes kDctB14FirstSignedCodes;
 extern const DctSignedCodes kDctB15SignedCodes;
 
-// Tables B-14 (not the first coefficient of a non-intra block) and B-15 by the same 11 bits, with a
-// second code: the low 32 bits of an entry are the signed table's entry; when that is a run/level
-// code with no end_of_block seen after it, the high 32 bits add the run/level code and sign that
-// follow it when they fit whole in the 11 bits, so that one lookup gives both. The high half:
-//   bits 0..5   the length of both codes with their signs (of the first alone when no second)
-//   bits 6..7   the length of the end_of_block right after the last of them (halved; 0: none seen)
-//   bits 8..15  the second coefficient's index less the first's index before the first run, i.e.
-//               run1 + 1 + run2 (run1 + 1 when no second: the next index, still zero)
-//   bits 16..22 the second level's magnitude (0 when no second)
-//   bit  23     1 when a second code is there
-//   bits 24..31 the second sign bit repeated
-// The high half of an end of block, escape or kDctNoCode entry is 0.
-constexpr uint32_t PackDctPair(uint32_t length, uint32_t endOfBlockLength, uint32_t offset, uint32_t level,
-                               uint32_t present, uint32_t negative) {
-  return length | (endOfBlockLength / 2) << 6 | offset << 8 | level << 16 | present << 23 |
-         (negative != 0 ? 0xFFu << 24 : 0);
-}
-constexpr uint32_t DctPairLength(uint32_t h) { return h & 63; }
-constexpr uint32_t DctPairEndOfBlockLength(uint32_t h) { return (h >> 5) & 6; }
-constexpr uint32_t DctPairOffset(uint32_t h) { return (h >> 8) & 0xFF; }
-constexpr uint32_t DctPairLevel(uint32_t h) { return (h >> 16) & 0x7F; }
-constexpr uint32_t DctPairPresent(uint32_t h) { return (h >> 23) & 1; }
-constexpr int32_t DctPairSignMask(uint32_t h) { return -static_cast<int32_t>(h >> 31); }
-struct DctPairCodes {
-  uint64_t entry[1 << kDctSignedBits];
-};
-extern const DctPairCodes kDctB14PairCodes;
-extern const DctPairCodes kDctB15PairCodes;
-
 // --- Tables B-12 and B-13 dct_dc_size, indexed by the next 9 (luminance) or 10 (chrominance) bits.
 struct DcSizeCode {
   uint8_t size;    // dct_dc_size
