@@ -9,6 +9,18 @@
 #include "syntax/header_tables.h"
 #include "syntax/video_headers.h"
 
+// A lambda of a block decoder's loop that must inline to keep the decoder's state in registers.
+// Branches that go one way for most coefficients are marked so, to keep the common path straight.
+#if defined(__GNUC__)
+#define FRAMELIFT_LAMBDA_INLINE __attribute__((always_inline))
+#define FRAMELIFT_LIKELY(x) __builtin_expect(!!(x), 1)
+#define FRAMELIFT_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define FRAMELIFT_LAMBDA_INLINE
+#define FRAMELIFT_LIKELY(x) (x)
+#define FRAMELIFT_UNLIKELY(x) (x)
+#endif
+
 namespace framelift {
 
 namespace {
@@ -25,9 +37,11 @@ struct CoefficientCode {
   uint32_t run;
   int32_t magnitude;
   int32_t signMask;  // -1 for a negative level, else 0
-  // Of a run/level code: the length of the end_of_block seen right after it, 0 when not seen; the
-  // block decoder consumes it once the coefficient stands.
-  uint32_t endOfBlockLength;
+  // Of a run/level code: 32 times the length of the end_of_block seen right after it, 0 when not
+  // seen (the packed entry's bits 6..7 as they stand); the block decoder consumes it once the
+  // coefficient stands.
+  uint32_t endOfBlock;
+  uint32_t EndOfBlockLength() const { return endOfBlock >> 5; }
 };
 
 // The set of tables one coefficient is read from: a 16-bit peek table and its signed 11-bit twin.
@@ -116,20 +130,17 @@ class FastBits {
     return codes.entry[in_.Peek(longBits)];
   }
 
-  // One 11-bit lookup takes a short code with its sign bit; codes of 12 to 16 bits read on.
+  // One 11-bit lookup takes a short code with its sign bit, an end of block or an escape (whose
+  // entries carry level 0, no sign and no end of block after); codes of 12 to 16 bits read on.
   template <bool TopUp>
   CoefficientCode ReadCode(const DctTables& tables) {
     const uint32_t code = tables.signedCodes->entry[in_.Peek(kDctSignedBits)];
     if (TopUp) in_.TopUp();
     const uint32_t run = DctPackedRun(code);
-    if (run < kDctEndOfBlock) {
+    if (FRAMELIFT_LIKELY(run != kDctNoCode)) {
       in_.Consume(DctPackedLength(code));
       return CoefficientCode{run, static_cast<int32_t>(DctPackedLevel(code)), DctPackedSignMask(code),
-                             DctPackedEndOfBlockLength(code)};
-    }
-    if (run != kDctNoCode) {  // end of block, escape
-      in_.Consume(DctPackedLength(code));
-      return CoefficientCode{run, 0, 0, 0};
+                             code & 0xC0};
     }
     const DctCode tail = kDctLongCodes.entry[in_.Peek(16)];
     if (tail.run == kDctNoCode) return CoefficientCode{kDctNoCode, 0, 0, 0};
@@ -214,8 +225,8 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
       }
     }
     ++n;
-    if (code.endOfBlockLength != 0) {
-      in.Flush(code.endOfBlockLength);
+    if (code.endOfBlock != 0) {
+      in.Flush(code.EndOfBlockLength());
       return Step::kEndOfBlock;
     }
     return Step::kNext;
@@ -233,28 +244,10 @@ template <bool Store, typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
-  in.Begin();
-  const Step end = RunSteps([&](auto topUp) {
-    const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
-    codes = &tables;
-    int32_t magnitude = code.magnitude;
-    int32_t signMask = code.signMask;
-    if (code.run < kDctEndOfBlock) {  // a run/level code and its sign bit
-      n += code.run;
-    } else {
-      if (code.run == kDctNoCode) return Step::kFault;
-      if (code.run == kDctEndOfBlock) return Step::kEndOfBlock;
-      // Escape: 6-bit run, 12-bit signed level.
-      n += in.Get(6);
-      const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
-      in.AfterEscape();
-      if ((x & 2047) == 0) return Step::kFault;  // 0 and -2048 are forbidden signed_level values
-      signMask = x >= 2048 ? -1 : 0;
-      magnitude = x >= 2048 ? 4096 - x : x;
-    }
-    if (n >= 64) return Step::kFault;
+  // The coefficient at index `at` (< 64).
+  const auto put = [&](uint32_t at, int32_t magnitude, int32_t signMask) FRAMELIFT_LAMBDA_INLINE {
     if (Store) {
-      const int j = scan[n];
+      const int j = scan[at];
       const int32_t value = dequant(magnitude, j);
       // Saturation to -2048..2047 (7.4.3), then the sign.
       const int32_t limit = 2047 - signMask;
@@ -263,11 +256,32 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
       block[j] = static_cast<int16_t>(stored);
       sum += stored;
     }
-    ++n;
-    if (code.endOfBlockLength != 0) {
-      in.Flush(code.endOfBlockLength);
-      return Step::kEndOfBlock;
+    n = at + 1;
+  };
+  in.Begin();
+  const Step end = RunSteps([&](auto topUp) {
+    const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
+    codes = &tables;
+    // The markers' runs are 64 and more, so one test finds a run/level code that stays in the
+    // block; the rest sort themselves out below.
+    const uint32_t at = n + code.run;
+    if (FRAMELIFT_LIKELY(at < 64)) {  // a run/level code and its sign bit
+      put(at, code.magnitude, code.signMask);
+      if (FRAMELIFT_UNLIKELY(code.endOfBlock != 0)) {
+        in.Flush(code.EndOfBlockLength());
+        return Step::kEndOfBlock;
+      }
+      return Step::kNext;
     }
+    if (code.run < kDctEndOfBlock || code.run == kDctNoCode) return Step::kFault;
+    if (code.run == kDctEndOfBlock) return Step::kEndOfBlock;
+    // Escape: 6-bit run, 12-bit signed level.
+    const uint32_t escaped = n + in.Get(6);
+    const int32_t x = static_cast<int32_t>(GetPadded(in, 12));
+    in.AfterEscape();
+    if ((x & 2047) == 0) return Step::kFault;  // 0 and -2048 are forbidden signed_level values
+    if (escaped >= 64) return Step::kFault;
+    put(escaped, x >= 2048 ? 4096 - x : x, x >= 2048 ? -1 : 0);
     return Step::kNext;
   });
   if (end == Step::kFault) {
