@@ -95,6 +95,8 @@ class CSliceReader {
   int32_t Available() const { return count_; }
   // The next n (1..32) bits, zero past the end of the data; no status change, nothing checked.
   uint32_t Peek(uint32_t n) const { return static_cast<uint32_t>(cache_ >> (64 - n)); }
+  // Peek for n 0..32, 0 for n = 0, so that a field of no bits needs no test.
+  uint32_t PeekUpTo(uint32_t n) const { return static_cast<uint32_t>((cache_ >> (63 - n)) >> 1); }
   // Moves n (0..32) bits on; the caller has made sure that n <= Available() + 7.
   void Consume(uint32_t n) {
     cache_ <<= n;

@@ -71,6 +71,13 @@ class ExactBits {
   uint32_t Get(uint32_t n) { return in_.GetBits(n); }
   void AfterEscape() {}
   void Finish() {}
+  // dct_dc_differential of `size` (0..11) bits, kept padded at the end of the data; none for 0.
+  int32_t GetDcBits(uint32_t size) {
+    if (size == 0) return 0;
+    const uint32_t value = Show(size);
+    Flush(size);
+    return static_cast<int32_t>(value);
+  }
 
   // The size code peeked as 5 bits, and as `longBits` only after the prefix 11111, as the split
   // tables read it: the wider peek reaches the end of the data only when the code needs it.
@@ -123,6 +130,12 @@ class FastBits {
   }
   void AfterEscape() { in_.TopUp(); }
   void Finish() { owner_.MoveTo(in_); }
+  // dct_dc_differential of `size` (0..11) bits, without a test for size 0.
+  int32_t GetDcBits(uint32_t size) {
+    const uint32_t value = in_.PeekUpTo(size);
+    in_.Consume(size);
+    return static_cast<int32_t>(value);
+  }
 
   // One lookup by the longBits-bit peek.
   template <typename Codes>
@@ -299,10 +312,12 @@ inline int16_t DcDifferential(Bits& in, const Codes& codes, uint32_t longBits) {
   in.Begin();
   const DcSizeCode code = in.ReadDcSize(codes, longBits);
   in.Flush(code.length);
-  if (code.size == 0) return 0;
-  const int32_t d = static_cast<int32_t>(GetPadded(in, code.size));
-  if (((d >> (code.size - 1)) & 1) == 0) return Wrap16(d - ((1 << code.size) - 1));
-  return Wrap16(d);
+  // A differential below half its range (top bit clear) is negative: d - (2^size - 1); the sign
+  // is a select, as it is as often one way as the other. Size 0 gives d = 0 and no adjustment.
+  const int32_t d = in.GetDcBits(code.size);
+  const int32_t range = (1 << code.size) - 1;
+  const int32_t negative = -static_cast<int32_t>(d < ((range + 1) >> 1));
+  return Wrap16(d - (range & negative));
 }
 
 template <typename Bits>

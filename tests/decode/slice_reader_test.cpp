@@ -188,5 +188,17 @@ TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
   decoder.reader[0] = nullptr;
 }
 
+// PeekUpTo is Peek for 1..32 bits and 0 for none, at every bit offset, also past the end of the
+// data where both read zeros.
+TEST(SliceReaderTest, PeekUpToIsPeekAndZeroForNoBits) {
+  const std::vector<uint8_t> bytes = TestBytes(12, 77u);
+  for (uint32_t bit = 0; bit <= 12 * 8; ++bit) {
+    CSliceReader in;
+    in.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()), bit / 8, bit % 8, kOk);
+    ASSERT_EQ(in.PeekUpTo(0), 0u) << bit;
+    for (uint32_t n = 1; n <= 32; ++n) ASSERT_EQ(in.PeekUpTo(n), in.Peek(n)) << bit << " " << n;
+  }
+}
+
 }  // namespace
 }  // namespace framelift
