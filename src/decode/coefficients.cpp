@@ -301,8 +301,9 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
     faultFlag = 1;
     return;
   }
-  // An even sum toggles the lowest bit of the last coefficient.
-  if (Store && (sum & 1) == 0) block[63] = static_cast<int16_t>(block[63] ^ 1);
+  // An even sum toggles the lowest bit of the last coefficient. The sum is as often odd as even, so
+  // the toggle is stored either way (of 0 or 1) rather than branched on.
+  if (Store) block[63] = static_cast<int16_t>(block[63] ^ (~sum & 1));
 }
 
 // 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential; `codes` is indexed by the next
