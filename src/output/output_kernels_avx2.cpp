@@ -6,6 +6,8 @@
 #if FRAMELIFT_OUTPUT_X86
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "output/output_dsp_inl.h"
 
 namespace framelift {
@@ -222,41 +224,55 @@ inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_
 
 // The colour constants of one matrix, as Convert16 uses them.
 struct BgrConstants {
-  __m256i lumaAndCbu, lumaAndCrv, lumaAndCgu, cgvAndRound;  // pmaddwd pairs
-  __m256i cbuHigh, crvHigh, cguHigh, cgvHigh;               // multiples of 65536
+  __m256i luma;                    // pmaddwd pair (Y - 16, 128): kLumaLow * (Y - 16) + 32768, the rounding
+  __m256i cbuLow, crvLow, cgLow;   // pmaddwd pairs over (Cb - 128, Cr - 128)
+  __m256i cbuHigh, crvHigh, cguHigh, cgvHigh;  // multiples of 65536
 };
 
 inline BgrConstants MakeBgrConstants(const YuvToRgbCoefficients& matrix) {
   const SplitMatrix m = SplitCoefficients(matrix);
-  return {_mm256_set1_epi32(WordPair(kLumaLow, m.cbu.low)), _mm256_set1_epi32(WordPair(kLumaLow, m.crv.low)),
-          _mm256_set1_epi32(WordPair(kLumaLow, m.cgu.low)),
-          _mm256_set1_epi32(WordPair(m.cgv.low, 256)),  // v * low + 128 * 256: the rounding of green
+  return {_mm256_set1_epi32(WordPair(kLumaLow, 256)), _mm256_set1_epi32(WordPair(m.cbu.low, 0)),
+          _mm256_set1_epi32(WordPair(0, m.crv.low)), _mm256_set1_epi32(WordPair(m.cgu.low, m.cgv.low)),
           Set16(m.cbu.high), Set16(m.crv.high), Set16(m.cgu.high), Set16(m.cgv.high)};
 }
 
+// Every matrix of the table splits with the same multiples of 65536: blue 2 u, red 2 v, green
+// -v. Rows with these multiples add them with shifts and adds instead of multiplies.
+inline bool HasCommonHighParts(const YuvToRgbCoefficients& matrix) {
+  const SplitMatrix m = SplitCoefficients(matrix);
+  return m.cbu.high == 2 && m.crv.high == 2 && m.cgu.high == 0 && m.cgv.high == -1;
+}
+
 // Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: yy = Y - 16, u = Cb - 128,
-// v = Cr - 128. unpacklo/unpackhi and packs work per 128-bit lane, so every lane comes back in place.
+// v = Cr - 128. The 16-bit rests of the coefficients and the luma rest are summed in 32 bits by
+// pmaddwd (the luma term once, shared by the three colours), shifted down and packed to 16 bits;
+// the multiples of 65536 are then added in 16 bits. unpacklo/unpackhi and packs work per 128-bit
+// lane, so every lane comes back in place.
+template <bool kCommonHigh>
 inline void Convert16(__m256i yy, __m256i u, __m256i v, const BgrConstants& k, __m256i& b, __m256i& g, __m256i& r) {
-  const __m256i round = _mm256_set1_epi32(32768);
   const __m256i c128 = Set16(128);
   auto high = [](__m256i a0, __m256i a1) {
     return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
   };
-  const __m256i yu0 = _mm256_unpacklo_epi16(yy, u), yu1 = _mm256_unpackhi_epi16(yy, u);
-  const __m256i yv0 = _mm256_unpacklo_epi16(yy, v), yv1 = _mm256_unpackhi_epi16(yy, v);
-  const __m256i v0 = _mm256_unpacklo_epi16(v, c128), v1 = _mm256_unpackhi_epi16(v, c128);
-  b = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, k.lumaAndCbu), round),
-           _mm256_add_epi32(_mm256_madd_epi16(yu1, k.lumaAndCbu), round));
-  r = high(_mm256_add_epi32(_mm256_madd_epi16(yv0, k.lumaAndCrv), round),
-           _mm256_add_epi32(_mm256_madd_epi16(yv1, k.lumaAndCrv), round));
-  g = high(_mm256_add_epi32(_mm256_madd_epi16(yu0, k.lumaAndCgu), _mm256_madd_epi16(v0, k.cgvAndRound)),
-           _mm256_add_epi32(_mm256_madd_epi16(yu1, k.lumaAndCgu), _mm256_madd_epi16(v1, k.cgvAndRound)));
-  b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_mullo_epi16(u, k.cbuHigh)));
-  r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_mullo_epi16(v, k.crvHigh)));
-  g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(_mm256_mullo_epi16(u, k.cguHigh),
-                                                                _mm256_mullo_epi16(v, k.cgvHigh))));
+  const __m256i l0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(yy, c128), k.luma);
+  const __m256i l1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(yy, c128), k.luma);
+  const __m256i uv0 = _mm256_unpacklo_epi16(u, v), uv1 = _mm256_unpackhi_epi16(u, v);
+  b = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cbuLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cbuLow)));
+  r = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.crvLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.crvLow)));
+  g = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cgLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cgLow)));
+  if (kCommonHigh) {
+    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_add_epi16(u, u)));
+    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_add_epi16(v, v)));
+    g = _mm256_add_epi16(g, _mm256_sub_epi16(yy, v));
+  } else {
+    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_mullo_epi16(u, k.cbuHigh)));
+    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_mullo_epi16(v, k.crvHigh)));
+    g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(_mm256_mullo_epi16(u, k.cguHigh),
+                                                                  _mm256_mullo_epi16(v, k.cgvHigh))));
+  }
 }
 
+template <bool kCommonHigh>
 void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
               const BgrConstants& k) {
   const __m256i c128 = Set16(128);
@@ -265,8 +281,8 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
     for (int c = 0; c < 3; ++c) masks[j][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c]));
   ForEachStep<kStep>(width, [&](int x) {
     __m256i b, g, r;
-    Convert16(_mm256_sub_epi16(Load16(y + x), Set16(16)), _mm256_sub_epi16(Load16(cb + x), c128),
-              _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
+    Convert16<kCommonHigh>(_mm256_sub_epi16(Load16(y + x), Set16(16)), _mm256_sub_epi16(Load16(cb + x), c128),
+                           _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
     const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
     for (int j = 0; j < 3; ++j) {
       const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[j][0]),
@@ -277,10 +293,56 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
   });
 }
 
-// 32 pixels a step: the samples are widened as the low and high unpacked halves, which packus
-// brings back into order, so blue, green and red arrive as 32 ordered bytes each. The 256-bit
-// pshufb then builds the three 16-byte parts of pixels 0-15 in the low lane and of pixels 16-31 in
-// the high lane; three lane permutes put the 96 bytes in memory order.
+// 32 pixels (96 bytes) from pixel x: the samples are widened as the low and high unpacked halves,
+// which packus brings back into order, so blue, green and red arrive as 32 ordered bytes each. The
+// 256-bit pshufb then builds the three 16-byte parts of pixels 0-15 in the low lane and of pixels
+// 16-31 in the high lane; three lane permutes put the 96 bytes in memory order. kAligned: out + 3 x
+// is a multiple of 32.
+template <bool kCommonHigh, bool kAligned>
+inline void Bgr32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int x, const BgrConstants& k) {
+  const __m256i zero = _mm256_setzero_si256(), c16 = Set16(16), c128 = Set16(128);
+  const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
+  __m256i bLo, gLo, rLo, bHi, gHi, rHi;
+  Convert16<kCommonHigh>(_mm256_sub_epi16(_mm256_unpacklo_epi8(ys, zero), c16),
+                         _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
+                         _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
+  Convert16<kCommonHigh>(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16),
+                         _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
+                         _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
+  const __m256i planes[3] = {_mm256_packus_epi16(bLo, bHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(rLo, rHi)};
+  auto part = [&](int j) {
+    auto mask = [j](int c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideBgrMasks.m[j][c])); };
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], mask(0)), _mm256_shuffle_epi8(planes[1], mask(1))),
+                           _mm256_shuffle_epi8(planes[2], mask(2)));
+  };
+  const __m256i parts[3] = {part(0), part(1), part(2)};
+  const __m256i bytes[3] = {_mm256_permute2x128_si256(parts[0], parts[1], 0x20),
+                            _mm256_permute2x128_si256(parts[2], parts[0], 0x30),
+                            _mm256_permute2x128_si256(parts[1], parts[2], 0x31)};
+  __m256i* const o = reinterpret_cast<__m256i*>(out + 3 * x);
+  for (int j = 0; j < 3; ++j) {
+    if (kAligned) {
+      _mm256_store_si256(o + j, bytes[j]);
+    } else {
+      _mm256_storeu_si256(o + j, bytes[j]);
+    }
+  }
+}
+
+// Rows of 32 pixels and more: the steps between the first and the last are placed where their 96
+// bytes start on a 32-byte boundary of the output, so that no store there splits a cache line (the
+// bitmap's rows begin at any offset of a line). The first and the last step may overlap the others
+// (their bytes agree).
+template <bool kCommonHigh>
+void BgrRow32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width, const BgrConstants& k) {
+  const int misalignment = static_cast<int>(reinterpret_cast<uintptr_t>(out) & 31);
+  const int first = ((32 - misalignment) * 11) & 31;  // 3 * first + misalignment is a multiple of 32 (3 * 11 = 33)
+  if (first != 0) Bgr32<kCommonHigh, false>(y, cb, cr, out, 0, k);
+  int x = first;
+  for (; x <= width - 2 * kStep; x += 2 * kStep) Bgr32<kCommonHigh, true>(y, cb, cr, out, x, k);
+  if (x < width) Bgr32<kCommonHigh, false>(y, cb, cr, out, width - 2 * kStep, k);
+}
+
 void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
             const YuvToRgbCoefficients& matrix) {
   if (width < kStep) {
@@ -288,30 +350,20 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
     return;
   }
   const BgrConstants k = MakeBgrConstants(matrix);
+  const bool common = HasCommonHighParts(matrix);
   if (width < 2 * kStep) {
-    BgrRow16(y, cb, cr, out, width, k);
+    if (common) {
+      BgrRow16<true>(y, cb, cr, out, width, k);
+    } else {
+      BgrRow16<false>(y, cb, cr, out, width, k);
+    }
     return;
   }
-  const __m256i zero = _mm256_setzero_si256(), c16 = Set16(16), c128 = Set16(128);
-  ForEachStep<2 * kStep>(width, [&](int x) {
-    const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
-    __m256i bLo, gLo, rLo, bHi, gHi, rHi;
-    Convert16(_mm256_sub_epi16(_mm256_unpacklo_epi8(ys, zero), c16), _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
-              _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
-    Convert16(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16), _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
-              _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
-    const __m256i planes[3] = {_mm256_packus_epi16(bLo, bHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(rLo, rHi)};
-    auto part = [&](int j) {
-      auto mask = [j](int c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideBgrMasks.m[j][c])); };
-      return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], mask(0)), _mm256_shuffle_epi8(planes[1], mask(1))),
-                             _mm256_shuffle_epi8(planes[2], mask(2)));
-    };
-    const __m256i parts[3] = {part(0), part(1), part(2)};
-    uint8_t* const o = out + 3 * x;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 64), _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
-  });
+  if (common) {
+    BgrRow32<true>(y, cb, cr, out, width, k);
+  } else {
+    BgrRow32<false>(y, cb, cr, out, width, k);
+  }
 }
 
 }  // namespace

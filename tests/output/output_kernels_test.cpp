@@ -145,6 +145,40 @@ TEST_P(OutputKernelsTest, BgrRowsMatchOnEverySampleTriple) {
   }
 }
 
+TEST_P(OutputKernelsTest, BgrRowsMatchAtEveryOutputOffsetAndForOtherCoefficientSplits) {
+  // The AVX2 row places its stores by the output's offset in a 32-byte line; a bitmap row may
+  // start anywhere. Every table row splits as blue 2 u, red 2 v, green -v (times 65536) plus a
+  // 16-bit rest, and the kernels have a path for that split: the made-up rows split otherwise.
+  const framelift::YuvToRgbCoefficients matrices[] = {
+      // crv,  cbu,    cgu,   cgv
+      framelift::yuvToRgbTable[1],
+      framelift::yuvToRgbTable[4],
+      {190000, 100000, 40000, 20000},  // red 3 v, blue 2 u, green -u: other multiples
+      {60000, 170000, 0, 70000},       // red 1 v, blue 3 u, green -1 v
+  };
+  std::mt19937 random(29);
+  for (const framelift::YuvToRgbCoefficients& matrix : matrices) {
+    for (const int width : {32, 33, 63, 64, 65, 97, 200, 961}) {
+      for (int offset = 0; offset < 32; ++offset) {
+        Guarded y(width), cb(width), cr(width);
+        Fill(y.data(), width, Samples::kRandom, random, 0);
+        Fill(cb.data(), width, offset % 4 == 0 ? Samples::kExtreme : Samples::kRandom, random, 1);
+        Fill(cr.data(), width, Samples::kRandom, random, 2);
+        Guarded expected(3 * width), got(3 * width + offset);
+        ref.bgr(y.data(), cb.data(), cr.data(), expected.data(), width, matrix);
+        std::fill(got.data(), got.data() + offset, kGuard);
+        fast.bgr(y.data(), cb.data(), cr.data(), got.data() + offset, width, matrix);
+        const std::vector<uint8_t> content = got.Content();
+        ASSERT_EQ(expected.Content(), std::vector<uint8_t>(content.begin() + offset, content.end()))
+            << "crv " << matrix.crv << " width " << width << " offset " << offset;
+        ASSERT_EQ(std::vector<uint8_t>(offset, kGuard), std::vector<uint8_t>(content.begin(), content.begin() + offset))
+            << "bytes before the row, offset " << offset;
+        ASSERT_TRUE(got.GuardsIntact()) << "width " << width << " offset " << offset;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, OutputKernelsTest, ::testing::ValuesIn(FastPaths()),
                          [](const ::testing::TestParamInfo<OutputPath>& info) {
                            return std::string(framelift::OutputKernelsFor(info.param)->name);
