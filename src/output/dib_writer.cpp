@@ -139,9 +139,10 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
       if (interlaced) chromaRows &= ~1;
       outHeight = static_cast<uint16_t>(2 * chromaRows);
     }
-    // Row buffers, per chroma plane: one source row with its edge padding, one up-sampled row.
+    // Row buffers, per chroma plane: two source rows with their edge padding (the two rows of a
+    // progressive 4:2:0 pair), one up-sampled row.
     const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
-    if (!EnsureScratch(0, static_cast<uint32_t>(2 * paddedBytes + 4 * static_cast<size_t>(cw)))) return 0;
+    if (!EnsureScratch(0, static_cast<uint32_t>(4 * paddedBytes + 4 * static_cast<size_t>(cw)))) return 0;
   } else {
     status = kUnsupported;  // chroma_format 0 is reserved
     return 0;
@@ -166,13 +167,13 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
   const OutputKernels& kernels = ActiveOutputKernels();
   const YuvToRgbCoefficients& matrix = YuvToRgbRow(h.matrix_coefficients);
   const HorizontalRowFn horizontal = kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0];
-  uint8_t* padded[2] = {};
+  uint8_t* padded[2][2] = {};  // [plane][row parity]
   uint8_t* full[2] = {};
   if (chromaFormat != 3) {
     const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
-    padded[0] = scratchPlane[0];
-    padded[1] = padded[0] + paddedBytes;
-    full[0] = padded[1] + paddedBytes;
+    for (int c = 0; c < 2; ++c)
+      for (int parity = 0; parity < 2; ++parity) padded[c][parity] = scratchPlane[0] + (2 * c + parity) * paddedBytes;
+    full[0] = scratchPlane[0] + 4 * paddedBytes;
     full[1] = full[0] + 2 * cw;
   }
   const size_t pixelBytes = size_t{outWidth} * 3;
@@ -184,8 +185,16 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
       chroma[1] = planes[2] + static_cast<size_t>(r) * chromaWidth;
     } else if (cw > 0) {
       for (int c = 0; c < 2; ++c) {
-        uint8_t* const row = padded[c] + kHorizontalPad;
-        if (chromaFormat == 1) {
+        uint8_t* const row = padded[c][r & 1] + kHorizontalPad;
+        if (chromaFormat == 1 && !interlaced) {
+          // Rows 2j + 1 and 2j filter the same source rows: both are made when the odd one, which
+          // comes first (outHeight is even), is reached.
+          if ((r & 1) != 0) {
+            const uint8_t* sources[7];
+            VerticalFramePairSources(planes[1 + c], chromaWidth, chromaRows, r >> 1, sources);
+            kernels.verticalFramePair(sources, padded[c][0] + kHorizontalPad, padded[c][1] + kHorizontalPad, cw);
+          }
+        } else if (chromaFormat == 1) {
           const uint8_t* sources[6];
           VerticalFilter filter;
           VerticalRowSources(planes[1 + c], chromaWidth, chromaRows, interlaced, r, sources, &filter);
@@ -193,7 +202,7 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
         } else {
           std::memcpy(row, planes[1 + c] + static_cast<size_t>(r) * chromaWidth, static_cast<size_t>(cw));
         }
-        PadChromaRow(padded[c], cw);
+        PadChromaRow(padded[c][r & 1], cw);
         horizontal(row, full[c], cw);
         chroma[c] = full[c];
       }

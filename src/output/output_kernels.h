@@ -28,6 +28,20 @@ enum VerticalFilter : int {
 // Reads exactly columns 0..width-1 of each row and writes exactly width bytes.
 using VerticalRowFn = void (*)(const uint8_t* const rows[6], uint8_t* out, int width);
 
+// Output rows 2j and 2j + 1 of the progressive frame filter, which mirror each other around source
+// row j: rows[0..6] are source rows j - 3 .. j + 3 (clamped), `even` gets the row of taps over
+// rows[0..5], `odd` the row of the same taps over rows[6] .. rows[1]. Both rows read the same seven
+// source rows, so a fused kernel loads each of them once.
+using VerticalPairFn = void (*)(const uint8_t* const rows[7], uint8_t* even, uint8_t* odd, int width);
+
+// A pair kernel made of two calls of a one-row frame kernel.
+template <VerticalRowFn Row>
+void VerticalFramePairOf(const uint8_t* const rows[7], uint8_t* even, uint8_t* odd, int width) {
+  const uint8_t* const mirrored[6] = {rows[6], rows[5], rows[4], rows[3], rows[2], rows[1]};
+  Row(rows, even, width);
+  Row(mirrored, odd, width);
+}
+
 // Horizontal 1:2 of one row: writes 2 * width bytes. in[-3] .. in[width + 2] must be readable and
 // hold the row with its edge samples repeated (the clamped positions of the filters).
 using HorizontalRowFn = void (*)(const uint8_t* in, uint8_t* out, int width);
@@ -39,6 +53,7 @@ using BgrRowFn = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr
 struct OutputKernels {
   const char* name;
   VerticalRowFn vertical[3];      // indexed by VerticalFilter
+  VerticalPairFn verticalFramePair;
   HorizontalRowFn horizontal[2];  // 0: MPEG-1 chroma siting, 1: MPEG-2 chroma siting
   BgrRowFn bgr;
 };
@@ -69,6 +84,10 @@ extern const OutputKernels avx2OutputKernels;
 // then even.
 void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool interlaced, int m,
                         const uint8_t* rows[6], VerticalFilter* filter);
+
+// The seven source rows of output rows 2j and 2j + 1 of the progressive vertical pass over h source
+// rows (the rows VerticalRowSources gives for them, in the order of VerticalPairFn).
+void VerticalFramePairSources(const uint8_t* src, int32_t srcStride, int h, int j, const uint8_t* rows[7]);
 
 // Edge samples a padded row needs on each side for the horizontal filters.
 constexpr int kHorizontalPad = 3;

@@ -98,6 +98,45 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   });
 }
 
+// Output rows 2j and 2j + 1 of the progressive frame filter, 32 samples a step: the seven source
+// rows are loaded once for both (the odd row takes the same tap pairs over the rows mirrored around
+// row j, so the saturation bounds of VerticalRow hold for it too), and the big tap's row, row j, is
+// widened once.
+void VerticalFramePair(const uint8_t* const rows[7], uint8_t* even, uint8_t* odd, int width) {
+  if (width < 2 * kStep) {
+    VerticalFramePairOf<VerticalRow<kVerticalFrame>>(rows, even, odd, width);
+    return;
+  }
+  using Taps = VerticalTaps<kVerticalFrame>;
+  static_assert(Taps::kBig == 3, "the big tap falls on the centre row j of both rows");
+  const __m256i taps[3] = {TapPair(Taps::kSplit[0], Taps::kSplit[1]), TapPair(Taps::kSplit[2], Taps::kSplit[3]),
+                           TapPair(Taps::kSplit[4], Taps::kSplit[5])};
+  const __m256i round = Set16(128), zero = _mm256_setzero_si256();
+  const __m256i t01 = taps[0], t23 = taps[1], t45 = taps[2];
+  // The row of taps over a0, a1, b0, b1, c0, c1 (the pairs), with the widened centre row added.
+  auto row = [&](__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i c0, __m256i c1, __m256i bigLo,
+                 __m256i bigHi, uint8_t* out) {
+    __m256i lo = _mm256_add_epi16(round, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a0, a1), t01));
+    __m256i hi = _mm256_add_epi16(round, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a0, a1), t01));
+    lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(b0, b1), t23));
+    hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(b0, b1), t23));
+    lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c0, c1), t45));
+    hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c0, c1), t45));
+    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, 8), bigLo);
+    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, 8), bigHi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
+  };
+  const uint8_t *const r0 = rows[0], *const r1 = rows[1], *const r2 = rows[2], *const r3 = rows[3];
+  const uint8_t *const r4 = rows[4], *const r5 = rows[5], *const r6 = rows[6];
+  ForEachStep<2 * kStep>(width, [&](int x) {
+    const __m256i s0 = Load32(r0 + x), s1 = Load32(r1 + x), s2 = Load32(r2 + x), s3 = Load32(r3 + x);
+    const __m256i s4 = Load32(r4 + x), s5 = Load32(r5 + x), s6 = Load32(r6 + x);
+    const __m256i bigLo = _mm256_unpacklo_epi8(s3, zero), bigHi = _mm256_unpackhi_epi8(s3, zero);
+    row(s0, s1, s2, s3, s4, s5, bigLo, bigHi, even + x);
+    row(s6, s5, s4, s3, s2, s1, bigLo, bigHi, odd + x);
+  });
+}
+
 template <bool kMpeg2>
 void HorizontalRow16(const uint8_t* in, uint8_t* out, int width) {
   // Per 128-bit lane: 8 even then 8 odd bytes, interleaved.
@@ -371,6 +410,7 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
 const OutputKernels avx2OutputKernels = {
     "avx2",
     {VerticalRow<kVerticalFrame>, VerticalRow<kVerticalFieldNear>, VerticalRow<kVerticalFieldFar>},
+    VerticalFramePair,
     {HorizontalRow<false>, HorizontalRow<true>},
     BgrRow,
 };

@@ -189,6 +189,7 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
 const OutputKernels sse2OutputKernels = {
     "sse2",
     {VerticalRow<kVerticalFrame>, VerticalRow<kVerticalFieldNear>, VerticalRow<kVerticalFieldFar>},
+    VerticalFramePairOf<VerticalRow<kVerticalFrame>>,
     {HorizontalRow<false>, HorizontalRow<true>},
     BgrRow,
 };

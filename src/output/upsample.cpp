@@ -70,6 +70,7 @@ const OutputKernels referenceOutputKernels = {
     "reference",
     {VerticalRow<3, -16, 67, 227, -32, 7>, VerticalRow<1, -7, 30, 248, -21, 5>,
      VerticalRow<7, -35, 194, 110, -24, 4>},
+    VerticalFramePairOf<VerticalRow<3, -16, 67, 227, -32, 7>>,
     {HorizontalRowMpeg1, HorizontalRowMpeg2},
     BgrRowReference,
 };
@@ -110,6 +111,10 @@ void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool inter
       break;
   }
   for (int t = 0; t < 6; ++t) rows[t] = field(first + step * t);
+}
+
+void VerticalFramePairSources(const uint8_t* src, int32_t srcStride, int h, int j, const uint8_t* rows[7]) {
+  for (int t = 0; t < 7; ++t) rows[t] = src + static_cast<ptrdiff_t>(Clamp(j + t - 3, 0, h - 1)) * srcStride;
 }
 
 void PadChromaRow(uint8_t* padded, int width) {
