@@ -66,6 +66,22 @@ void BM_VerticalRow(benchmark::State& state) {
 }
 BENCHMARK(BM_VerticalRow)->ArgsProduct({{0, 1, 2}, {0, 2}});
 
+// Both rows of a progressive pair (two 1080p chroma rows) per iteration.
+void BM_VerticalFramePair(benchmark::State& state) {
+  const OutputKernels* kernels = KernelsOrSkip(state);
+  if (kernels == nullptr) return;
+  std::vector<uint8_t> src(7 * kChromaWidth), even(kChromaWidth), odd(kChromaWidth);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37);
+  const uint8_t* rows[7];
+  for (int k = 0; k < 7; ++k) rows[k] = src.data() + k * kChromaWidth;
+  for (auto _ : state) {
+    kernels->verticalFramePair(rows, even.data(), odd.data(), kChromaWidth);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kChromaWidth);
+}
+BENCHMARK(BM_VerticalFramePair)->Arg(0)->Arg(1)->Arg(2);
+
 void BM_HorizontalRow(benchmark::State& state) {
   const OutputKernels* kernels = KernelsOrSkip(state);
   if (kernels == nullptr) return;

@@ -91,6 +91,56 @@ TEST_P(OutputKernelsTest, VerticalRowsMatchTheReference) {
   }
 }
 
+TEST(OutputPairKernelTest, FramePairsMatchTwoReferenceRowsOnEveryPath) {
+  // Row 2j takes the taps over the seven rows' first six, row 2j + 1 over the last six mirrored.
+  // The rows sit at different distances so that a kernel mixing up two of them cannot agree.
+  std::mt19937 random(17);
+  const framelift::OutputKernels& ref = framelift::referenceOutputKernels;
+  for (const OutputPath path : {OutputPath::kReference, OutputPath::kSse2, OutputPath::kAvx2}) {
+    const framelift::OutputKernels* kernels = framelift::OutputKernelsFor(path);
+    if (kernels == nullptr) continue;
+    for (const Samples kind : kSampleKinds) {
+      for (const int width : kWidths) {
+        std::vector<Guarded> rows;
+        for (int k = 0; k < 7; ++k) {
+          rows.emplace_back(width);
+          Fill(rows.back().data(), width, kind, random, k);
+        }
+        const uint8_t* pointers[7];
+        for (int k = 0; k < 7; ++k) pointers[k] = rows[k].data();
+        const uint8_t* const mirrored[6] = {pointers[6], pointers[5], pointers[4], pointers[3], pointers[2], pointers[1]};
+        Guarded expectedEven(width), expectedOdd(width), even(width), odd(width);
+        ref.vertical[framelift::kVerticalFrame](pointers, expectedEven.data(), width);
+        ref.vertical[framelift::kVerticalFrame](mirrored, expectedOdd.data(), width);
+        kernels->verticalFramePair(pointers, even.data(), odd.data(), width);
+        ASSERT_EQ(expectedEven.Content(), even.Content()) << kernels->name << " width " << width;
+        ASSERT_EQ(expectedOdd.Content(), odd.Content()) << kernels->name << " width " << width;
+        ASSERT_TRUE(even.GuardsIntact() && odd.GuardsIntact()) << kernels->name << " width " << width;
+      }
+    }
+  }
+}
+
+TEST(OutputPairKernelTest, PairSourcesAreTheRowsOfBothOutputRows) {
+  // Every pair of every plane height, the edge clamps included, against the one-row mapping.
+  std::vector<uint8_t> plane(70 * 4);
+  for (const int h : {1, 2, 3, 4, 6, 7, 70}) {
+    for (int j = 0; j < h; ++j) {
+      const uint8_t* pair[7];
+      framelift::VerticalFramePairSources(plane.data(), 4, h, j, pair);
+      const uint8_t* evenRows[6];
+      const uint8_t* oddRows[6];
+      framelift::VerticalFilter filter;
+      framelift::VerticalRowSources(plane.data(), 4, h, false, 2 * j, evenRows, &filter);
+      framelift::VerticalRowSources(plane.data(), 4, h, false, 2 * j + 1, oddRows, &filter);
+      for (int t = 0; t < 6; ++t) {
+        ASSERT_EQ(evenRows[t], pair[t]) << "h " << h << " j " << j << " tap " << t;
+        ASSERT_EQ(oddRows[t], pair[6 - t]) << "h " << h << " j " << j << " tap " << t;
+      }
+    }
+  }
+}
+
 TEST_P(OutputKernelsTest, HorizontalRowsMatchTheReference) {
   std::mt19937 random(12);
   for (int siting = 0; siting < 2; ++siting) {
