@@ -84,14 +84,22 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
     taps[p] = TapPair(a, b);
   }
   const __m256i round = Set16(128), zero = _mm256_setzero_si256();
+  const uint8_t* const pairRows[3][2] = {{rows[Pairs::kRows[0][0]], rows[Pairs::kRows[0][1]]},
+                                         {rows[Pairs::kRows[1][0]], rows[Pairs::kRows[1][1]]},
+                                         {rows[Pairs::kRows[2][0]], rows[Pairs::kRows[2][1]]}};
+  const uint8_t* const bigRow = rows[Taps::kBig];
+  const __m256i taps0 = taps[0], taps1 = taps[1], taps2 = taps[2];
   ForEachStep<2 * kStep>(width, [&](int x) {
     __m256i lo = round, hi = round;
-    for (int p = 0; p < 3; ++p) {
-      const __m256i a = Load32(rows[Pairs::kRows[p][0]] + x), b = Load32(rows[Pairs::kRows[p][1]] + x);
-      lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), taps[p]));
-      hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), taps[p]));
-    }
-    const __m256i big = Load32(rows[Taps::kBig] + x);
+    auto add = [&](const uint8_t* const pair[2], __m256i pairTaps) {
+      const __m256i a = Load32(pair[0] + x), b = Load32(pair[1] + x);
+      lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), pairTaps));
+      hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), pairTaps));
+    };
+    add(pairRows[0], taps0);
+    add(pairRows[1], taps1);
+    add(pairRows[2], taps2);
+    const __m256i big = Load32(bigRow + x);
     lo = _mm256_add_epi16(_mm256_srai_epi16(lo, 8), _mm256_unpacklo_epi8(big, zero));
     hi = _mm256_add_epi16(_mm256_srai_epi16(hi, 8), _mm256_unpackhi_epi8(big, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
@@ -143,8 +151,8 @@ void HorizontalRow16(const uint8_t* in, uint8_t* out, int width) {
   const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
                                               0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   ForEachStep<kStep>(width, [&](int i) {
-    __m256i c[7];
-    for (int k = 0; k < 7; ++k) c[k] = Load16(in + i + k - 3);  // c[k] = X(i + k - 3)
+    const __m256i c[7] = {Load16(in + i - 3), Load16(in + i - 2), Load16(in + i - 1), Load16(in + i),
+                          Load16(in + i + 1), Load16(in + i + 2), Load16(in + i + 3)};  // c[k] = X(i + k - 3)
     __m256i even, odd;
     if (kMpeg2) {
       even = c[3];
@@ -194,8 +202,9 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
   }
   const __m256i round = Set16(128);
   ForEachStep<2 * kStep>(width, [&](int i) {
-    __m256i c[7];
-    for (int k = 0; k < 7; ++k) c[k] = Load32(in + i + k - 3);  // c[k] = X(i + k - 3)
+    // c[k] = X(i + k - 3), spelled out so that the seven stay in registers.
+    const __m256i c[7] = {Load32(in + i - 3), Load32(in + i - 2), Load32(in + i - 1), Load32(in + i),
+                          Load32(in + i + 1), Load32(in + i + 2), Load32(in + i + 3)};
     __m256i even, odd;
     if (kMpeg2) {
       even = c[3];
