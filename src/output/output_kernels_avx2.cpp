@@ -357,24 +357,26 @@ inline void Bgr32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_
   Convert16<kCommonHigh>(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16),
                          _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
                          _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
-  const __m256i planes[3] = {_mm256_packus_epi16(bLo, bHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(rLo, rHi)};
+  // Named vectors rather than arrays: GCC keeps small arrays of vectors on the stack.
+  const __m256i blue = _mm256_packus_epi16(bLo, bHi), green = _mm256_packus_epi16(gLo, gHi);
+  const __m256i red = _mm256_packus_epi16(rLo, rHi);
   auto part = [&](int j) {
     auto mask = [j](int c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideBgrMasks.m[j][c])); };
-    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(planes[0], mask(0)), _mm256_shuffle_epi8(planes[1], mask(1))),
-                           _mm256_shuffle_epi8(planes[2], mask(2)));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, mask(0)), _mm256_shuffle_epi8(green, mask(1))),
+                           _mm256_shuffle_epi8(red, mask(2)));
   };
-  const __m256i parts[3] = {part(0), part(1), part(2)};
-  const __m256i bytes[3] = {_mm256_permute2x128_si256(parts[0], parts[1], 0x20),
-                            _mm256_permute2x128_si256(parts[2], parts[0], 0x30),
-                            _mm256_permute2x128_si256(parts[1], parts[2], 0x31)};
-  __m256i* const o = reinterpret_cast<__m256i*>(out + 3 * x);
-  for (int j = 0; j < 3; ++j) {
+  const __m256i part0 = part(0), part1 = part(1), part2 = part(2);
+  auto store = [](uint8_t* p, __m256i v) {
     if (kAligned) {
-      _mm256_store_si256(o + j, bytes[j]);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
     } else {
-      _mm256_storeu_si256(o + j, bytes[j]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
     }
-  }
+  };
+  uint8_t* const o = out + 3 * x;
+  store(o, _mm256_permute2x128_si256(part0, part1, 0x20));
+  store(o + 32, _mm256_permute2x128_si256(part2, part0, 0x30));
+  store(o + 64, _mm256_permute2x128_si256(part1, part2, 0x31));
 }
 
 // Rows of 32 pixels and more: the steps between the first and the last are placed where their 96
