@@ -25,6 +25,21 @@ constexpr int kOffsetWidth = 18;
 constexpr int kOffsetHeight = 22;
 constexpr int kOffsetImageSize = 34;
 
+// The rows are converted bottom-up, long after the decoder wrote them: the chroma source row a
+// progressive pair this many pairs on will add is asked for ahead of time (measured: the vertical
+// filter waited on those rows; asking for luma rows ahead did not pay).
+constexpr int kPrefetchPairs = 4;
+constexpr int kCacheLine = 64;
+
+inline void PrefetchRow(const uint8_t* row, int bytes) {
+#if defined(__GNUC__) || defined(__clang__)
+  for (int x = 0; x < bytes; x += kCacheLine) __builtin_prefetch(row + x);
+#else
+  (void)row;
+  (void)bytes;
+#endif
+}
+
 // Little-endian; 0x42 0x4D is "BM". Sizes, width and height are written per picture.
 const uint8_t dibHeaderTemplate[kDibHeaderBytes] = {
     // BITMAPFILEHEADER: bfType, bfSize, bfReserved1, bfReserved2, bfOffBits
@@ -190,6 +205,8 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
           // Rows 2j + 1 and 2j filter the same source rows: both are made when the odd one, which
           // comes first (outHeight is even), is reached.
           if ((r & 1) != 0) {
+            const int ahead = (r >> 1) - 3 - kPrefetchPairs;  // pair j reads rows j - 3 .. j + 3
+            if (ahead >= 0) PrefetchRow(planes[1 + c] + static_cast<size_t>(ahead) * chromaWidth, cw);
             const uint8_t* sources[7];
             VerticalFramePairSources(planes[1 + c], chromaWidth, chromaRows, r >> 1, sources);
             kernels.verticalFramePair(sources, padded[c][0] + kHorizontalPad, padded[c][1] + kHorizontalPad, cw);
