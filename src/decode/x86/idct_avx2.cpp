@@ -23,12 +23,33 @@ inline __m256i Pair(int16_t a, int16_t b) {
   return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a) | static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
 }
 
+// Vectors of one repeated 32-bit value. GCC 12 builds such a constant from an immediate with mov,
+// vmovd and vpbroadcast, the last two on the shuffle pipes that the transposes keep busy (about
+// 25 of the dense kernel's 250 instructions); Splat loads it instead, a single load.
+struct Splats {
+  alignas(32) int32_t rowBias[8], columnBias[8], four[8], scale181[8], lowByte[8], rowScale[8], columnScale[8];
+  alignas(32) int32_t grey16[8], rounding16[8];
+};
+#define FRAMELIFT_SPLAT(v) {v, v, v, v, v, v, v, v}
+alignas(32) constexpr Splats kSplats = {
+    FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(4),         FRAMELIFT_SPLAT(181),
+    FRAMELIFT_SPLAT(255),        FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100), FRAMELIFT_SPLAT(0x00800080),
+    FRAMELIFT_SPLAT(0x00200020),
+};
+#undef FRAMELIFT_SPLAT
+
+__attribute__((always_inline)) inline __m256i Splat(const int32_t (&value)[8]) {
+  __m256i v;
+  __asm__("vmovdqa %1, %0" : "=x"(v) : "m"(value));
+  return v;
+}
+
 // (181 * s + 128) >> 8 exactly, for any 32-bit s: 181 * (s >> 8) + ((181 * (s & 255) + 128) >> 8).
-inline __m256i ScaleBySqrtHalf(__m256i s) {
-  const __m256i h181 = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), _mm256_set1_epi32(181));
-  const __m256i l = _mm256_and_si256(s, _mm256_set1_epi32(255));
+__attribute__((always_inline)) inline __m256i ScaleBySqrtHalf(__m256i s) {
+  const __m256i h181 = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), Splat(kSplats.scale181));
+  const __m256i l = _mm256_and_si256(s, Splat(kSplats.lowByte));
   const __m256i l181 =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(l, _mm256_set1_epi32(181)), _mm256_set1_epi32(128)), 8);
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(l, Splat(kSplats.scale181)), Splat(kSplats.rowBias)), 8);
   return _mm256_add_epi32(h181, l181);
 }
 
@@ -39,7 +60,7 @@ struct Pairs {
   __m256i p04, p26, p17, p53;
 };
 
-inline Pairs GatherPairs(__m256i a, __m256i b, __m256i c, __m256i d) {
+__attribute__((always_inline)) inline Pairs GatherPairs(__m256i a, __m256i b, __m256i c, __m256i d) {
   // Bytes of 16-bit elements 0, 4, 2, 6, 1, 7, 5, 3 of each half.
   const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 14, 15, 10, 11, 6, 7,
                                          0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 14, 15, 10, 11, 6, 7);
@@ -55,10 +76,10 @@ inline Pairs GatherPairs(__m256i a, __m256i b, __m256i c, __m256i d) {
 
 // One pass on eight lanes; kRow selects the row pass's scaling or the column pass's.
 template <bool kRow>
-inline void Pass(const Pairs& in, __m256i out[8]) {
+__attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8]) {
   const int16_t dcScale = kRow ? 2048 : 256;
-  const __m256i bias = _mm256_set1_epi32(kRow ? 128 : 8192);
-  __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Pair(dcScale, dcScale)), bias);
+  const __m256i bias = Splat(kRow ? kSplats.rowBias : kSplats.columnBias);
+  __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Splat(kRow ? kSplats.rowScale : kSplats.columnScale)), bias);
   __m256i x0 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Pair(dcScale, static_cast<int16_t>(-dcScale))), bias);
   __m256i x2 = _mm256_madd_epi16(in.p26, Pair(1108, -2676));
   __m256i x3 = _mm256_madd_epi16(in.p26, Pair(2676, 1108));
@@ -67,7 +88,7 @@ inline void Pass(const Pairs& in, __m256i out[8]) {
   __m256i x6 = _mm256_madd_epi16(in.p53, Pair(1609, 2408));
   __m256i x7 = _mm256_madd_epi16(in.p53, Pair(2408, -1609));
   if (!kRow) {
-    const __m256i four = _mm256_set1_epi32(4);
+    const __m256i four = Splat(kSplats.four);
     x2 = _mm256_srai_epi32(_mm256_add_epi32(x2, four), 3);
     x3 = _mm256_srai_epi32(_mm256_add_epi32(x3, four), 3);
     x4 = _mm256_srai_epi32(_mm256_add_epi32(x4, four), 3);
@@ -125,7 +146,7 @@ inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
   int32_t dc = block[0] * 8;
   dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
   const __m256i base = _mm256_set1_epi16(static_cast<int16_t>(dc));
-  const __m256i rounding = _mm256_set1_epi16(32);
+  const __m256i rounding = Splat(kSplats.rounding16);
   const int16_t* const terms = kIdctLastCoefficientTerms[block[63] + 1];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
@@ -201,7 +222,7 @@ void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, con
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), zero);
   }
-  const __m256i grey = _mm256_set1_epi16(128);
+  const __m256i grey = Splat(kSplats.grey16);
 #pragma GCC unroll 2
   for (int k = 0; k < 4; k += 2, d += 4 * stride) {
     const __m256i a = kAdd ? LoadTwoRows(d, stride) : grey;
