@@ -1,7 +1,8 @@
 // Inverse DCT throughput on DC-only, DC with the mismatch-control coefficient 63, sparse (typical
 // dequantised) and dense coefficient blocks, for each kernel path the CPU runs (argument: 0
 // reference, 1 SSE2, 2 AVX2); alone, fused with the addition to a prediction (the decoder's call),
-// and as the separate transform, addition and clear that the fused kernels replace.
+// fused with the put of an intra block, and as the separate transform, addition and clear that the
+// fused kernels replace.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,8 +61,9 @@ void RunIdct(benchmark::State& state, int coded) {
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 
-// fused: the kernel of the decoder's call; else the transform, the addition and the clear.
-void RunReconstruction(benchmark::State& state, int coded, bool fused) {
+// fused: the kernel of the decoder's call; else the transform, the addition and the clear. put:
+// the intra reconstruction instead of the addition.
+void RunReconstruction(benchmark::State& state, int coded, bool fused, bool put = false) {
   const auto path = static_cast<framelift::DspPath>(state.range(0));
   if (!framelift::ForceDspPath(path)) {
     state.SkipWithError("path not available on this CPU");
@@ -80,10 +82,10 @@ void RunReconstruction(benchmark::State& state, int coded, bool fused) {
     std::memcpy(block, &source[index * 64], sizeof block);
     uint8_t* const d = picture + 8 * (index & 7);
     if (fused) {
-      idct.inverseDctAdd(d, 64, block, decoder.idctClip, decoder.pixelClip);
+      (put ? idct.inverseDctPut : idct.inverseDctAdd)(d, 64, block, decoder.idctClip, decoder.pixelClip);
     } else {
       idct.inverseDct(block, decoder.idctClip);
-      add.add(d, 64, block, decoder.pixelClip);
+      (put ? add.put : add.add)(d, 64, block, decoder.pixelClip);
       add.clear(block);
     }
     benchmark::DoNotOptimize(block);
@@ -113,10 +115,12 @@ int ShapeCoded(int64_t shape) {
   return kCoded[shape];
 }
 void BM_InverseDctAdd(benchmark::State& state) { RunReconstruction(state, ShapeCoded(state.range(1)), true); }
+void BM_InverseDctPut(benchmark::State& state) { RunReconstruction(state, ShapeCoded(state.range(1)), true, true); }
 void BM_InverseDctThenAddAndClear(benchmark::State& state) {
   RunReconstruction(state, ShapeCoded(state.range(1)), false);
 }
 BENCHMARK(BM_InverseDctAdd)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
+BENCHMARK(BM_InverseDctPut)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 BENCHMARK(BM_InverseDctThenAddAndClear)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 
 }  // namespace

@@ -230,6 +230,18 @@ TEST_P(DspKernelTest, InverseDctWithAdditionMatchesTransformThenAdd) {
       check.Expect(in, dc % 3 == 0 ? -1 : (dc % 3 == 1 ? 0 : 255), "DC " + std::to_string(dc));
     }
   }
+  // Every DC value with one small AC coefficient beside it, so that the full transform runs with
+  // outputs across the whole sample range: the AVX2 put folds its mid-grey into the column pass's
+  // bias, and the clamps at 0 and 255 must fall where the reference's do.
+  for (int dc = -2048; dc <= 2047; ++dc) {
+    for (const int position : {1, 8, 9}) {
+      std::memset(in, 0, sizeof in);
+      in[0] = static_cast<int16_t>(dc);
+      in[position] = static_cast<int16_t>(dc % 2 == 0 ? 3 : -5);
+      in[63] = static_cast<int16_t>(dc % 3 - 1);
+      check.Expect(in, dc % 4 == 0 ? 0 : (dc % 4 == 1 ? 255 : -1), "DC " + std::to_string(dc) + " with an AC");
+    }
+  }
   for (const int dc : {-32768, -32767, -16385, -16384, 16376, 16383, 32767}) {
     std::memset(in, 0, sizeof in);
     in[0] = static_cast<int16_t>(dc);

@@ -27,14 +27,16 @@ inline __m256i Pair(int16_t a, int16_t b) {
 // vmovd and vpbroadcast, the last two on the shuffle pipes that the transposes keep busy (about
 // 25 of the dense kernel's 250 instructions); Splat loads it instead, a single load.
 struct Splats {
-  alignas(32) int32_t rowBias[8], columnBias[8], four[8], scale181[8], lowByte[8], rowScale[8], columnScale[8];
-  alignas(32) int32_t grey16[8], rounding16[8];
+  alignas(32) int32_t rowBias[8], columnBias[8], columnBiasGrey[8], four[8], scale181[8], lowByte[8], rowScale[8];
+  alignas(32) int32_t columnScale[8];
+  alignas(32) int32_t rounding16[8], roundingGrey16[8];
 };
 #define FRAMELIFT_SPLAT(v) {v, v, v, v, v, v, v, v}
 alignas(32) constexpr Splats kSplats = {
-    FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(4),         FRAMELIFT_SPLAT(181),
-    FRAMELIFT_SPLAT(255),        FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100), FRAMELIFT_SPLAT(0x00800080),
-    FRAMELIFT_SPLAT(0x00200020),
+    FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(8192 + (128 << 14)),
+    FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(181),
+    FRAMELIFT_SPLAT(255),        FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100), FRAMELIFT_SPLAT(0x00200020),
+    FRAMELIFT_SPLAT(0x20202020),
 };
 #undef FRAMELIFT_SPLAT
 
@@ -74,11 +76,13 @@ __attribute__((always_inline)) inline Pairs GatherPairs(__m256i a, __m256i b, __
           _mm256_unpackhi_epi64(ab1, cd1)};
 }
 
-// One pass on eight lanes; kRow selects the row pass's scaling or the column pass's.
+// One pass on eight lanes; kRow selects the row pass's scaling or the column pass's. `bias` is
+// added to every result before the final shift: the reference's 128 (row pass) or 8192 (column
+// pass), or for the column pass of a put 8192 + (128 << 14), which adds the put's mid-grey 128 to
+// every sample exactly.
 template <bool kRow>
-__attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8]) {
+__attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8], __m256i bias) {
   const int16_t dcScale = kRow ? 2048 : 256;
-  const __m256i bias = Splat(kRow ? kSplats.rowBias : kSplats.columnBias);
   __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Splat(kRow ? kSplats.rowScale : kSplats.columnScale)), bias);
   __m256i x0 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Pair(dcScale, static_cast<int16_t>(-dcScale))), bias);
   __m256i x2 = _mm256_madd_epi16(in.p26, Pair(1108, -2676));
@@ -139,14 +143,15 @@ inline bool OnlyDcAndLast(const int16_t* block, __m256i r0, __m256i r1, __m256i 
   return _mm256_testz_si256(ac, ac) != 0 && static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
-// Such a block's output, rows[k] holding rows [2k | 2k + 1]: (Store16(8 * DC) + 32 + h) >> 6
-// with 16-bit saturation, which is exact wherever the sum fits and beyond 255 or below -256 (so
-// clipped alike) wherever it saturates. Not yet clipped to -256..255.
-inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
+// Such a block's output, rows[k] holding rows [2k | 2k + 1]: (Store16(8 * DC) + rounding + h) >>
+// 6 with 16-bit saturation. With the reference's rounding 32 that is exact wherever the sum fits
+// and beyond 255 or below -256 (so clipped alike) wherever it saturates; not yet clipped to
+// -256..255. A put passes 32 + (128 << 6), which adds its mid-grey: the sum cannot fall below
+// -32768 (h + 32 > 0), and where it saturates above, the sample is 255 either way.
+inline void DcAndLastRows(const int16_t* block, __m256i rounding, __m256i rows[4]) {
   int32_t dc = block[0] * 8;
   dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
   const __m256i base = _mm256_set1_epi16(static_cast<int16_t>(dc));
-  const __m256i rounding = Splat(kSplats.rounding16);
   const int16_t* const terms = kIdctLastCoefficientTerms[block[63] + 1];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
@@ -155,18 +160,25 @@ inline void DcAndLastRows(const int16_t* block, __m256i rows[4]) {
   }
 }
 
-// Both passes over rows k and k + 4 in r0..r3 (LoadRows); rows[k] holds output rows [2k | 2k + 1],
-// saturated to 16 bits but not yet clipped to -256..255.
-__attribute__((always_inline)) inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
+// Both passes over rows k and k + 4 in r0..r3 (LoadRows), the column pass with `columnBias`:
+// out[j] holds output row j in eight 32-bit lanes, columns 0-7.
+__attribute__((always_inline)) inline void TransformToRows(__m256i r0, __m256i r1, __m256i r2, __m256i r3,
+                                                           __m256i columnBias, __m256i out[8]) {
   // Row pass: lanes are rows. out[k] lane j is the row pass's result k of row j, that is element
   // (j, k) of the intermediate block: out[k] is its column k, the column pass's line k.
-  __m256i out[8];
-  Pass<true>(GatherPairs(r0, r1, r2, r3), out);
+  Pass<true>(GatherPairs(r0, r1, r2, r3), out, Splat(kSplats.rowBias));
   // The reference's 16-bit store, saturated: [column k | column k + 4] of the intermediate block.
   const __m256i c0 = PackTwo(out[0], out[4]), c1 = PackTwo(out[1], out[5]);
   const __m256i c2 = PackTwo(out[2], out[6]), c3 = PackTwo(out[3], out[7]);
   // Column pass: lanes are columns; out[j] holds row j of the result.
-  Pass<false>(GatherPairs(c0, c1, c2, c3), out);
+  Pass<false>(GatherPairs(c0, c1, c2, c3), out, columnBias);
+}
+
+// Both passes as InverseDctAvx2 needs them: rows[k] holds output rows [2k | 2k + 1], saturated to
+// 16 bits but not yet clipped to -256..255.
+__attribute__((always_inline)) inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
+  __m256i out[8];
+  TransformToRows(r0, r1, r2, r3, Splat(kSplats.columnBias), out);
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) rows[k] = PackTwo(out[2 * k], out[2 * k + 1]);
 }
@@ -176,7 +188,7 @@ void InverseDctAvx2(int16_t* block, const int16_t*) {
   const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
   __m256i rows[4];
   if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
-    DcAndLastRows(block, rows);
+    DcAndLastRows(block, Splat(kSplats.rounding16), rows);
   } else {
     Transform(r0, r1, r2, r3, rows);
   }
@@ -205,30 +217,67 @@ inline void StoreFourRows(uint8_t* p, ptrdiff_t stride, __m256i a, __m256i b) {
   _mm_storeh_pi(reinterpret_cast<__m64*>(p + 3 * stride), _mm_castsi128_ps(high));
 }
 
+// Two rows of 8 samples, `stride` apart, as sixteen 16-bit values in the order that
+// _mm256_packs_epi32 gives two rows of eight 32-bit lanes: [row 0-3, row + stride 0-3 | row 4-7,
+// row + stride 4-7].
+inline __m256i LoadTwoRowsByHalves(const uint8_t* p, ptrdiff_t stride) {
+  const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride));
+  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi32(a, b));
+}
+
+// Rows k..k + 3 of the column pass (eight 32-bit lanes each, out[0..3]) saturated to 16 bits, with
+// the prediction added if kAdd (a put's grey is in the column bias), packed to bytes with unsigned
+// saturation and stored. The packs leave each row's halves 16 bytes apart; one dword permute puts
+// them together: [row k | row k + 1 | row k + 2 | row k + 3].
+template <bool kAdd>
+__attribute__((always_inline)) inline void ReconstructFourRows(uint8_t* p, ptrdiff_t stride, const __m256i out[4]) {
+  __m256i a = _mm256_packs_epi32(out[0], out[1]), b = _mm256_packs_epi32(out[2], out[3]);
+  if (kAdd) {
+    a = _mm256_adds_epi16(a, LoadTwoRowsByHalves(p, stride));
+    b = _mm256_adds_epi16(b, LoadTwoRowsByHalves(p + 2 * stride, stride));
+  }
+  const __m256i bytes =
+      _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + stride), _mm_castsi128_ps(low));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 2 * stride), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + 3 * stride), _mm_castsi128_ps(high));
+}
+
 // InverseDctAvx2 and the SSE2 block addition or put (block_sse2.cpp) in one: the sums saturate in
 // 16 bits and pack to bytes with unsigned saturation, as there. The clip of the transform to
-// -256..255 may be left out: any value beyond it gives a sum beyond 0..255 on the same side.
+// -256..255 may be left out: any value beyond it gives a sum beyond 0..255 on the same side. For a
+// put, the grey 128 comes with the column pass's bias, so the 16-bit saturation acts on the
+// transform plus 128; with the unsigned saturation after it, every sample is still the clamp of
+// that sum to 0..255.
 template <bool kAdd>
 void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t*, const uint8_t*) {
   const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
-  __m256i rows[4];
   if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
-    DcAndLastRows(block, rows);
+    __m256i rows[4];
+    DcAndLastRows(block, Splat(kAdd ? kSplats.rounding16 : kSplats.roundingGrey16), rows);
     block[0] = 0;
     block[63] = 0;
-  } else {
-    Transform(r0, r1, r2, r3, rows);
-    const __m256i zero = _mm256_setzero_si256();
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), zero);
-  }
-  const __m256i grey = Splat(kSplats.grey16);
 #pragma GCC unroll 2
-  for (int k = 0; k < 4; k += 2, d += 4 * stride) {
-    const __m256i a = kAdd ? LoadTwoRows(d, stride) : grey;
-    const __m256i b = kAdd ? LoadTwoRows(d + 2 * stride, stride) : grey;
-    StoreFourRows(d, stride, _mm256_adds_epi16(rows[k], a), _mm256_adds_epi16(rows[k + 1], b));
+    for (int k = 0; k < 4; k += 2, d += 4 * stride) {
+      if (kAdd) {
+        StoreFourRows(d, stride, _mm256_adds_epi16(rows[k], LoadTwoRows(d, stride)),
+                      _mm256_adds_epi16(rows[k + 1], LoadTwoRows(d + 2 * stride, stride)));
+      } else {
+        StoreFourRows(d, stride, rows[k], rows[k + 1]);
+      }
+    }
+    return;
   }
+  __m256i out[8];
+  TransformToRows(r0, r1, r2, r3, Splat(kAdd ? kSplats.columnBias : kSplats.columnBiasGrey), out);
+  const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), zero);
+  ReconstructFourRows<kAdd>(d, stride, out);
+  ReconstructFourRows<kAdd>(d + 4 * stride, stride, out + 4);
 }
 
 }  // namespace
