@@ -25,42 +25,46 @@ inline __m256i Pair(int16_t a, int16_t b) {
 
 // Vectors of one repeated 32-bit value. GCC 12 builds such a constant from an immediate with mov,
 // vmovd and vpbroadcast, the last two on the shuffle pipes that the transposes keep busy (about
-// 25 of the dense kernel's 250 instructions); Splat loads it instead, a single load.
+// 25 of the dense kernel's 250 instructions). Splat reads it from this table instead, through a
+// pointer the compiler cannot see into, so that it stays a load (mostly a memory operand).
 struct Splats {
-  alignas(32) int32_t rowBias[8], columnBias[8], columnBiasGrey[8], four[8], scale181[8], lowByte[8], rowScale[8];
-  alignas(32) int32_t columnScale[8];
-  alignas(32) int32_t rounding16[8], roundingGrey16[8];
+  alignas(32) int32_t rowBias[8], columnBias[8], columnBiasGrey[8], four[8], scale181[8], lowByte[8];
+  alignas(32) int32_t rowScale[8], columnScale[8], rounding16[8], roundingGrey16[8];
 };
 #define FRAMELIFT_SPLAT(v) {v, v, v, v, v, v, v, v}
 alignas(32) constexpr Splats kSplats = {
     FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(8192 + (128 << 14)),
-    FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(181),
-    FRAMELIFT_SPLAT(255),        FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100), FRAMELIFT_SPLAT(0x00200020),
-    FRAMELIFT_SPLAT(0x20202020),
+    FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(181),        FRAMELIFT_SPLAT(255),
+    FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100),  // 16-bit pairs (2048, 2048), (256, 256)
+    FRAMELIFT_SPLAT(0x00200020), FRAMELIFT_SPLAT(0x20202020),  // 16-bit 32 and 32 + (128 << 6)
 };
 #undef FRAMELIFT_SPLAT
 
-__attribute__((always_inline)) inline __m256i Splat(const int32_t (&value)[8]) {
-  __m256i v;
-  __asm__("vmovdqa %1, %0" : "=x"(v) : "m"(value));
-  return v;
+using SplatMember = const int32_t (Splats::*)[8];
+
+__attribute__((always_inline)) inline __m256i Splat(SplatMember member) {
+  const Splats* table = &kSplats;
+  __asm__("" : "+r"(table));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table->*member));
 }
 
 // (181 * s + 128) >> 8 exactly, for any 32-bit s: 181 * (s >> 8) + ((181 * (s & 255) + 128) >> 8).
 __attribute__((always_inline)) inline __m256i ScaleBySqrtHalf(__m256i s) {
-  const __m256i h181 = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), Splat(kSplats.scale181));
-  const __m256i l = _mm256_and_si256(s, Splat(kSplats.lowByte));
+  const __m256i h181 = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), Splat(&Splats::scale181));
+  const __m256i l = _mm256_and_si256(s, Splat(&Splats::lowByte));
   const __m256i l181 =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(l, Splat(kSplats.scale181)), Splat(kSplats.rowBias)), 8);
+      _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(l, Splat(&Splats::scale181)), Splat(&Splats::rowBias)), 8);
   return _mm256_add_epi32(h181, l181);
 }
 
-// The pairs of one pass's inputs, (0, 4), (2, 6), (1, 7), (5, 3), of eight lanes (lanes 0-3 in
-// the low half), from four vectors [line k | line k + 4], k = 0..3, of eight 16-bit inputs each:
-// each line's values are put in pair order, then the pairs are transposed as 32-bit elements.
+// The pairs of one pass's inputs, (0, 4), (2, 6), (1, 7), (5, 3), of eight lanes.
 struct Pairs {
   __m256i p04, p26, p17, p53;
 };
+
+// The row pass's pairs from four vectors [line a | line b] of eight 16-bit inputs each, the
+// lines of lanes 0-3 in the low halves, of lanes 4-7 in the high halves: each line's values are
+// put in pair order, then the pairs are transposed as 32-bit elements.
 
 __attribute__((always_inline)) inline Pairs GatherPairs(__m256i a, __m256i b, __m256i c, __m256i d) {
   // Bytes of 16-bit elements 0, 4, 2, 6, 1, 7, 5, 3 of each half.
@@ -83,7 +87,7 @@ __attribute__((always_inline)) inline Pairs GatherPairs(__m256i a, __m256i b, __
 template <bool kRow>
 __attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8], __m256i bias) {
   const int16_t dcScale = kRow ? 2048 : 256;
-  __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Splat(kRow ? kSplats.rowScale : kSplats.columnScale)), bias);
+  __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Splat(kRow ? &Splats::rowScale : &Splats::columnScale)), bias);
   __m256i x0 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Pair(dcScale, static_cast<int16_t>(-dcScale))), bias);
   __m256i x2 = _mm256_madd_epi16(in.p26, Pair(1108, -2676));
   __m256i x3 = _mm256_madd_epi16(in.p26, Pair(2676, 1108));
@@ -92,7 +96,7 @@ __attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8],
   __m256i x6 = _mm256_madd_epi16(in.p53, Pair(1609, 2408));
   __m256i x7 = _mm256_madd_epi16(in.p53, Pair(2408, -1609));
   if (!kRow) {
-    const __m256i four = Splat(kSplats.four);
+    const __m256i four = Splat(&Splats::four);
     x2 = _mm256_srai_epi32(_mm256_add_epi32(x2, four), 3);
     x3 = _mm256_srai_epi32(_mm256_add_epi32(x3, four), 3);
     x4 = _mm256_srai_epi32(_mm256_add_epi32(x4, four), 3);
@@ -126,20 +130,30 @@ inline __m256i PackTwo(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-inline __m256i LoadRows(const int16_t* block, int k) {
+// [row low | row high] of the block.
+inline __m256i LoadRows(const int16_t* block, int low, int high) {
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * (k + 4))), 1);
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * low))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * high)), 1);
+}
+
+// The block's rows as the row pass takes them (LoadRows): [0 | 1], [4 | 7], [2 | 5], [6 | 3], so
+// that its lanes are rows 0, 4, 2, 6 | 1, 7, 5, 3 and the column pass's pairs need no reordering.
+struct BlockRows {
+  __m256i r01, r47, r25, r63;
+};
+
+inline BlockRows LoadBlockRows(const int16_t* block) {
+  return {LoadRows(block, 0, 1), LoadRows(block, 4, 7), LoadRows(block, 2, 5), LoadRows(block, 6, 3)};
 }
 
 // Whether every coefficient but the DC and coefficient 63 is zero, and coefficient 63 is -1, 0 or
-// 1: then the output is the DC's flat value plus a constant pattern (idct_tables.h). r0..r3 as
-// LoadRows gives them.
-inline bool OnlyDcAndLast(const int16_t* block, __m256i r0, __m256i r1, __m256i r2, __m256i r3) {
+// 1: then the output is the DC's flat value plus a constant pattern (idct_tables.h).
+inline bool OnlyDcAndLast(const int16_t* block, const BlockRows& rows) {
   const __m256i notDc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m256i notLast = _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
-  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r0, notDc), r1),
-                                     _mm256_or_si256(r2, _mm256_and_si256(r3, notLast)));
+  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(rows.r01, notDc), rows.r25),
+                                     _mm256_or_si256(rows.r63, _mm256_and_si256(rows.r47, notLast)));
   return _mm256_testz_si256(ac, ac) != 0 && static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
@@ -148,10 +162,12 @@ inline bool OnlyDcAndLast(const int16_t* block, __m256i r0, __m256i r1, __m256i 
 // and beyond 255 or below -256 (so clipped alike) wherever it saturates; not yet clipped to
 // -256..255. A put passes 32 + (128 << 6), which adds its mid-grey: the sum cannot fall below
 // -32768 (h + 32 > 0), and where it saturates above, the sample is 255 either way.
-inline void DcAndLastRows(const int16_t* block, __m256i rounding, __m256i rows[4]) {
-  int32_t dc = block[0] * 8;
-  dc = dc > 32767 ? 32767 : (dc < -32768 ? -32768 : dc);
-  const __m256i base = _mm256_set1_epi16(static_cast<int16_t>(dc));
+inline void DcAndLastRows(const int16_t* block, const BlockRows& in, __m256i rounding, __m256i rows[4]) {
+  // Store16(8 * DC) in every lane: three saturating doublings of the broadcast DC.
+  __m256i base = _mm256_broadcastw_epi16(_mm256_castsi256_si128(in.r01));
+  base = _mm256_adds_epi16(base, base);
+  base = _mm256_adds_epi16(base, base);
+  base = _mm256_adds_epi16(base, base);
   const int16_t* const terms = kIdctLastCoefficientTerms[block[63] + 1];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
@@ -160,37 +176,50 @@ inline void DcAndLastRows(const int16_t* block, __m256i rounding, __m256i rows[4
   }
 }
 
-// Both passes over rows k and k + 4 in r0..r3 (LoadRows), the column pass with `columnBias`:
-// out[j] holds output row j in eight 32-bit lanes, columns 0-7.
-__attribute__((always_inline)) inline void TransformToRows(__m256i r0, __m256i r1, __m256i r2, __m256i r3,
-                                                           __m256i columnBias, __m256i out[8]) {
-  // Row pass: lanes are rows. out[k] lane j is the row pass's result k of row j, that is element
-  // (j, k) of the intermediate block: out[k] is its column k, the column pass's line k.
-  Pass<true>(GatherPairs(r0, r1, r2, r3), out, Splat(kSplats.rowBias));
-  // The reference's 16-bit store, saturated: [column k | column k + 4] of the intermediate block.
-  const __m256i c0 = PackTwo(out[0], out[4]), c1 = PackTwo(out[1], out[5]);
-  const __m256i c2 = PackTwo(out[2], out[6]), c3 = PackTwo(out[3], out[7]);
+// The column pass's pairs, lanes 0-7 for columns 0-7, from the row pass's results out[k] (column
+// k of the intermediate block, its lanes rows 0, 4, 2, 6 | 1, 7, 5, 3). The reference's 16-bit
+// store is a saturating pack of two columns, which leaves the pairs (0, 4), (2, 6) of both in the
+// low half and (1, 7), (5, 3) in the high half; a 32-bit shuffle gathers each kind for four
+// columns and a 128-bit permute joins columns 0-3 and 4-7.
+__attribute__((always_inline)) inline Pairs ColumnPairs(const __m256i out[8]) {
+  const __m256 q01 = _mm256_castsi256_ps(_mm256_packs_epi32(out[0], out[1]));
+  const __m256 q23 = _mm256_castsi256_ps(_mm256_packs_epi32(out[2], out[3]));
+  const __m256 q45 = _mm256_castsi256_ps(_mm256_packs_epi32(out[4], out[5]));
+  const __m256 q67 = _mm256_castsi256_ps(_mm256_packs_epi32(out[6], out[7]));
+  // [(0, 4) of columns 0-3 | (1, 7) of columns 0-3], and so on.
+  const __m256i first0 = _mm256_castps_si256(_mm256_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i first1 = _mm256_castps_si256(_mm256_shuffle_ps(q45, q67, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i second0 = _mm256_castps_si256(_mm256_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m256i second1 = _mm256_castps_si256(_mm256_shuffle_ps(q45, q67, _MM_SHUFFLE(3, 1, 3, 1)));
+  return {_mm256_permute2x128_si256(first0, first1, 0x20), _mm256_permute2x128_si256(second0, second1, 0x20),
+          _mm256_permute2x128_si256(first0, first1, 0x31), _mm256_permute2x128_si256(second0, second1, 0x31)};
+}
+
+// Both passes, the column pass with `columnBias`: out[j] holds output row j in eight 32-bit
+// lanes, columns 0-7.
+__attribute__((always_inline)) inline void TransformToRows(const BlockRows& rows, __m256i columnBias, __m256i out[8]) {
+  // Row pass: out[k] is the row pass's result k of each row, column k of the intermediate block.
+  Pass<true>(GatherPairs(rows.r01, rows.r47, rows.r25, rows.r63), out, Splat(&Splats::rowBias));
   // Column pass: lanes are columns; out[j] holds row j of the result.
-  Pass<false>(GatherPairs(c0, c1, c2, c3), out, columnBias);
+  Pass<false>(ColumnPairs(out), out, columnBias);
 }
 
 // Both passes as InverseDctAvx2 needs them: rows[k] holds output rows [2k | 2k + 1], saturated to
 // 16 bits but not yet clipped to -256..255.
-__attribute__((always_inline)) inline void Transform(__m256i r0, __m256i r1, __m256i r2, __m256i r3, __m256i rows[4]) {
+__attribute__((always_inline)) inline void Transform(const BlockRows& in, __m256i rows[4]) {
   __m256i out[8];
-  TransformToRows(r0, r1, r2, r3, Splat(kSplats.columnBias), out);
+  TransformToRows(in, Splat(&Splats::columnBias), out);
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) rows[k] = PackTwo(out[2 * k], out[2 * k + 1]);
 }
 
 void InverseDctAvx2(int16_t* block, const int16_t*) {
-  // Rows k and k + 4 in each vector.
-  const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
+  const BlockRows in = LoadBlockRows(block);
   __m256i rows[4];
-  if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
-    DcAndLastRows(block, Splat(kSplats.rounding16), rows);
+  if (OnlyDcAndLast(block, in)) {
+    DcAndLastRows(block, in, Splat(&Splats::rounding16), rows);
   } else {
-    Transform(r0, r1, r2, r3, rows);
+    Transform(in, rows);
   }
   const __m256i low = _mm256_set1_epi16(-256), high = _mm256_set1_epi16(255);
 #pragma GCC unroll 4
@@ -254,10 +283,10 @@ __attribute__((always_inline)) inline void ReconstructFourRows(uint8_t* p, ptrdi
 // that sum to 0..255.
 template <bool kAdd>
 void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t*, const uint8_t*) {
-  const __m256i r0 = LoadRows(block, 0), r1 = LoadRows(block, 1), r2 = LoadRows(block, 2), r3 = LoadRows(block, 3);
-  if (OnlyDcAndLast(block, r0, r1, r2, r3)) {
+  const BlockRows in = LoadBlockRows(block);
+  if (OnlyDcAndLast(block, in)) {
     __m256i rows[4];
-    DcAndLastRows(block, Splat(kAdd ? kSplats.rounding16 : kSplats.roundingGrey16), rows);
+    DcAndLastRows(block, in, Splat(kAdd ? &Splats::rounding16 : &Splats::roundingGrey16), rows);
     block[0] = 0;
     block[63] = 0;
 #pragma GCC unroll 2
@@ -272,7 +301,7 @@ void InverseDctReconstructAvx2(uint8_t* d, ptrdiff_t stride, int16_t* block, con
     return;
   }
   __m256i out[8];
-  TransformToRows(r0, r1, r2, r3, Splat(kAdd ? kSplats.columnBias : kSplats.columnBiasGrey), out);
+  TransformToRows(in, Splat(kAdd ? &Splats::columnBias : &Splats::columnBiasGrey), out);
   const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 16 * k), zero);
