@@ -230,6 +230,19 @@ TEST_P(DspKernelTest, InverseDctWithAdditionMatchesTransformThenAdd) {
       check.Expect(in, dc % 3 == 0 ? -1 : (dc % 3 == 1 ? 0 : 255), "DC " + std::to_string(dc));
     }
   }
+  // One coefficient of +-1 or +-2 at each position beside a DC and a coefficient 63 of -1, 0 or 1:
+  // the edges of the DC and coefficient-63 table path, which any other coefficient must leave.
+  for (int position = 1; position < 64; ++position) {
+    for (const int value : {-2, -1, 1, 2}) {
+      for (const int last : {-1, 0, 1}) {
+        std::memset(in, 0, sizeof in);
+        in[0] = static_cast<int16_t>(position * 37 - 1200);
+        in[63] = static_cast<int16_t>(last);
+        in[position] = static_cast<int16_t>(value);
+        check.Expect(in, -1, "coefficient " + std::to_string(value) + " at " + std::to_string(position));
+      }
+    }
+  }
   // Every DC value with one small AC coefficient beside it, so that the full transform runs with
   // outputs across the whole sample range: the AVX2 put folds its mid-grey into the column pass's
   // bias, and the clamps at 0 and 255 must fall where the reference's do.
