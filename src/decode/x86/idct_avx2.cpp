@@ -29,12 +29,13 @@ inline __m256i Pair(int16_t a, int16_t b) {
 // pointer the compiler cannot see into, so that it stays a load (mostly a memory operand).
 struct Splats {
   alignas(32) int32_t rowBias[8], columnBias[8], columnBiasGrey[8], four[8], scale181[8], lowByte[8];
-  alignas(32) int32_t rowScale[8], columnScale[8], rounding16[8], roundingGrey16[8];
+  alignas(32) int32_t scale181By128[8], rowScale[8], columnScale[8], rounding16[8], roundingGrey16[8];
 };
 #define FRAMELIFT_SPLAT(v) {v, v, v, v, v, v, v, v}
 alignas(32) constexpr Splats kSplats = {
     FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(8192 + (128 << 14)),
     FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(181),        FRAMELIFT_SPLAT(255),
+    FRAMELIFT_SPLAT(0x5A805A80),                               // 16-bit 23168 = 181 * 128
     FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100),  // 16-bit pairs (2048, 2048), (256, 256)
     FRAMELIFT_SPLAT(0x00200020), FRAMELIFT_SPLAT(0x20202020),  // 16-bit 32 and 32 + (128 << 6)
 };
@@ -49,11 +50,11 @@ __attribute__((always_inline)) inline __m256i Splat(SplatMember member) {
 }
 
 // (181 * s + 128) >> 8 exactly, for any 32-bit s: 181 * (s >> 8) + ((181 * (s & 255) + 128) >> 8).
+// The second term is (23168 * l + 16384) >> 15 (numerator and denominator times 128), which is
+// pmulhrsw of l = s & 255 by 23168 in the low 16 bits of each lane (the high 16 bits stay zero).
 __attribute__((always_inline)) inline __m256i ScaleBySqrtHalf(__m256i s) {
   const __m256i h181 = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), Splat(&Splats::scale181));
-  const __m256i l = _mm256_and_si256(s, Splat(&Splats::lowByte));
-  const __m256i l181 =
-      _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(l, Splat(&Splats::scale181)), Splat(&Splats::rowBias)), 8);
+  const __m256i l181 = _mm256_mulhrs_epi16(_mm256_and_si256(s, Splat(&Splats::lowByte)), Splat(&Splats::scale181By128));
   return _mm256_add_epi32(h181, l181);
 }
 
