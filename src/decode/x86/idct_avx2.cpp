@@ -1,7 +1,9 @@
 // The inverse DCT on AVX2: the SSE2 kernel's arithmetic (idct_sse2.cpp) on eight 32-bit lanes, so
 // that each pass runs once over all eight rows or columns, bit for bit the reference's. Instead of
-// full transposes, each pass's input pairs are gathered by a byte shuffle per line and a 4 x 4
-// transpose of 32-bit pairs. A block holding only the DC and a coefficient 63 of -1, 0 or 1 (what
+// full transposes, the row pass's input pairs are gathered by a byte shuffle per line and a 4 x 4
+// transpose of 32-bit pairs; its lanes hold the rows in an order (0, 4, 2, 6 | 1, 7, 5, 3) that
+// leaves the column pass's pairs in place after the 16-bit pack, so that a 32-bit shuffle and a
+// 128-bit permute gather them. A block holding only the DC and a coefficient 63 of -1, 0 or 1 (what
 // mismatch control leaves in half the coded blocks) skips both passes (idct_tables.h). The
 // reconstruction kernels add the result to the prediction (or put it over mid-grey) straight from
 // the registers and leave the block zero.
