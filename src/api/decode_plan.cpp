@@ -36,16 +36,6 @@ int32_t PictureHeaderOffset(const CVideoParser& parser) {
   return parser.pictureSegment.offset + parser.pictureOffset;
 }
 
-char PictureTypeLetter(uint8_t pictureCodingType) {
-  switch (pictureCodingType) {
-    case kIntraCoded: return 'I';
-    case kPredictiveCoded: return 'P';
-    case kBidirectionallyCoded: return 'B';
-    case kDcIntraCoded: return 'D';
-    default: return '?';
-  }
-}
-
 // Fields of a store a picture writes: bit 0 the top field (even lines), bit 1 the bottom field.
 // Like RotateFrames and the predictions, anything but a frame or a bottom field (the reserved
 // value 0 too) is decoded as a top field.

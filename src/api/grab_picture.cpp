@@ -12,20 +12,6 @@
 
 namespace framelift {
 
-namespace {
-
-char PictureTypeLetter(uint8_t pictureCodingType) {
-  switch (pictureCodingType) {
-    case kIntraCoded: return 'I';
-    case kPredictiveCoded: return 'P';
-    case kBidirectionallyCoded: return 'B';
-    case kDcIntraCoded: return 'D';
-    default: return '?';
-  }
-}
-
-}  // namespace
-
 StatusCode OpenForGrab(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, GrabReport& report) {
   StatusCode result = decoder.Open(stream, length, grabRingSize);
   if (result != kOk) {

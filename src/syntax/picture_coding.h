@@ -12,6 +12,18 @@ constexpr uint8_t kPredictiveCoded = 2;       // P
 constexpr uint8_t kBidirectionallyCoded = 3;  // B
 constexpr uint8_t kDcIntraCoded = 4;          // D (MPEG-1 only)
 
+// The letter a report gives a picture_coding_type: I, P, B, D, or '?' for the forbidden and
+// reserved values.
+constexpr char PictureTypeLetter(uint8_t pictureCodingType) {
+  switch (pictureCodingType) {
+    case kIntraCoded: return 'I';
+    case kPredictiveCoded: return 'P';
+    case kBidirectionallyCoded: return 'B';
+    case kDcIntraCoded: return 'D';
+    default: return '?';
+  }
+}
+
 // picture_structure
 constexpr uint8_t kTopField = 1;
 constexpr uint8_t kBottomField = 2;
