@@ -106,14 +106,14 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
   // Every block without its bit in codedBlocks is all zero, and the reconstruction kernels leave
-  // every block they read all zero: blocks are zero between macroblocks. A picture parsed only may
-  // still have stored intra DC values; they are cleared here instead.
+  // every block they read all zero: blocks are zero between macroblocks. A picture parsed only
+  // stores no coefficient but the DC of an intra block (every block of an intra macroblock is
+  // coded); those are cleared here instead.
   const int last = blocksPerMacroblock - 1;
   const unsigned coded = intra ? ~0u : codedBlocks;
   if (parseOnly != 0) {
-    const ClearBlockFn clear = GetBlockDsp().clear;
-    for (int i = 0; i <= last; ++i) {
-      if (((coded >> (last - i)) & 1u) != 0) clear(blocks[layerIndex][i]);
+    if (intra) {
+      for (int i = 0; i <= last; ++i) blocks[layerIndex][i][0] = 0;
     }
     return;
   }
