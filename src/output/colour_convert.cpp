@@ -13,8 +13,6 @@ constexpr int kShift = 16;
 constexpr int32_t kRound = 1 << (kShift - 1);
 
 // The same values as pixelClip over its whole index range.
-inline uint8_t ClipByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
 }  // namespace
 
 void BgrRowReference(const uint8_t* yRow, const uint8_t* cbRow, const uint8_t* crRow, uint8_t* o,

@@ -17,6 +17,9 @@
 
 namespace framelift {
 
+// v clipped to a sample, 0..255.
+inline uint8_t ClipByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
 // The three vertical 1:2 filters of 4:2:0 chroma; each has six taps summing to 256.
 enum VerticalFilter : int {
   kVerticalFrame = 0,      // progressive frame: 3, -16, 67, 227, -32, 7

@@ -28,8 +28,6 @@ enum : int {
 inline int Clamp(int k, int low, int high) { return k < low ? low : (k > high ? high : k); }
 
 // The same values as pixelClip over its whole index range.
-inline uint8_t ClipByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
 template <int T0, int T1, int T2, int T3, int T4, int T5>
 void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   const uint8_t* r0 = rows[0];
