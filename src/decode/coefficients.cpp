@@ -26,7 +26,8 @@ namespace framelift {
 namespace {
 
 // How a block decoder reads its bits. A block reads at most 20 DC bits, 64 coefficients of at most
-// 28 bits each and one last code of 16: 1828 bits, 229 bytes. When more than kFastBlockBytes follow
+// 28 bits each and one last code of at most 28 (an end of block, or an escape that carries the
+// index past 63): 1840 bits, 230 bytes. When more than kFastBlockBytes follow
 // the cache, no read of the block can reach the end of the data, so FastBits skips every end test;
 // otherwise ExactBits gives the ring reader's results read by read (see slice_reader.h).
 constexpr int64_t kFastBlockBytes = 256;
@@ -116,7 +117,7 @@ class ExactBits {
 //     without a test, off the chain from one lookup to the next; its code (at most 16 + 1 bits, an
 //     escape 6) leaves at least 39 bits, an escape's fields and AfterEscape at least 56;
 //   - ReadCode<false> therefore starts with at least 39 bits (28 would do) and leaves at least
-//     28 - 17 = 11, or 56 after an escape.
+//     39 - 17 = 22 (11 would do), or 56 after an escape.
 class FastBits {
  public:
   explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
@@ -301,8 +302,8 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
     faultFlag = 1;
     return;
   }
-  // An even sum toggles the lowest bit of the last coefficient. The sum is as often odd as even, so
-  // the toggle is stored either way (of 0 or 1) rather than branched on.
+  // An even sum toggles the lowest bit of the last coefficient. The sum's parity follows no
+  // pattern a branch predictor could learn, so the toggle (of 0 or 1) is stored either way.
   if (Store) block[63] = static_cast<int16_t>(block[63] ^ (~sum & 1));
 }
 
