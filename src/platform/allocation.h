@@ -65,12 +65,13 @@ std::unique_ptr<T> NewObject(Args&&... args) noexcept {
 // The smallest block worth taking from the operating system's pages.
 constexpr size_t kPageBlockMinimum = size_t{1} << 19;
 
-// `bytes` (at least kPageBlockMinimum) of zeroed pages, with the length reserved for them in
-// `reserved`; null, with `reserved` 0, where this build or platform keeps every block on the heap.
+// `bytes` (at least kPageBlockMinimum) of pages, with the length reserved for them in `reserved`;
+// null, with `reserved` 0, where this build or platform keeps every block on the heap. The pages
+// are zero when `zeroed` is set, else they may hold what an earlier user of a released block wrote.
 // Counts no allocation: the caller has asked AllocationAllowed.
-void* AllocatePages(size_t bytes, size_t* reserved) noexcept;
+void* AllocatePages(size_t bytes, size_t* reserved, bool zeroed) noexcept;
 
-// Returns the pages of AllocatePages; `reserved` is the length it reported.
+// Returns the pages of AllocatePages (kept for reuse, or unmapped); `reserved` is the length it reported.
 void ReleasePages(void* block, size_t reserved) noexcept;
 
 // Frees a page block: its pages when `reserved` is not 0, else its heap array.
@@ -80,8 +81,8 @@ struct PageBlockRelease {
 };
 using PageBlock = std::unique_ptr<uint8_t[], PageBlockRelease>;
 
-// `bytes` uninitialised bytes (zero when they come from pages), or null: from pages when the block
-// is large enough and the platform has them, else from the heap.
+// `bytes` uninitialised bytes, or null: from pages when the block is large enough and the platform
+// has them, else from the heap.
 PageBlock NewPageBlock(size_t bytes) noexcept;
 
 }  // namespace framelift

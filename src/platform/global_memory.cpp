@@ -30,9 +30,8 @@ extern "C" {
 HGLOBAL GlobalAlloc(unsigned int flags, size_t bytes) noexcept {
   if ((flags & ~GMEM_ZEROINIT) != GMEM_FIXED) return nullptr;
   if (bytes > static_cast<size_t>(-1) - sizeof(BlockPrefix)) return nullptr;
-  // Pages come zeroed, so they serve GMEM_ZEROINIT too.
   size_t reserved = 0;
-  void* raw = framelift::AllocatePages(sizeof(BlockPrefix) + bytes, &reserved);
+  void* raw = framelift::AllocatePages(sizeof(BlockPrefix) + bytes, &reserved, (flags & GMEM_ZEROINIT) != 0);
   if (raw == nullptr) {
     raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockPrefix) + bytes)
                                   : std::malloc(sizeof(BlockPrefix) + bytes);

@@ -60,11 +60,11 @@ TEST(GlobalMemory, LargeBlocksAreWritableToTheirLastByteAndZeroWhenAsked) {
 TEST(PageBlocks, PagesAreWholeAlignedHugePagesOrNone) {
   constexpr size_t kHugePage = size_t{2} << 20;
   size_t reserved = 1;
-  EXPECT_EQ(framelift::AllocatePages(framelift::kPageBlockMinimum - 1, &reserved), nullptr);
+  EXPECT_EQ(framelift::AllocatePages(framelift::kPageBlockMinimum - 1, &reserved, false), nullptr);
   EXPECT_EQ(reserved, 0u);
   for (size_t size : kLargeSizes) {
     if (size < framelift::kPageBlockMinimum) continue;
-    void* pages = framelift::AllocatePages(size, &reserved);
+    void* pages = framelift::AllocatePages(size, &reserved, false);
     if (pages == nullptr) {  // a platform or build that keeps every block on the heap
       EXPECT_EQ(reserved, 0u);
       continue;
