@@ -126,6 +126,11 @@ class CPictureDecoder {
   void RotateFrames(uint8_t swap);
   // Fills the store (its three planes) with black if no picture has touched it yet.
   void FillIfUnfilled(uint8_t* const store[3]);
+  // Fills with black the macroblocks that the intra frame picture decoded into an unfilled store
+  // left unwritten (see RotateFrames), once something may read that store.
+  void FinishDeferredFill();
+  // Takes the store with luma plane `luma` off unfilledStores; false if it was not on it.
+  bool TakeUnfilled(const uint8_t* luma);
   void FreeFrames();
 
   // --- Slice layer (slice.cpp)
@@ -229,6 +234,12 @@ class CPictureDecoder {
   uint8_t* curFrame[3] = {};
   // Luma planes of the stores still waiting for their black fill (null entries: filled).
   uint8_t* unfilledStores[3] = {};
+  // An intra frame picture replaces every macroblock it reconstructs and reads no store, so its own
+  // store, when no picture has touched it, is not filled before it: deferredFill holds that store's
+  // planes (null: none) and intraWritten (mbCount entries) the macroblocks written since, and
+  // FinishDeferredFill fills the rest.
+  uint8_t* deferredFill[3] = {};
+  std::unique_ptr<uint8_t[]> intraWritten;
   uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
   int32_t scratchSize[3] = {};
   // The owners of the store planes and of the three scratch planes. newRef, oldRef, auxFrame

@@ -39,12 +39,14 @@ void CPictureDecoder::Reset() {
   for (int p = 0; p < 3; ++p) {
     newRef[p] = oldRef[p] = auxFrame[p] = curFrame[p] = nullptr;
     unfilledStores[p] = nullptr;
+    deferredFill[p] = nullptr;
     scratchPlane[p] = nullptr;
     scratchSize[p] = 0;
     scratchBlocks[p].reset();
   }
   for (std::unique_ptr<uint8_t[]>& block : storeBlocks) block.reset();
   for (PageBlock& block : storePages) block.reset();
+  intraWritten.reset();
   lumaWidth = lumaHeight = 0;
   chromaWidth = chromaHeight = 0;
   blocksPerMacroblock = 0;
@@ -121,6 +123,11 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   chromaHeight = static_cast<uint16_t>(h.chroma_format == 1 ? height / 2 : height);
   blocksPerMacroblock = static_cast<uint8_t>(h.chroma_format == 1 ? 6 : (h.chroma_format == 2 ? 8 : 12));
 
+  intraWritten = NewArray<uint8_t>(static_cast<size_t>(mbCount));
+  if (intraWritten == nullptr) {
+    FreeFrames();
+    return kNoMemory;
+  }
   // One block per store, its planes in a row: a store is then a few whole pages (see page_blocks.cpp).
   const size_t lumaBytes = static_cast<size_t>(lumaWidth) * lumaHeight;
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * chromaHeight;
@@ -152,6 +159,7 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
 void CPictureDecoder::RotateFrames(uint8_t swap) {
   // Nothing to rotate before AllocateFrames bound the headers and created the stores.
   if (headers[0] == nullptr || newRef[0] == nullptr) return;
+  FinishDeferredFill();
   if (swap != 0) {
     for (int p = 0; p < 3; ++p) {
       uint8_t* const held = newRef[p];
@@ -162,8 +170,16 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
   const VideoHeaders& h = *headers[0];
   // The stores this picture can touch: its own, and for anything but an I or D picture both
   // references (a skipped or predicted macroblock reads them, whatever the stream's damage).
-  FillIfUnfilled(h.picture_coding_type == kBidirectionallyCoded ? auxFrame : newRef);
-  if (h.picture_coding_type != kIntraCoded && h.picture_coding_type != kDcIntraCoded) {
+  const bool intra = h.picture_coding_type == kIntraCoded || h.picture_coding_type == kDcIntraCoded;
+  if (intra && h.picture_structure == kFramePicture && TakeUnfilled(newRef[0])) {
+    // Every macroblock it reconstructs is intra (Tables B-2, B-4) and replaces all its samples; a
+    // skipped one forms no prediction. The black goes only where none was reconstructed.
+    for (int p = 0; p < 3; ++p) deferredFill[p] = newRef[p];
+    std::memset(intraWritten.get(), 0, static_cast<size_t>(mbCount));
+  } else {
+    FillIfUnfilled(h.picture_coding_type == kBidirectionallyCoded ? auxFrame : newRef);
+  }
+  if (!intra) {
     FillIfUnfilled(newRef);
     FillIfUnfilled(oldRef);
   }
@@ -177,13 +193,49 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
 }
 
 void CPictureDecoder::FillIfUnfilled(uint8_t* const store[3]) {
+  if (!TakeUnfilled(store[0])) return;
+  std::memset(store[0], kBlackLuma, size_t{lumaWidth} * lumaHeight);
+  std::memset(store[1], kBlackChroma, size_t{chromaWidth} * chromaHeight);
+  std::memset(store[2], kBlackChroma, size_t{chromaWidth} * chromaHeight);
+}
+
+bool CPictureDecoder::TakeUnfilled(const uint8_t* luma) {
   for (uint8_t*& pending : unfilledStores) {
-    if (pending == nullptr || pending != store[0]) continue;
-    std::memset(store[0], kBlackLuma, size_t{lumaWidth} * lumaHeight);
-    std::memset(store[1], kBlackChroma, size_t{chromaWidth} * chromaHeight);
-    std::memset(store[2], kBlackChroma, size_t{chromaWidth} * chromaHeight);
+    if (pending == nullptr || pending != luma) continue;
     pending = nullptr;
+    return true;
   }
+  return false;
+}
+
+void CPictureDecoder::FinishDeferredFill() {
+  if (deferredFill[0] == nullptr) return;
+  const int chromaMbWidth = chromaWidth / mbWidth;
+  const int chromaMbHeight = chromaHeight / mbHeight;
+  const uint8_t* const written = intraWritten.get();
+  for (int row = 0; row < mbHeight; ++row) {
+    for (int column = 0; column < mbWidth;) {
+      if (written[row * mbWidth + column] != 0) {
+        ++column;
+        continue;
+      }
+      int end = column + 1;
+      while (end < mbWidth && written[row * mbWidth + end] == 0) ++end;
+      // Macroblocks column..end - 1 of this row.
+      const size_t lumaRun = static_cast<size_t>(16 * (end - column));
+      for (int y = 16 * row; y < 16 * row + 16; ++y) {
+        std::memset(deferredFill[0] + static_cast<size_t>(y) * lumaWidth + 16 * column, kBlackLuma, lumaRun);
+      }
+      const size_t chromaRun = static_cast<size_t>(chromaMbWidth * (end - column));
+      for (int y = chromaMbHeight * row; y < chromaMbHeight * (row + 1); ++y) {
+        const size_t at = static_cast<size_t>(y) * chromaWidth + static_cast<size_t>(chromaMbWidth * column);
+        std::memset(deferredFill[1] + at, kBlackChroma, chromaRun);
+        std::memset(deferredFill[2] + at, kBlackChroma, chromaRun);
+      }
+      column = end;
+    }
+  }
+  for (uint8_t*& plane : deferredFill) plane = nullptr;
 }
 
 void CPictureDecoder::FreeFrames() {

@@ -119,6 +119,7 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   }
   const int x = static_cast<int>(16 * (address % mbWidth));
   const int y = static_cast<int>(16 * (address / mbWidth));
+  if (intra && deferredFill[0] != nullptr) intraWritten[address] = 1;
   if (writtenMacroblocks != nullptr &&
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
     writtenMacroblocks[address] = 1;

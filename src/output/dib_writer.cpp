@@ -69,6 +69,7 @@ uint8_t* CPictureDecoder::OutputPlane(int index) {
   }
   const bool bPicture = headers[0] != nullptr && headers[0]->picture_coding_type == kBidirectionallyCoded;
   uint8_t* const* store = bPicture ? auxFrame : newRef;
+  FinishDeferredFill();
   if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black
   return store[index];
 }

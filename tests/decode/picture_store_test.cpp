@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "decode/picture_decoder.h"
 #include "decode/slice_bench.h"
@@ -75,8 +76,11 @@ TEST(PictureStoreTest, AllocateFramesDerivesGeometryAndStoresReadAsBlack) {
 }
 
 TEST(PictureStoreTest, StoresAreFilledWhenAPictureFirstTouchesThem) {
-  // An intra picture touches only its own store; a P picture reads both references, a B picture
-  // all three stores. A store a picture writes must keep what was written: never filled twice.
+  // A P picture reads both references, a B picture all three stores: each is filled before it. An
+  // intra frame picture reads none and replaces every macroblock it reconstructs, so its own store
+  // is filled after it, where it reconstructed nothing; an intra field picture leaves the other
+  // field's lines, and its store is filled before it. A store a picture writes keeps what was
+  // written: never filled twice.
   SliceBench bench;
   ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
   CPictureDecoder& d = bench.decoder;
@@ -88,17 +92,27 @@ TEST(PictureStoreTest, StoresAreFilledWhenAPictureFirstTouchesThem) {
   EXPECT_EQ(pending(), 3);
   bench.Picture(1);
   EXPECT_EQ(pending(), 2);
-  EXPECT_EQ(d.newRef[0][0], 16);
-  EXPECT_EQ(d.newRef[2][0], 128);
-  d.newRef[0][0] = 99;  // the I picture's sample
-  bench.Picture(2);     // P: the I picture moves to oldRef, untouched
+  ASSERT_NE(d.deferredFill[0], nullptr);
+  d.newRef[0][0] = 99;  // the I picture's sample in macroblock 0, which it reconstructed
+  d.intraWritten[0] = 1;
+  d.newRef[0][16] = 98;  // what the store held in macroblock 1, which it did not
+  bench.Picture(2);      // P: the I picture's store is completed, then moves to oldRef
   EXPECT_EQ(pending(), 1);
+  EXPECT_EQ(d.deferredFill[0], nullptr);
   EXPECT_EQ(d.oldRef[0][0], 99);
+  EXPECT_EQ(d.oldRef[0][16], 16);
   EXPECT_EQ(d.newRef[0][0], 16);
   bench.Picture(3);
   EXPECT_EQ(pending(), 0);
   EXPECT_EQ(d.oldRef[0][0], 99);
   EXPECT_EQ(d.auxFrame[1][0], 128);
+
+  SliceBench field;
+  ASSERT_EQ(field.Allocate(32, 32, true), kOk);
+  field.Picture(1, 1);  // an I top field
+  EXPECT_EQ(field.decoder.deferredFill[0], nullptr);
+  EXPECT_EQ(field.decoder.newRef[0][32], 16);  // a bottom-field line
+  EXPECT_EQ(field.decoder.newRef[2][0], 128);
 
   // The output of a store no picture has touched is black as well.
   SliceBench untouched;
@@ -106,6 +120,41 @@ TEST(PictureStoreTest, StoresAreFilledWhenAPictureFirstTouchesThem) {
   untouched.h().picture_coding_type = 3;
   EXPECT_EQ(untouched.decoder.OutputPlane(0)[0], 16);
   EXPECT_EQ(untouched.decoder.OutputPlane(1)[0], 128);
+}
+
+TEST(PictureStoreTest, DeferredFillBlackensExactlyTheUnwrittenMacroblocksOfEveryPlane) {
+  // 3 x 2 macroblocks; the intra picture reconstructed macroblocks 0 and 4. Whatever the store held
+  // elsewhere (0x55 here) turns black, in every plane and for every chroma format.
+  for (uint8_t chromaFormat : {1, 2, 3}) {
+    SCOPED_TRACE(static_cast<int>(chromaFormat));
+    SliceBench bench;
+    ASSERT_EQ(bench.Allocate(48, 32, true, chromaFormat, 1), kOk);
+    CPictureDecoder& d = bench.decoder;
+    bench.Picture(1);
+    ASSERT_NE(d.deferredFill[0], nullptr);
+    const size_t luma = size_t{d.lumaWidth} * d.lumaHeight;
+    const size_t chroma = size_t{d.chromaWidth} * d.chromaHeight;
+    std::memset(d.newRef[0], 0x55, luma);
+    std::memset(d.newRef[1], 0x55, chroma);
+    std::memset(d.newRef[2], 0x55, chroma);
+    d.intraWritten[0] = 1;
+    d.intraWritten[4] = 1;
+    d.OutputPlane(0);  // the output completes the store as the next picture would
+    EXPECT_EQ(d.deferredFill[0], nullptr);
+    const int cw = d.chromaWidth / 3, ch = d.chromaHeight / 2;  // chroma samples of one macroblock
+    for (int p = 0; p < 3; ++p) {
+      const int width = p == 0 ? d.lumaWidth : d.chromaWidth, height = p == 0 ? d.lumaHeight : d.chromaHeight;
+      const int mbw = p == 0 ? 16 : cw, mbh = p == 0 ? 16 : ch;
+      const uint8_t black = p == 0 ? 16 : 128;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int mb = (y / mbh) * 3 + x / mbw;
+          ASSERT_EQ(d.newRef[p][static_cast<size_t>(y) * width + x], mb == 0 || mb == 4 ? 0x55 : black)
+              << "plane " << p << " x " << x << " y " << y;
+        }
+      }
+    }
+  }
 }
 
 struct RefusalCase {

@@ -24,7 +24,10 @@ constexpr uint8_t kBlack = 16;   // a store sample no picture has written
 
 // 'G' for every frame macroblock of newRef whose 16x16 luma is all grey, '.' for all black,
 // '?' otherwise; rows separated by '|'.
-std::string MacroblockMap(const SliceBench& bench, uint8_t* const store[3]) {
+// Reads the store as the next picture or the output would: after the black fill that an intra
+// picture defers to where it wrote nothing.
+std::string MacroblockMap(SliceBench& bench, uint8_t* const store[3]) {
+  bench.decoder.FinishDeferredFill();
   const CPictureDecoder& d = bench.decoder;
   std::string map;
   for (int row = 0; row < d.mbHeight; ++row) {
@@ -53,7 +56,9 @@ class IntraPictureTest : public ::testing::Test {
   }
   StatusCode Decode(const BitWriter& w) {
     bench.Feed(w);
-    return bench.decoder.DecodePicture();
+    const StatusCode result = bench.decoder.DecodePicture();
+    bench.decoder.FinishDeferredFill();
+    return result;
   }
   std::string Map() { return MacroblockMap(bench, bench.decoder.newRef); }
 
@@ -281,6 +286,7 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
     w.StartCode(0x1B7);
     bench.Feed(w);
     EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
+    bench.decoder.FinishDeferredFill();  // as the next reader of the store does
     const int row = height > 2800 ? 129 : 1;
     EXPECT_EQ(bench.decoder.sliceVerticalPositionExtension, height > 2800 ? 1 : 0);
     for (int r = 0; r < bench.decoder.mbHeight; ++r) {
