@@ -9,11 +9,14 @@
 // So a released block is not unmapped at once: a few are kept, marked MADV_FREE (the kernel may
 // take their pages back whenever it needs memory, and then hands out zeroed ones again), and the
 // next request of the same length reuses one, which costs neither a fault nor a zeroing while the
-// pages are still there. The heap does the same for blocks below its mmap threshold.
+// pages are still there. The heap does the same for blocks below its mmap threshold. The list is
+// only ever tried, never waited for: a call that finds it busy (another thread in it, or a child
+// forked while one was) maps and unmaps its block as if the list were empty or full.
 #include "platform/allocation.h"
 
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -55,14 +58,18 @@ struct KeptBlocks {
 };
 
 KeptBlocks& Kept() noexcept {
-  static KeptBlocks kept;  // never destroyed before the last call: its destructor is trivial apart from the mutex's
-  return kept;
+  // Built on first use and never destroyed, so that a call during the process's exit (from another
+  // thread, or a host's exit handler) still finds it.
+  alignas(KeptBlocks) static unsigned char storage[sizeof(KeptBlocks)];
+  static KeptBlocks* const kept = new (storage) KeptBlocks;
+  return *kept;
 }
 
 // A kept block of exactly `length`, taken out of the list, or null.
 void* TakeKept(size_t length) noexcept {
   KeptBlocks& kept = Kept();
-  std::lock_guard<std::mutex> hold(kept.lock);
+  std::unique_lock<std::mutex> hold(kept.lock, std::try_to_lock);
+  if (!hold.owns_lock()) return nullptr;
   for (KeptBlock& slot : kept.slots) {
     if (slot.block == nullptr || slot.length != length) continue;
     void* const block = slot.block;
@@ -73,7 +80,8 @@ void* TakeKept(size_t length) noexcept {
   return nullptr;
 }
 
-// Keeps `block` for reuse, unmapping the oldest kept ones to make room; false when it is too large to keep.
+// Keeps `block` for reuse, unmapping the oldest kept ones to make room; false when it is too large
+// to keep or the list is busy.
 bool Keep(void* block, size_t length) noexcept {
   if (length > kKeptBytes) return false;
   void* evicted[kKeptBlocks] = {};
@@ -81,7 +89,8 @@ bool Keep(void* block, size_t length) noexcept {
   int evictedCount = 0;
   {
     KeptBlocks& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
+    std::unique_lock<std::mutex> hold(kept.lock, std::try_to_lock);
+    if (!hold.owns_lock()) return false;
     for (;;) {
       KeptBlock* free = nullptr;
       KeptBlock* oldest = nullptr;
