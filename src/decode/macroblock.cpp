@@ -121,10 +121,14 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   if (faultFlag != 0) return 0;
   codedBlocks = static_cast<uint16_t>(cbp);
 
-  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4). Every block
-  // is all zero here (ReconstructMacroblock leaves them so); a fault leaves them so as well.
-  for (int i = 0; i < blockCount; ++i) {
-    if (((cbp >> (blockCount - 1 - i)) & 1) == 0) continue;
+  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4), so the coded
+  // blocks are read from the highest set bit down. The loop visits the set bits only: a test per
+  // block of the pattern is a branch on the picture's content, mispredicted often. Every block is
+  // all zero here (ReconstructMacroblock leaves them so); a fault leaves them so as well.
+  for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
+    const int bit = 31 - __builtin_clz(pending);
+    pending ^= 1u << bit;
+    const int i = blockCount - 1 - bit;
     const uint8_t blockIndex = static_cast<uint8_t>(i);
     if (intra) {
       if (isMpeg2[0] != 0) {

@@ -132,8 +132,10 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   const IdctDsp& idct = GetIdctDsp();
   const InverseDctAddFn reconstruct = intra ? idct.inverseDctPut : idct.inverseDctAdd;
   const MacroblockPlacement place = PlaceMacroblock(x, y, modes.dctType);
-  for (int i = 0; i <= last; ++i) {
-    if (((coded >> (last - i)) & 1u) == 0) continue;
+  // The set bits only, in any order (the blocks cover disjoint samples): a test per block would be
+  // a branch on the picture's content.
+  for (unsigned pending = coded & ((2u << last) - 1u); pending != 0; pending &= pending - 1u) {
+    const int i = last - __builtin_ctz(pending);
     ptrdiff_t step;
     uint8_t* const d = place.Block(i, step);
     reconstruct(d, step, blocks[layerIndex][i], idctClip, pixelClip);
