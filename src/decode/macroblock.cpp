@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "decode/dsp/dsp_tables.h"
+#include "decode/macroblock_bits.h"
 #include "decode/macroblock_codes.h"
+#include "decode/motion_vector_reader.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/macroblock_tables.h"
@@ -38,8 +40,8 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
 
 // 6.2.5.1 macroblock_modes: macroblock_type, then frame_motion_type / field_motion_type and
 // dct_type where present. A macroblock_type that cannot be read sets faultFlag.
-FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, MacroblockModes& modes) {
-  CSliceReader& in = d.sliceReader;
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
   const VideoHeaders& h = *d.headers[0];
   const bool framePicture = h.picture_structure == kFramePicture;
 
@@ -62,6 +64,77 @@ FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, MacroblockM
                       : 0;
 }
 
+// 6.2.5 the macroblock header after the address increment: macroblock_modes, quantiser_scale_code,
+// the motion vectors, the marker bit of concealment vectors and coded_block_pattern. Returns the
+// pattern (every block for an intra macroblock), or -1 with faultFlag set where a code could not be
+// read; the reads stop there.
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
+  const VideoHeaders& h = *d.headers[0];
+  const bool framePicture = h.picture_structure == kFramePicture;
+
+  ReadMacroblockModes(d, in, modes);
+  if (d.faultFlag != 0) return -1;
+  const uint8_t type = d.macroblockType[d.layerIndex];
+  const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
+
+  if ((type & kMbQuant) != 0) {
+    d.quantiserScale[d.layerIndex] = QuantiserScale(in.GetFewBits(5), d.isMpeg2[0], h.q_scale_type);
+  }
+
+  const bool intra = (type & kMbIntra) != 0;
+  const bool concealment = intra && h.concealment_motion_vectors != 0;
+  bool fault = false;
+  if ((type & kMbMotionForward) != 0 || concealment) {
+    if (d.isMpeg2[0] != 0) {
+      ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 0, format.motionVectorCount,
+                        format.mvFormat, h.f_code[0][0] - 1, h.f_code[0][1] - 1, format.dualPrime, format.mvScale,
+                        fault);
+    } else {
+      ReadMotionVector(in, d.pmv[0][0], nullptr, modes.dmvector, h.forward_f_code - 1, h.forward_f_code - 1, 0, 0,
+                       h.full_pel_forward_vector, fault);
+    }
+    if (fault) {
+      d.faultFlag = 1;
+      return -1;
+    }
+  }
+  if ((type & kMbMotionBackward) != 0) {
+    if (d.isMpeg2[0] != 0) {
+      ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 1, format.motionVectorCount,
+                        format.mvFormat, h.f_code[1][0] - 1, h.f_code[1][1] - 1, 0, format.mvScale, fault);
+    } else {
+      ReadMotionVector(in, d.pmv[0][1], nullptr, modes.dmvector, h.backward_f_code - 1, h.backward_f_code - 1, 0, 0,
+                       h.full_pel_backward_vector, fault);
+    }
+    if (fault) {
+      d.faultFlag = 1;
+      return -1;
+    }
+  }
+  if (concealment) in.FlushBits(1);  // marker_bit
+
+  int32_t cbp = 0;
+  if ((type & kMbPattern) != 0) {
+    cbp = ReadCodedBlockPattern(in, fault);
+    if (fault) d.faultFlag = 1;
+    // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
+    if (d.codedChromaFormat == 2) {
+      cbp = (cbp << 2) | in.GetFewBits(2);
+    } else if (d.codedChromaFormat == 3) {
+      cbp = (cbp << 6) | in.GetFewBits(6);
+    }
+  } else if (intra) {
+    cbp = (1 << d.blocksPerMacroblock) - 1;
+  }
+  return d.faultFlag != 0 ? -1 : cbp;
+}
+
+// The header read from the slice reader itself, near the end of the data (rare: out of line).
+FRAMELIFT_SLICE_READER_COLD int32_t ReadMacroblockHeaderExact(CPictureDecoder& d, MacroblockModes& modes) {
+  return ReadMacroblockHeader(d, d.sliceReader, modes);
+}
+
 }  // namespace
 
 int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred) {
@@ -69,56 +142,19 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   const VideoHeaders& h = *headers[0];
   const bool framePicture = h.picture_structure == kFramePicture;
 
-  ReadMacroblockModes(*this, modes);
-  if (faultFlag != 0) return 0;
-  const uint8_t type = macroblockType[layerIndex];
-  const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
-
-  if ((type & kMbQuant) != 0) {
-    quantiserScale[layerIndex] = QuantiserScale(in.GetFewBits(5), isMpeg2[0], h.q_scale_type);
+  int32_t cbp;
+  if (in.BytesAfterCache() >= kFastHeaderBytes) {
+    FastMacroblockBits bits(in);
+    cbp = ReadMacroblockHeader(*this, bits, modes);
+    bits.Finish();
+  } else {
+    cbp = ReadMacroblockHeaderExact(*this, modes);
   }
-
+  if (cbp < 0) return 0;
+  const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
   const bool concealment = intra && h.concealment_motion_vectors != 0;
-  if ((type & kMbMotionForward) != 0 || concealment) {
-    if (isMpeg2[0] != 0) {
-      MotionVectors(modes.dmvector, modes.motionVerticalFieldSelect, 0, format.motionVectorCount,
-                    format.mvFormat, h.f_code[0][0] - 1, h.f_code[0][1] - 1, format.dualPrime,
-                    format.mvScale);
-    } else {
-      MotionVector(pmv[0][0], modes.dmvector, h.forward_f_code - 1, h.forward_f_code - 1, 0, 0,
-                   h.full_pel_forward_vector);
-    }
-    if (faultFlag != 0) return 0;
-  }
-  if ((type & kMbMotionBackward) != 0) {
-    if (isMpeg2[0] != 0) {
-      MotionVectors(modes.dmvector, modes.motionVerticalFieldSelect, 1, format.motionVectorCount,
-                    format.mvFormat, h.f_code[1][0] - 1, h.f_code[1][1] - 1, 0, format.mvScale);
-    } else {
-      MotionVector(pmv[0][1], modes.dmvector, h.backward_f_code - 1, h.backward_f_code - 1, 0, 0,
-                   h.full_pel_backward_vector);
-    }
-    if (faultFlag != 0) return 0;
-  }
-  if (concealment) in.FlushBits(1);  // marker_bit
-
   const int blockCount = blocksPerMacroblock;
-  int32_t cbp = 0;
-  if ((type & kMbPattern) != 0) {
-    bool fault = false;
-    cbp = ReadCodedBlockPattern(in, fault);
-    if (fault) faultFlag = 1;
-    // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
-    if (codedChromaFormat == 2) {
-      cbp = (cbp << 2) | in.GetFewBits(2);
-    } else if (codedChromaFormat == 3) {
-      cbp = (cbp << 6) | in.GetFewBits(6);
-    }
-  } else if (intra) {
-    cbp = (1 << blockCount) - 1;
-  }
-  if (faultFlag != 0) return 0;
   codedBlocks = static_cast<uint16_t>(cbp);
 
   // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4), so the coded
@@ -171,7 +207,7 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   return 1;
 }
 
-void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) { ReadMacroblockModes(*this, modes); }
+void CPictureDecoder::DecodeMacroblockModes(MacroblockModes& modes) { ReadMacroblockModes(*this, sliceReader, modes); }
 
 uint8_t CPictureDecoder::DecodeMacroblockType() {
   bool fault = false;

@@ -3,7 +3,8 @@
 // Table B.2d), coded_block_pattern (Table B-9) and motion_code (Table B-10). Each is one lookup
 // in the tables of lookup_tables.h. They are inline so that the slice and macroblock loops read
 // them without a call; the CPictureDecoder members of the same codes wrap them. A code that cannot
-// be read sets `fault` and leaves the reader as the members always have.
+// be read sets `fault` and leaves the reader as the members always have. `Bits` is the slice reader
+// or FastMacroblockBits (macroblock_bits.h), which has the same reads.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +19,8 @@ namespace framelift {
 constexpr int32_t kMaxAddressIncrement = 4096 * 4096;
 
 // Table B-1 with macroblock_escape and macroblock_stuffing; 1 on a fault.
-FRAMELIFT_ALWAYS_INLINE int32_t ReadAddressIncrement(CSliceReader& in, bool& fault) {
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE int32_t ReadAddressIncrement(Bits& in, bool& fault) {
   int32_t total = 0;
   for (;;) {
     const MacroblockCode e = kAddressIncrementCodes.entry[in.ShowBits(11)];
@@ -39,7 +41,8 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadAddressIncrement(CSliceReader& in, bool& fau
 }
 
 // A Table B-3 or B-4 code from a 6-bit peek; a peek of 0 begins no code.
-FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockTypeCode(CSliceReader& in, const MacroblockTypeCodes& codes, bool& fault) {
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockTypeCode(Bits& in, const MacroblockTypeCodes& codes, bool& fault) {
   const MacroblockCode e = codes.entry[in.ShowFewBits(6)];
   if (e.length == 0) {
     fault = true;
@@ -50,7 +53,8 @@ FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockTypeCode(CSliceReader& in, const M
 }
 
 // macroblock_type of a picture of `pictureCodingType`.
-FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockType(CSliceReader& in, uint8_t pictureCodingType, bool& fault) {
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockType(Bits& in, uint8_t pictureCodingType, bool& fault) {
   switch (pictureCodingType) {
     case kIntraCoded:  // Table B-2
       if (in.GetFewBits(1) != 0) return kMbIntra;
@@ -70,7 +74,8 @@ FRAMELIFT_ALWAYS_INLINE uint8_t ReadMacroblockType(CSliceReader& in, uint8_t pic
 }
 
 // Table B-9 from a 9-bit peek; 0 on a fault.
-FRAMELIFT_ALWAYS_INLINE int32_t ReadCodedBlockPattern(CSliceReader& in, bool& fault) {
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE int32_t ReadCodedBlockPattern(Bits& in, bool& fault) {
   const MacroblockCode e = kCodedBlockPatternCodes.entry[in.ShowBits(9)];
   if (e.length == 0) {
     fault = true;
@@ -82,7 +87,8 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadCodedBlockPattern(CSliceReader& in, bool& fa
 
 // Table B-10: the one-bit code "1" is 0; otherwise the magnitude by the 9-bit peek after the
 // leading 0, then the sign bit. 0 on a fault.
-FRAMELIFT_ALWAYS_INLINE int32_t ReadMotionCode(CSliceReader& in, bool& fault) {
+template <typename Bits>
+FRAMELIFT_ALWAYS_INLINE int32_t ReadMotionCode(Bits& in, bool& fault) {
   if (in.GetFewBits(1) != 0) return 0;
   const MotionCode e = kMotionCodes.entry[in.ShowBits(9)];
   if (e.length == 0) {

@@ -1,6 +1,7 @@
 // Motion vectors of CPictureDecoder: motion_code and dmvector (Tables B-10, B-11), the vector
 // predictors (ISO/IEC 13818-2 7.6.3.1-7.6.3.3, ISO/IEC 11172-2 2.4.4.2) and dual-prime vectors (7.6.3.6).
 #include "decode/macroblock_codes.h"
+#include "decode/motion_vector_reader.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/motion_tables.h"
@@ -10,73 +11,8 @@ namespace framelift {
 
 namespace {
 
-constexpr int kMaxRSize = 14;  // f_code 15
-
-// f_code 0 is forbidden; a damaged stream that carries it decodes as f_code 1, so that no shift
-// or bit count below is negative.
-inline int BoundRSize(int rSize) { return rSize < 0 ? 0 : (rSize > kMaxRSize ? kMaxRSize : rSize); }
-
 // (k * v + (v > 0)) >> 1 of 7.6.3.6, with an arithmetic shift.
 inline int ScaleDualPrime(int v, int k) { return (k * v + (v > 0 ? 1 : 0)) >> 1; }
-
-// Table B-11 dmvector from a 2-bit peek.
-FRAMELIFT_ALWAYS_INLINE int32_t ReadDmvector(CSliceReader& in) {
-  const MotionVlc& e = kDmvector[in.ShowFewBits(2) & 3];
-  in.FlushBits(e.length);
-  return e.value;
-}
-
-// 7.6.3.1: the reconstructed component wraps into [-limit, limit - 1].
-FRAMELIFT_ALWAYS_INLINE void MotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
-                                             int fullSample) {
-  rSize = BoundRSize(rSize);
-  const int limit = 16 << rSize;
-  int v = fullSample != 0 ? predictor >> 1 : predictor;
-  if (motionCode > 0) {
-    v += residual + ((motionCode - 1) << rSize) + 1;
-    if (v >= limit) v -= 2 * limit;
-  } else if (motionCode < 0) {
-    v -= ((-motionCode - 1) << rSize) + residual + 1;
-    if (v < -limit) v += 2 * limit;
-  }
-  predictor = static_cast<int16_t>(fullSample != 0 ? v * 2 : v);
-}
-
-// 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks read it through MotionVector, with the full-sample
-// flag. The new vector goes to `predictor` and, unless null, to `alsoTo`. It is kept in registers
-// meanwhile rather than copied back from `predictor` right after its two 16-bit stores (that copy
-// held about a fifth of MotionVectors' samples in a profile of the default build).
-FRAMELIFT_ALWAYS_INLINE void ReadMotionVector(CPictureDecoder& d, int16_t predictor[2], int16_t* alsoTo,
-                                              int8_t dmvector[2], int hRSize, int vRSize, int dualPrime,
-                                              int mvScale, int fullSample) {
-  CSliceReader& in = d.sliceReader;
-  hRSize = BoundRSize(hRSize);
-  vRSize = BoundRSize(vRSize);
-  int16_t x = predictor[0];
-  int16_t y = predictor[1];
-
-  bool fault = false;
-  int code = ReadMotionCode(in, fault);
-  int residual = hRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(hRSize))) : 0;
-  MotionComponent(x, hRSize, code, residual, fullSample);
-  if (dualPrime != 0) dmvector[0] = static_cast<int8_t>(ReadDmvector(in));
-
-  code = ReadMotionCode(in, fault);
-  residual = vRSize != 0 && code != 0 ? static_cast<int>(in.GetBits(static_cast<uint8_t>(vRSize))) : 0;
-  // 7.6.3.1: a field vector of a frame picture is predicted in field units; its predictor is kept
-  // in frame units (doubled).
-  if (mvScale != 0) y = static_cast<int16_t>(y >> 1);
-  MotionComponent(y, vRSize, code, residual, fullSample);
-  if (mvScale != 0) y = static_cast<int16_t>(y * 2);
-  if (dualPrime != 0) dmvector[1] = static_cast<int8_t>(ReadDmvector(in));
-  predictor[0] = x;
-  predictor[1] = y;
-  if (alsoTo != nullptr) {
-    alsoTo[0] = x;
-    alsoTo[1] = y;
-  }
-  if (fault) d.faultFlag = 1;
-}
 
 }  // namespace
 
@@ -93,25 +29,18 @@ int32_t CPictureDecoder::GetDmvector() { return ReadDmvector(sliceReader); }
 void CPictureDecoder::MotionVectors(int8_t dmvector[2], uint8_t motionVerticalFieldSelect[2][2], int s,
                                     int motionVectorCount, int mvFormat, int hRSize, int vRSize,
                                     int dualPrime, int mvScale) {
-  CSliceReader& in = sliceReader;
-  if (motionVectorCount == 1) {
-    if (mvFormat == 0 && dualPrime == 0) {
-      motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
-      motionVerticalFieldSelect[1][s] = motionVerticalFieldSelect[0][s];
-    }
-    // 7.6.3.3: both predictors of the direction take the single vector.
-    ReadMotionVector(*this, pmv[0][s], pmv[1][s], dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-  } else {
-    motionVerticalFieldSelect[0][s] = in.GetFewBits(1);
-    ReadMotionVector(*this, pmv[0][s], nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-    motionVerticalFieldSelect[1][s] = in.GetFewBits(1);
-    ReadMotionVector(*this, pmv[1][s], nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, 0);
-  }
+  bool fault = false;
+  ReadMotionVectors(sliceReader, pmv, dmvector, motionVerticalFieldSelect, s, motionVectorCount, mvFormat, hRSize,
+                    vRSize, dualPrime, mvScale, fault);
+  if (fault) faultFlag = 1;
 }
 
 void CPictureDecoder::MotionVector(int16_t predictor[2], int8_t dmvector[2], int hRSize, int vRSize,
                                    int dualPrime, int mvScale, int fullSample) {
-  ReadMotionVector(*this, predictor, nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, fullSample);
+  bool fault = false;
+  ReadMotionVector(sliceReader, predictor, nullptr, dmvector, hRSize, vRSize, dualPrime, mvScale, fullSample,
+                   fault);
+  if (fault) faultFlag = 1;
 }
 
 void CPictureDecoder::DecodeMotionComponent(int16_t& predictor, int rSize, int motionCode, int residual,
