@@ -100,6 +100,39 @@ inline bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* sour
   return true;
 }
 
+// The same for a field-line prediction of a 4:2:0 macroblock: 16 x `height` luma and 8 x height / 2
+// chroma samples at column x and field line fieldY, from the field `sourceField` of the source store
+// into the field `destinationField` of the destination (lines two store lines apart), as
+// PredictPlanes forms it with line and row pitch 2 x lumaWidth. False (nothing done) unless every
+// sample it reads lies inside the source field.
+inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
+                                       int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x,
+                                       int fieldY, int height, int sourceField, int destinationField, int dx, int dy,
+                                       int average) {
+  const int ix = x + (dx >> 1), iy = fieldY + (dy >> 1);
+  const int cdx = dx / 2, cdy = dy / 2;  // 7.6.3.7, truncating
+  const int cx = x / 2 + (cdx >> 1), cy = fieldY / 2 + (cdy >> 1);
+  const int lumaLast = (lumaHeight - 1 - sourceField) >> 1;  // the field's last line
+  const int chromaLast = (chromaHeight - 1 - sourceField) >> 1;
+  const int chromaRows = height >> 1;
+  if (ix < 0 || ix + 15 + (dx & 1) >= lumaWidth || iy < 0 || iy + height - 1 + (dy & 1) > lumaLast || cx < 0 ||
+      cx + 7 + (cdx & 1) >= chromaWidth || cy < 0 || cy + chromaRows - 1 + (cdy & 1) > chromaLast) {
+    return false;
+  }
+  const int a = average != 0 ? 4 : 0;
+  const ptrdiff_t lw = lumaWidth, cw = chromaWidth;
+  const ptrdiff_t lumaLine = 2 * lw, chromaLine = 2 * cw;
+  dsp.rows[(dx & 1) | (dy & 1) << 1 | a](source[0] + sourceField * lw + lumaLine * iy + ix,
+                                         destination[0] + destinationField * lw + lumaLine * fieldY + x, lumaLine,
+                                         lumaLine, 16, height);
+  const PredictRowsFn chroma = dsp.rows[(cdx & 1) | (cdy & 1) << 1 | a];
+  const ptrdiff_t from = sourceField * cw + chromaLine * cy + cx;
+  const ptrdiff_t to = destinationField * cw + chromaLine * (fieldY / 2) + x / 2;
+  chroma(source[1] + from, destination[1] + to, chromaLine, chromaLine, 8, chromaRows);
+  chroma(source[2] + from, destination[2] + to, chromaLine, chromaLine, 8, chromaRows);
+  return true;
+}
+
 }  // namespace
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
@@ -159,6 +192,11 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
     // rows two frame lines apart.
     // A 16x8 field-line prediction of destination field fd from source field fs.
     const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
+      if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
+                                                               chromaWidth, chromaHeight, x, y / 2, 8, fs, fd, dx,
+                                                               dy, average)) {
+        return;
+      }
       PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
     };
     const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
@@ -209,6 +247,11 @@ void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   };
   // Field-line predictions of `height` rows at line `top` of the field.
   const auto fieldRows = [&](uint8_t* const* store, int fs, int height, int top, const int16_t* v, int average) {
+    if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
+                                                             chromaWidth, chromaHeight, x, top, height, fs, 0, v[0],
+                                                             v[1], average)) {
+      return;
+    }
     PredictPlanes({store, fs, 0, 2 * w, rowPitch, 16, height, x, top, v[0], v[1], average});
   };
   if (forward) {

@@ -4,8 +4,10 @@
 // addition with and without field DCT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -363,6 +365,37 @@ TEST(FormPredictionsTest, FrameVectorsAcrossThePlaneEdgesMatchTheFormula) {
         const ModesCase c = {"frame_p_frame", kP, kFrame, 0, 0, kFwd, 2, {}, {{{dx, dy}, {}}, {}}, {}};
         RunModesCase(c, 1, address, 1);
         if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(FormPredictionsTest, FieldVectorsAcrossThePlaneEdgesMatchTheFormula) {
+  // 4:2:0 field-line predictions wholly inside their source field take the shorter way as well:
+  // corner macroblocks of frame and field pictures, with vectors that move the luma or chroma
+  // source of either field from inside to across an edge of the field.
+  const char* const names[] = {"frame_p_field", "frame_p_dual_prime_tff", "frame_b_bidirectional_field",
+                               "top_field_p_field", "second_bottom_field_p_16x8", "first_top_field_p_dual_prime"};
+  for (const ModesCase& base : kModesCases) {
+    if (std::find_if(std::begin(names), std::end(names),
+                     [&](const char* n) { return std::strcmp(n, base.name) == 0; }) == std::end(names)) {
+      continue;
+    }
+    const uint32_t last = base.structure == kFrame ? 11 : 5;
+    for (uint32_t address : {0u, last}) {
+      for (int16_t dx = -12; dx <= 12; ++dx) {
+        for (int16_t dy = -12; dy <= 12; ++dy) {
+          SCOPED_TRACE(testing::Message() << base.name << " address " << address << " vector " << dx << ", " << dy);
+          ModesCase c = base;
+          c.pmv[0][0][0] = dx;
+          c.pmv[0][0][1] = dy;
+          c.pmv[1][0][0] = static_cast<int16_t>(-dy);
+          c.pmv[1][0][1] = static_cast<int16_t>(dx);
+          c.pmv[0][1][0] = static_cast<int16_t>(dy);
+          c.pmv[0][1][1] = static_cast<int16_t>(-dx);
+          RunModesCase(c, 1, address, 1);
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }
