@@ -80,7 +80,7 @@ inline void PredictPlaced(const PredictionDsp& dsp, const BlockPlacement& b, con
 // The common frame prediction of a 4:2:0 macroblock, 16x16 luma and 8x8 chroma at (x, y) with
 // the half-sample vector (dx, dy), when every sample it reads lies inside the planes: the kernels
 // straight away, without working out the general placement. False (nothing done) otherwise.
-inline bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
+FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
                                   int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x, int y,
                                   int dx, int dy, int average) {
   const int ix = x + (dx >> 1), iy = y + (dy >> 1);
@@ -157,7 +157,19 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
     writtenMacroblocks[address] = 1;
   }
-  if (!intra) FormPredictions(x, y, modes);
+  if (!intra) {
+    // The common prediction, a forward frame prediction of a 4:2:0 frame picture inside the planes,
+    // without the calls of FormPredictions.
+    const VideoHeaders& h = *headers[0];
+    const bool forwardFrame = (type & kMbMotionBackward) == 0 &&
+                              ((type & kMbMotionForward) != 0 ? modes.motionType == kMotionFrame
+                                                              : h.picture_coding_type == kPredictiveCoded);
+    if (!(forwardFrame && h.picture_structure == kFramePicture && codedChromaFormat == 1 &&
+          PredictFrame420Inside(GetPredictionDsp(), oldRef, curFrame, lumaWidth, lumaHeight, chromaWidth,
+                                chromaHeight, x, y, pmv[0][0][0], pmv[0][0][1], 0))) {
+      FormPredictions(x, y, modes);
+    }
+  }
   // A block outside codedBlocks transforms to zero and leaves the prediction as it is, so for a
   // non-intra macroblock it is skipped without being read. A coded block whose coefficients all
   // came out zero takes the full step; the inverse DCT maps zero to zero and adding zero keeps
