@@ -12,6 +12,12 @@ namespace framelift {
 
 namespace {
 
+// v / 2 truncated toward zero (7.6.3.7 chroma vectors), and half of a non-negative position, by
+// shifts: GCC expands a signed division by 2 in the blocks it guesses cold as idiv, and it guessed
+// the predictions of ReconstructMacroblock cold (two idivs on every 1080p P macroblock).
+inline int HalfTowardZero(int v) { return (v + (v < 0 ? 1 : 0)) >> 1; }
+inline int HalfPosition(int v) { return v >> 1; }
+
 // a / b for a pitch a that is b or 2b, as every prediction's pitches are, without a division.
 inline int PitchRatio(int a, int b) { return a == b ? 1 : (a == 2 * b ? 2 : a / b); }
 
@@ -84,8 +90,8 @@ FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, uin
                                   int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x, int y,
                                   int dx, int dy, int average) {
   const int ix = x + (dx >> 1), iy = y + (dy >> 1);
-  const int cdx = dx / 2, cdy = dy / 2;  // 7.6.3.7, truncating
-  const int cx = x / 2 + (cdx >> 1), cy = y / 2 + (cdy >> 1);
+  const int cdx = HalfTowardZero(dx), cdy = HalfTowardZero(dy);  // 7.6.3.7
+  const int cx = HalfPosition(x) + (cdx >> 1), cy = HalfPosition(y) + (cdy >> 1);
   if (ix < 0 || ix + 15 + (dx & 1) >= lumaWidth || iy < 0 || iy + 15 + (dy & 1) >= lumaHeight || cx < 0 ||
       cx + 7 + (cdx & 1) >= chromaWidth || cy < 0 || cy + 7 + (cdy & 1) >= chromaHeight) {
     return false;
@@ -94,7 +100,7 @@ FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, uin
   const ptrdiff_t lw = lumaWidth, cw = chromaWidth;
   dsp.rows[(dx & 1) | (dy & 1) << 1 | a](source[0] + lw * iy + ix, destination[0] + lw * y + x, lw, lw, 16, 16);
   const PredictRowsFn chroma = dsp.rows[(cdx & 1) | (cdy & 1) << 1 | a];
-  const ptrdiff_t from = cw * cy + cx, to = cw * (y / 2) + x / 2;
+  const ptrdiff_t from = cw * cy + cx, to = cw * HalfPosition(y) + HalfPosition(x);
   chroma(source[1] + from, destination[1] + to, cw, cw, 8, 8);
   chroma(source[2] + from, destination[2] + to, cw, cw, 8, 8);
   return true;
@@ -110,8 +116,8 @@ inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, uint8_t* const*
                                        int fieldY, int height, int sourceField, int destinationField, int dx, int dy,
                                        int average) {
   const int ix = x + (dx >> 1), iy = fieldY + (dy >> 1);
-  const int cdx = dx / 2, cdy = dy / 2;  // 7.6.3.7, truncating
-  const int cx = x / 2 + (cdx >> 1), cy = fieldY / 2 + (cdy >> 1);
+  const int cdx = HalfTowardZero(dx), cdy = HalfTowardZero(dy);  // 7.6.3.7
+  const int cx = HalfPosition(x) + (cdx >> 1), cy = HalfPosition(fieldY) + (cdy >> 1);
   const int lumaLast = (lumaHeight - 1 - sourceField) >> 1;  // the field's last line
   const int chromaLast = (chromaHeight - 1 - sourceField) >> 1;
   const int chromaRows = height >> 1;
@@ -127,7 +133,7 @@ inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, uint8_t* const*
                                          lumaLine, 16, height);
   const PredictRowsFn chroma = dsp.rows[(cdx & 1) | (cdy & 1) << 1 | a];
   const ptrdiff_t from = sourceField * cw + chromaLine * cy + cx;
-  const ptrdiff_t to = destinationField * cw + chromaLine * (fieldY / 2) + x / 2;
+  const ptrdiff_t to = destinationField * cw + chromaLine * HalfPosition(fieldY) + HalfPosition(x);
   chroma(source[1] + from, destination[1] + to, chromaLine, chromaLine, 8, chromaRows);
   chroma(source[2] + from, destination[2] + to, chromaLine, chromaLine, 8, chromaRows);
   return true;
@@ -309,12 +315,12 @@ void CPictureDecoder::PredictPlanes(const PredictionRequest& request) {
     rowPitch >>= 1;
     width >>= 1;
     x >>= 1;
-    dx /= 2;
+    dx = HalfTowardZero(dx);
   }
   if (codedChromaFormat == 1) {
     height >>= 1;
     y >>= 1;
-    dy /= 2;
+    dy = HalfTowardZero(dy);
   }
   const PredictionWindow window = PlaneWindow(chromaWidth, chromaHeight, linePitch, fs);
   const BlockPlacement chroma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window);
@@ -343,8 +349,8 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
   m.origin[0] = curFrame[0] + lumaLine * y + x;
   m.step[0] = fieldDct ? 2 * lumaPitch : lumaLine;
   m.lower[0] = fieldDct ? lumaLine : 8 * lumaLine;
-  const int column = codedChromaFormat == 3 ? x : x / 2;
-  const int top = codedChromaFormat == 1 ? y / 2 : y;
+  const int column = codedChromaFormat == 3 ? x : HalfPosition(x);
+  const int top = codedChromaFormat == 1 ? HalfPosition(y) : y;
   const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
   const ptrdiff_t origin = chromaLine * top + column;
