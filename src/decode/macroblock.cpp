@@ -157,29 +157,39 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   const int blockCount = blocksPerMacroblock;
   codedBlocks = static_cast<uint16_t>(cbp);
 
-  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4), so the coded
-  // blocks are read from the highest set bit down. The loop visits the set bits only: a test per
-  // block of the pattern is a branch on the picture's content, mispredicted often. Every block is
-  // all zero here (ReconstructMacroblock leaves them so); a fault leaves them so as well.
-  for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
-    const int bit = 31 - __builtin_clz(pending);
-    pending ^= 1u << bit;
-    const int i = blockCount - 1 - bit;
-    const uint8_t blockIndex = static_cast<uint8_t>(i);
-    if (intra) {
+  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4): every block of
+  // an intra macroblock, the coded blocks of another read from the pattern's highest set bit down.
+  // That loop visits the set bits only: a test per block of the pattern is a branch on the
+  // picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
+  // leaves them so); a fault leaves them so as well.
+  if (intra) {
+    for (int i = 0; i < blockCount; ++i) {
+      const uint8_t blockIndex = static_cast<uint8_t>(i);
       if (isMpeg2[0] != 0) {
         DecodeMpeg2IntraBlock(blockIndex, dcPred);
       } else {
         DecodeMpeg1IntraBlock(blockIndex, dcPred);
       }
-    } else if (isMpeg2[0] != 0) {
-      DecodeMpeg2NonIntraBlock(blockIndex);
-    } else {
-      DecodeMpeg1NonIntraBlock(blockIndex);
+      if (faultFlag != 0) {
+        for (int k = 0; k <= i; ++k) ClearBlock(k);
+        return 0;
+      }
     }
-    if (faultFlag != 0) {
-      for (int k = 0; k <= i; ++k) ClearBlock(k);
-      return 0;
+  } else {
+    for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
+      const int bit = 31 - __builtin_clz(pending);
+      pending ^= 1u << bit;
+      const int i = blockCount - 1 - bit;
+      const uint8_t blockIndex = static_cast<uint8_t>(i);
+      if (isMpeg2[0] != 0) {
+        DecodeMpeg2NonIntraBlock(blockIndex);
+      } else {
+        DecodeMpeg1NonIntraBlock(blockIndex);
+      }
+      if (faultFlag != 0) {
+        for (int k = 0; k <= i; ++k) ClearBlock(k);
+        return 0;
+      }
     }
   }
 
