@@ -1,5 +1,6 @@
 // Motion vectors of CPictureDecoder: motion_code and dmvector (Tables B-10, B-11), the vector
 // predictors (ISO/IEC 13818-2 7.6.3.1-7.6.3.3, ISO/IEC 11172-2 2.4.4.2) and dual-prime vectors (7.6.3.6).
+// The readers are the inline ones of motion_vector_reader.h that the macroblock header uses.
 #include "decode/macroblock_codes.h"
 #include "decode/motion_vector_reader.h"
 #include "decode/picture_decoder.h"

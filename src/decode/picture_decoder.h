@@ -6,7 +6,10 @@
 //   picture_store.cpp   construction, Reset, clip tables, AllocateFrames, RotateFrames, FreeFrames
 //   slice.cpp           DecodePicture, DecodeSlices, StartSlice, ReadSliceHeader, DecodeMacroblocks
 //   macroblock.cpp      DecodeMacroblock, modes, types, skipped macroblocks, address increment, CBP
-//   motion_vectors.cpp  motion_code, dmvector, vector prediction, dual-prime vectors
+//                       (the code readers inline in macroblock_codes.h, the header's fast bit reads
+//                       in macroblock_bits.h)
+//   motion_vectors.cpp  motion_code, dmvector, vector prediction, dual-prime vectors (the readers
+//                       inline in motion_vector_reader.h)
 //   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
 //   coefficients.cpp    the four block decoders and the DC differentials
 //   idct.cpp            InverseDct, IdctRow, IdctColumn
