@@ -87,10 +87,29 @@ int32_t COBitFileBuf::Reposition(int32_t distance, RingPosition& position) {
   return LoadAt(static_cast<int64_t>(startOffset) + behind + distance, position);
 }
 
-int32_t COBitFileBuf::LoadAt(int64_t target, RingPosition& position) {
+StatusCode COBitFileBuf::MoveAhead(int32_t n, int32_t window) {
+  const int32_t ahead = AheadCount();
+  if (n >= 0 && n <= ahead) {
+    AdvanceBytes(n);
+    ring.bitOffset = 0;
+    return kOk;
+  }
+  if (n < 0 || memFile == nullptr || buffer == nullptr) return SkipBytes(n);
+  const int64_t target = static_cast<int64_t>(endOffset) - ahead + n;
+  if (target > fileSize) return SkipBytes(n);
+  const int32_t loaded = LoadAt(target, ring, window);
+  if (loaded < 0) {
+    status = loaded;
+    return loaded;
+  }
+  return kOk;
+}
+
+int32_t COBitFileBuf::LoadAt(int64_t target, RingPosition& position, int32_t most) {
   if (target < 0 || target > fileSize) return kInvalid;  // the end itself is a valid position
   if (MemSeek(memFile, static_cast<int32_t>(target), 0) != 0) return kShortRead;
-  const int32_t loaded = ReadIntoRing(memFile, 0, capacity);
+  if (most < 0 || most > capacity) most = capacity;
+  const int32_t loaded = ReadIntoRing(memFile, 0, most);
   startOffset = static_cast<int32_t>(target);
   endOffset = startOffset + loaded;
   position = RingPosition{0, 0, 0, loaded, loaded};

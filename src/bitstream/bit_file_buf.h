@@ -24,9 +24,14 @@ class COBitFileBuf : public COBitBuf {
   int32_t FillBackward(int32_t ringIndex, int32_t count) override;
   int32_t Reposition(int32_t distance, RingPosition& position) override;
 
-  // Empties the ring and loads it from file offset `target` (0..fileSize);
-  // -3 and nothing changed outside that range.
-  int32_t LoadAt(int64_t target, RingPosition& position);
+  // Empties the ring and loads it from file offset `target` (0..fileSize), with
+  // at most `most` bytes (capacity when negative); -3 and nothing changed
+  // outside that range.
+  int32_t LoadAt(int64_t target, RingPosition& position, int32_t most = -1);
+  // Moves readPos `n` bytes on (bitOffset 0, target at most fileSize): inside
+  // the held bytes as SkipBytes does, past them by reloading the ring at the
+  // target with at most `window` bytes. Other targets take SkipBytes.
+  StatusCode MoveAhead(int32_t n, int32_t window);
 
   MemFile* memFile;     // the file read; not owned; null while closed
   int32_t startOffset;  // file offset of the byte at backLimit

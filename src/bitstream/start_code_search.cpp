@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "bitstream/bit_file_buf.h"
+#include "bitstream/start_code_scan.h"
+#include "bitstream/stream_buf.h"
+
 namespace framelift {
 
 namespace {
@@ -46,10 +50,8 @@ bool SearchHeldBytes(COBitBuf& in) {
   return false;
 }
 
-}  // namespace
-
-void NextStartCode(COBitBuf& in) {
-  if (!in.IsByteAligned()) in.GetByte();
+// The search proper, from a byte-aligned position with a good status.
+void SearchByByteSteps(COBitBuf& in) {
   while (in.Status() == kOk) {
     if (SearchHeldBytes(in)) return;
     const int32_t word = in.PeekWord();
@@ -68,6 +70,65 @@ void NextStartCode(COBitBuf& in) {
     // 00 00 xx with xx != 01: the second zero may begin the prefix.
     in.UnreadBytes(1);
   }
+}
+
+// `rest` holds the reader's bytes from the read position (byte-aligned, status 1) to the end of its
+// data. From a byte with at least two more after it, a step of the byte loop either stops on
+// 00 00 01 or moves one byte on without touching the status; so the loop stops on the first
+// prefix in `rest`, and without one it reaches the last two bytes, where it runs out of data
+// (ending past a final 00 00, or on the last byte). The reader is moved there in one step, and
+// the byte loop takes the last two bytes itself.
+template <typename Reader>
+void SearchMemory(Reader& in, const uint8_t* rest, int64_t count) {
+  const int64_t prefix = FindStartCodePrefix(rest, count);
+  int64_t target = prefix;
+  if (prefix < 0) target = count > 2 ? count - 2 : 0;
+  if (target > 0 && in.MoveAhead(static_cast<int32_t>(target), kStartCodeWindow) != kOk) return;
+  if (prefix >= 0) return;
+  SearchByByteSteps(in);
+}
+
+}  // namespace
+
+void NextStartCode(COBitBuf& in) {
+  if (!in.IsByteAligned()) in.GetByte();
+  SearchByByteSteps(in);
+}
+
+void NextStartCode(CStreamBuf& in) {
+  if (!in.IsByteAligned()) in.GetByte();
+  if (in.Status() != kOk) return;
+  const MemFile* file = in.memFile;
+  // A plain stream is one segment of the memory file; anything else steps through the ring.
+  if (file == nullptr || file->base == nullptr || in.buffer == nullptr || in.packetised != 0 ||
+      in.segments.used != 1) {
+    SearchByByteSteps(in);
+    return;
+  }
+  const StreamSegment segment = in.segments.Last();
+  const int64_t position = static_cast<int64_t>(in.fillInSegment) - in.AheadCount();
+  if (segment.offset < 0 || static_cast<int64_t>(segment.offset) + segment.length > file->size || position < 0 ||
+      position > segment.length) {
+    SearchByByteSteps(in);
+    return;
+  }
+  SearchMemory(in, file->base + segment.offset + position, segment.length - position);
+}
+
+void NextStartCode(COBitFileBuf& in) {
+  if (!in.IsByteAligned()) in.GetByte();
+  if (in.Status() != kOk) return;
+  const MemFile* file = in.memFile;
+  if (file == nullptr || file->base == nullptr || in.buffer == nullptr) {
+    SearchByByteSteps(in);
+    return;
+  }
+  const int64_t position = static_cast<int64_t>(in.endOffset) - in.AheadCount();
+  if (in.fileSize > file->size || position < 0 || position > in.fileSize) {
+    SearchByByteSteps(in);
+    return;
+  }
+  SearchMemory(in, file->base + position, in.fileSize - position);
 }
 
 }  // namespace framelift

@@ -76,9 +76,10 @@ int32_t CStreamBuf::SeekSegment(const StreamSegment& segment, int32_t offset) {
   return Load(segment, offset, ring);
 }
 
-int32_t CStreamBuf::Load(const StreamSegment& segment, int32_t offset, RingPosition& position) {
+int32_t CStreamBuf::Load(const StreamSegment& segment, int32_t offset, RingPosition& position, int32_t most) {
   int32_t n = segment.length - offset;
-  if (n > capacity) n = capacity;
+  if (most < 0 || most > capacity) most = capacity;
+  if (n > most) n = most;
   if (n < 0) n = 0;
   if (MemSeek(memFile, segment.offset + offset, 0) != 0) return kShortRead;
   n = ReadIntoRing(memFile, 0, n);
@@ -88,6 +89,25 @@ int32_t CStreamBuf::Load(const StreamSegment& segment, int32_t offset, RingPosit
   segments.PushFirst(segment);
   position = RingPosition{0, 0, 0, n, n};
   return n;
+}
+
+StatusCode CStreamBuf::MoveAhead(int32_t n, int32_t window) {
+  const int32_t ahead = AheadCount();
+  if (n >= 0 && n <= ahead) {
+    AdvanceBytes(n);
+    ring.bitOffset = 0;
+    return kOk;
+  }
+  if (n < 0 || segments.used != 1 || memFile == nullptr || buffer == nullptr) return SkipBytes(n);
+  const StreamSegment segment = segments.Last();
+  const int64_t target = static_cast<int64_t>(fillInSegment) - ahead + n;
+  if (target > segment.length) return SkipBytes(n);
+  const int32_t loaded = Load(segment, static_cast<int32_t>(target), ring, window);
+  if (loaded < 0) {
+    status = loaded;
+    return loaded;
+  }
+  return kOk;
 }
 
 // There is no packet layer: a plain stream is one segment, so there is never a

@@ -32,8 +32,13 @@ class CStreamBuf : public COBitBuf {
   int32_t Reposition(int32_t distance, RingPosition& position) override;
 
   // Empties the ring and loads it from `offset` of `segment`, which becomes the
-  // only listed segment. Returns the bytes loaded or -4.
-  int32_t Load(const StreamSegment& segment, int32_t offset, RingPosition& position);
+  // only listed segment, with at most `most` bytes (capacity when negative).
+  // Returns the bytes loaded or -4.
+  int32_t Load(const StreamSegment& segment, int32_t offset, RingPosition& position, int32_t most = -1);
+  // Moves readPos `n` bytes on (bitOffset 0) to a byte of the single listed segment: inside the
+  // held bytes as SkipBytes does, past them by reloading the ring at the target with at most
+  // `window` bytes. A target outside the segment, or a list of several segments, takes SkipBytes.
+  StatusCode MoveAhead(int32_t n, int32_t window);
   // Replace `segment` by its neighbour (zero lengths skipped) and list it;
   // false at the end of the stream or when the pool is full.
   bool ListNextSegment(StreamSegment& segment);

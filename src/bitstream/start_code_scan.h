@@ -1,0 +1,33 @@
+// The byte search under the start-code search: the first 00 00 01 in a run of memory.
+//
+// A plain C++ loop is the definition; a memchr form (every build) and SSE2 and AVX2 forms (x86)
+// sit beside it with the same results, and the fastest one the CPU runs is chosen once per process.
+#pragma once
+#include <cstdint>
+
+namespace framelift {
+
+// The offset of the first 00 00 01 in data[0, count), or -1 when there is none (count < 3 too).
+// `data` is read in [0, count) only.
+using FindStartCodeFn = int64_t (*)(const uint8_t* data, int64_t count);
+
+int64_t FindStartCodePrefixC(const uint8_t* data, int64_t count);       // the reference
+int64_t FindStartCodePrefixMemchr(const uint8_t* data, int64_t count);  // memchr for each 01
+#if FRAMELIFT_X86_SIMD
+int64_t FindStartCodePrefixSse2(const uint8_t* data, int64_t count);
+int64_t FindStartCodePrefixAvx2(const uint8_t* data, int64_t count);
+#endif
+
+struct StartCodeScanKernel {
+  const char* name;  // "reference", "memchr", "sse2", "avx2"
+  FindStartCodeFn find;
+};
+
+// The kernels built into this library that the CPU runs, the reference first and the fastest
+// last; returns how many there are. For tests and benchmarks.
+int StartCodeScanKernels(const StartCodeScanKernel** kernels);
+
+// The search with the fastest kernel.
+int64_t FindStartCodePrefix(const uint8_t* data, int64_t count);
+
+}  // namespace framelift
