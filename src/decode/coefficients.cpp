@@ -449,6 +449,60 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   });
 }
 
+// Every block of an intra macroblock. Far from the end of the data all of them are read through
+// one copy of the reader kept in registers, with the predictors and the macroblock's constants:
+// block by block, the reader and the predictors go through memory between blocks, and each
+// block's DC waits on the stores of the last. The blocks are read exactly as DecodeMpeg2IntraBlock
+// reads them.
+int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred) {
+  const int count = blocksPerMacroblock;
+  if (sliceReader.BytesAfterCache() < kFastBlockBytes * count) {
+    for (int i = 0; i < count; ++i) {
+      DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dcPred);
+      if (faultFlag != 0) return i;
+    }
+    return count - 1;
+  }
+  const int layer = layerIndex;
+  const VideoHeaders& first = *headers[0];
+  const VideoHeaders& h = *headers[layer];
+  const int32_t scale = quantiserScale[layer];
+  const uint8_t* const lumaWeights = h.intra_quantiser_matrix;
+  const uint8_t* const chromaWeights =
+      first.chroma_format == 1 ? h.intra_quantiser_matrix : h.chroma_intra_quantiser_matrix;
+  const DctTables& table = first.intra_vlc_format != 0 ? kB15Tables : kB14Tables;
+  const uint8_t* const scan = ScanOf(h);
+  const int dcMultiplier = 8 >> (first.intra_dc_precision & 3);  // Table 7-4
+  uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;
+  DcPredictors predictors = dcPred;
+  FastBits in(sliceReader);
+  int i = 0;
+  for (; i < count; ++i) {
+    int16_t* const block = blocks[layer][i];
+    int16_t predictor;
+    if (i < 4) {
+      predictor = predictors.y = Wrap16(predictors.y + LumaDcDiff(in));
+    } else if ((i & 1) == 0) {
+      predictor = predictors.cb = Wrap16(predictors.cb + ChromaDcDiff(in));
+    } else {
+      predictor = predictors.cr = Wrap16(predictors.cr + ChromaDcDiff(in));
+    }
+    block[0] = Wrap16(predictor * dcMultiplier);
+    const uint8_t* const weights = i < 4 ? lumaWeights : chromaWeights;
+    const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 4; };
+    if (parse) {
+      DecodeMpeg2Coefficients<false>(in, table, block, scan, 1, block[0], fault, dequant);
+    } else {
+      DecodeMpeg2Coefficients<true>(in, table, block, scan, 1, block[0], fault, dequant);
+    }
+    if (fault != 0) break;
+  }
+  in.Finish();
+  dcPred = predictors;
+  return i < count ? i : count - 1;
+}
+
 // 7.2.2, 7.4.1, 7.4.2: non-intra block, always Table B-14.
 void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
   const int layer = layerIndex;

@@ -162,14 +162,15 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   // That loop visits the set bits only: a test per block of the pattern is a branch on the
   // picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
   // leaves them so); a fault leaves them so as well.
-  if (intra) {
+  if (intra && isMpeg2[0] != 0) {
+    const int last = DecodeMpeg2IntraBlocks(dcPred);
+    if (faultFlag != 0) {
+      for (int k = 0; k <= last; ++k) ClearBlock(k);
+      return 0;
+    }
+  } else if (intra) {
     for (int i = 0; i < blockCount; ++i) {
-      const uint8_t blockIndex = static_cast<uint8_t>(i);
-      if (isMpeg2[0] != 0) {
-        DecodeMpeg2IntraBlock(blockIndex, dcPred);
-      } else {
-        DecodeMpeg1IntraBlock(blockIndex, dcPred);
-      }
+      DecodeMpeg1IntraBlock(static_cast<uint8_t>(i), dcPred);
       if (faultFlag != 0) {
         for (int k = 0; k <= i; ++k) ClearBlock(k);
         return 0;

@@ -199,6 +199,9 @@ class CPictureDecoder {
   void DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
   void DecodeMpeg1NonIntraBlock(uint8_t blockIndex);
   void DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
+  // Blocks 0 .. blocksPerMacroblock - 1 of an intra macroblock, as DecodeMpeg2IntraBlock would read
+  // them one by one; stops at a fault (faultFlag set). Returns the index of the last block read.
+  int DecodeMpeg2IntraBlocks(DcPredictors& dcPred);
   void DecodeMpeg2NonIntraBlock(uint8_t blockIndex);
   int16_t DecodeLumaDcDiff();
   int16_t DecodeChromaDcDiff();

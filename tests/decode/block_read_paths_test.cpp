@@ -141,5 +141,106 @@ TEST_F(ReadPathsTest, ParseOnlyReadsTheSameBitsAndFaults) {
   EXPECT_LT(faults, 19000);
 }
 
+// An intra macroblock read at once (one register copy of the reader for all its blocks) must give
+// what its blocks read one by one give: every block, the fault and where it stopped, the predictors
+// and the position, in 4:2:0, 4:2:2 and 4:4:4 (whose chroma blocks take their own matrix), far
+// from the end of the data and near it.
+TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
+  for (int i = 0; i < 64; ++i) headers.chroma_intra_quantiser_matrix[i] = static_cast<uint8_t>(100 - i);
+  struct MacroblockResult {
+    std::vector<int16_t> blocks;
+    int last;
+    uint8_t fault;
+    DcPredictors dc;
+    uint32_t bytePosition, bitPosition;
+    StatusCode status;
+  };
+  // Way 0: the macroblock at once; way 1: block by block, stopping at a fault.
+  auto run = [this](int way, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t parseOnly) {
+    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
+    decoder.faultFlag = 0;
+    decoder.parseOnly = parseOnly;
+    decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
+    DcPredictors dc;
+    dc.y = 17;
+    dc.cb = 40;
+    dc.cr = -9;
+    int last = -1;
+    if (way == 0) {
+      last = decoder.DecodeMpeg2IntraBlocks(dc);
+    } else {
+      for (int i = 0; i < decoder.blocksPerMacroblock && decoder.faultFlag == 0; ++i) {
+        last = i;
+        decoder.DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dc);
+      }
+    }
+    const int16_t* b = decoder.blocks[0][0];
+    return MacroblockResult{std::vector<int16_t>(b, b + 64 * decoder.blocksPerMacroblock), last, decoder.faultFlag, dc,
+                            decoder.sliceReader.BytePosition(), decoder.sliceReader.BitPosition(),
+                            decoder.sliceReader.Status()};
+  };
+  uint32_t state = 0x1F83D9ABu;
+  int faults = 0, whole = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    std::vector<uint8_t> bits(4096);
+    // Biased codes, raw garbage, mostly zero bits (long codes, escapes), or a valid macroblock of
+    // long blocks (escapes), which reaches far past any one block's reach.
+    const int mix = trial % 4;
+    for (auto& b : bits) {
+      const uint32_t r = Next(state);
+      if (mix == 0) b = static_cast<uint8_t>((r & 3) == 0 ? (r >> 8) & 0x0F : (r >> 8) | 0x40);
+      if (mix == 1) b = static_cast<uint8_t>(r >> 8);
+      if (mix == 2) b = static_cast<uint8_t>((r & 7) == 0 ? r >> 8 : (r >> 8) & 0x03);
+    }
+    headers.chroma_format = static_cast<uint8_t>(1 + Next(state) % 3);
+    decoder.blocksPerMacroblock = static_cast<uint8_t>(4 + 2 * (headers.chroma_format == 3 ? 4 : headers.chroma_format));
+    headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
+    if (mix == 3) {
+      size_t at = 0;
+      auto put = [&bits, &at](uint32_t value, int n) {
+        for (int k = n - 1; k >= 0; --k, ++at) {
+          const uint8_t mask = static_cast<uint8_t>(0x80 >> (at % 8));
+          bits[at / 8] = static_cast<uint8_t>(((value >> k) & 1) != 0 ? bits[at / 8] | mask : bits[at / 8] & ~mask);
+        }
+      };
+      for (int i = 0; i < decoder.blocksPerMacroblock; ++i) {
+        if (i < 4) put(4, 3); else put(0, 2);  // dct_dc_size 0 (Tables B-12, B-13)
+        for (int k = 1 + static_cast<int>(Next(state) % 60); k > 0; --k) {
+          put(1, 6);  // escape, run 0, a 12-bit signed_level other than 0 and -2048
+          put(0, 6);
+          put(1 + Next(state) % 2047, 12);
+        }
+        if (headers.intra_vlc_format != 0) put(6, 4); else put(2, 2);  // end_of_block
+      }
+    }
+    headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
+    headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
+    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
+    const uint32_t start = mix == 3 ? 0 : Next(state) % 8;
+    const uint8_t parseOnly = Next(state) % 8 == 0 ? 1 : 0;
+    // All the data, or data ending a few bytes after the macroblock or inside it.
+    size_t size = bits.size();
+    if (Next(state) % 2 == 0) {
+      size = run(1, bits, size, start, parseOnly).bytePosition + Next(state) % 24;
+      if (size > bits.size()) size = bits.size();
+    }
+    const MacroblockResult once = run(0, bits, size, start, parseOnly);
+    const MacroblockResult byBlock = run(1, bits, size, start, parseOnly);
+    faults += once.fault;
+    whole += once.fault == 0 && size == bits.size();
+    ASSERT_EQ(once.blocks, byBlock.blocks) << "trial " << trial;
+    ASSERT_EQ(once.last, byBlock.last) << "trial " << trial;
+    ASSERT_EQ(once.fault, byBlock.fault) << "trial " << trial;
+    ASSERT_EQ(once.dc.y, byBlock.dc.y) << "trial " << trial;
+    ASSERT_EQ(once.dc.cb, byBlock.dc.cb) << "trial " << trial;
+    ASSERT_EQ(once.dc.cr, byBlock.dc.cr) << "trial " << trial;
+    ASSERT_EQ(once.bytePosition, byBlock.bytePosition) << "trial " << trial;
+    ASSERT_EQ(once.bitPosition, byBlock.bitPosition) << "trial " << trial;
+    ASSERT_EQ(once.status, byBlock.status) << "trial " << trial;
+  }
+  EXPECT_GT(faults, 500);
+  EXPECT_GT(whole, 500);
+}
+
 }  // namespace
 }  // namespace framelift
