@@ -527,4 +527,51 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
   });
 }
 
+// The coded blocks of a non-intra macroblock (bit blocksPerMacroblock - 1 - i of `pattern` for
+// block i), read as DecodeMpeg2NonIntraBlock reads them one by one; far from the end of the data
+// through one register copy of the reader.
+int CPictureDecoder::DecodeMpeg2NonIntraBlocks(uint32_t pattern) {
+  const int count = blocksPerMacroblock;
+  if (sliceReader.BytesAfterCache() < kFastBlockBytes * count) {
+    int i = -1;
+    for (uint32_t pending = pattern; pending != 0;) {
+      const int bit = 31 - __builtin_clz(pending);
+      pending ^= 1u << bit;
+      i = count - 1 - bit;
+      DecodeMpeg2NonIntraBlock(static_cast<uint8_t>(i));
+      if (faultFlag != 0) return i;
+    }
+    return i;
+  }
+  const int layer = layerIndex;
+  const VideoHeaders& h = *headers[layer];
+  const uint8_t* const lumaWeights = h.non_intra_quantiser_matrix;
+  const uint8_t* const chromaWeights =
+      headers[0]->chroma_format == 1 ? h.non_intra_quantiser_matrix : h.chroma_non_intra_quantiser_matrix;
+  const int32_t scale = quantiserScale[layer];
+  const uint8_t* const scan = ScanOf(h);
+  uint8_t& fault = faultFlag;
+  const bool parse = parseOnly != 0;
+  FastBits in(sliceReader);
+  int i = -1;
+  for (uint32_t pending = pattern; pending != 0;) {
+    const int bit = 31 - __builtin_clz(pending);
+    pending ^= 1u << bit;
+    i = count - 1 - bit;
+    int16_t* const block = blocks[layer][i];
+    const uint8_t* const weights = i < 4 ? lumaWeights : chromaWeights;
+    const auto dequant = [scale, weights](int32_t magnitude, int j) {
+      return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
+    };
+    if (parse) {
+      DecodeMpeg2Coefficients<false>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
+    } else {
+      DecodeMpeg2Coefficients<true>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
+    }
+    if (fault != 0) break;
+  }
+  in.Finish();
+  return i;
+}
+
 }  // namespace framelift

@@ -176,17 +176,18 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
         return 0;
       }
     }
+  } else if (isMpeg2[0] != 0) {
+    const int last = DecodeMpeg2NonIntraBlocks(static_cast<uint32_t>(cbp));
+    if (faultFlag != 0) {
+      for (int k = 0; k <= last; ++k) ClearBlock(k);
+      return 0;
+    }
   } else {
     for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
       const int bit = 31 - __builtin_clz(pending);
       pending ^= 1u << bit;
       const int i = blockCount - 1 - bit;
-      const uint8_t blockIndex = static_cast<uint8_t>(i);
-      if (isMpeg2[0] != 0) {
-        DecodeMpeg2NonIntraBlock(blockIndex);
-      } else {
-        DecodeMpeg1NonIntraBlock(blockIndex);
-      }
+      DecodeMpeg1NonIntraBlock(static_cast<uint8_t>(i));
       if (faultFlag != 0) {
         for (int k = 0; k <= i; ++k) ClearBlock(k);
         return 0;

@@ -202,6 +202,10 @@ class CPictureDecoder {
   // Blocks 0 .. blocksPerMacroblock - 1 of an intra macroblock, as DecodeMpeg2IntraBlock would read
   // them one by one; stops at a fault (faultFlag set). Returns the index of the last block read.
   int DecodeMpeg2IntraBlocks(DcPredictors& dcPred);
+  // The coded blocks of a non-intra macroblock (`pattern` as codedBlocks), as
+  // DecodeMpeg2NonIntraBlock would read them one by one; stops at a fault. Returns the index of
+  // the last block read (-1 for none).
+  int DecodeMpeg2NonIntraBlocks(uint32_t pattern);
   void DecodeMpeg2NonIntraBlock(uint8_t blockIndex);
   int16_t DecodeLumaDcDiff();
   int16_t DecodeChromaDcDiff();

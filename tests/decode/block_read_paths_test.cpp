@@ -141,12 +141,15 @@ TEST_F(ReadPathsTest, ParseOnlyReadsTheSameBitsAndFaults) {
   EXPECT_LT(faults, 19000);
 }
 
-// An intra macroblock read at once (one register copy of the reader for all its blocks) must give
-// what its blocks read one by one give: every block, the fault and where it stopped, the predictors
-// and the position, in 4:2:0, 4:2:2 and 4:4:4 (whose chroma blocks take their own matrix), far
-// from the end of the data and near it.
-TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
-  for (int i = 0; i < 64; ++i) headers.chroma_intra_quantiser_matrix[i] = static_cast<uint8_t>(100 - i);
+// A macroblock read at once (one register copy of the reader for all its blocks: every block of an
+// intra macroblock, the coded ones of another) must give what its blocks read one by one give:
+// every block, the fault and where it stopped, the predictors and the position, in 4:2:0, 4:2:2
+// and 4:4:4 (whose chroma blocks take their own matrices), far from the end of the data and near it.
+TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
+  for (int i = 0; i < 64; ++i) {
+    headers.chroma_intra_quantiser_matrix[i] = static_cast<uint8_t>(100 - i);
+    headers.chroma_non_intra_quantiser_matrix[i] = static_cast<uint8_t>(90 - i);
+  }
   struct MacroblockResult {
     std::vector<int16_t> blocks;
     int last;
@@ -155,8 +158,9 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     uint32_t bytePosition, bitPosition;
     StatusCode status;
   };
-  // Way 0: the macroblock at once; way 1: block by block, stopping at a fault.
-  auto run = [this](int way, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t parseOnly) {
+  // Way 0: the macroblock at once; way 1: block by block, stopping at a fault. `pattern` 0: intra.
+  auto run = [this](int way, uint32_t pattern, const std::vector<uint8_t>& bits, size_t size, uint32_t start,
+                    uint8_t parseOnly) {
     std::memset(decoder.blocks, 0, sizeof decoder.blocks);
     decoder.faultFlag = 0;
     decoder.parseOnly = parseOnly;
@@ -165,13 +169,19 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     dc.y = 17;
     dc.cb = 40;
     dc.cr = -9;
+    const int count = decoder.blocksPerMacroblock;
     int last = -1;
     if (way == 0) {
-      last = decoder.DecodeMpeg2IntraBlocks(dc);
+      last = pattern == 0 ? decoder.DecodeMpeg2IntraBlocks(dc) : decoder.DecodeMpeg2NonIntraBlocks(pattern);
     } else {
-      for (int i = 0; i < decoder.blocksPerMacroblock && decoder.faultFlag == 0; ++i) {
+      for (int i = 0; i < count && decoder.faultFlag == 0; ++i) {
+        if (pattern != 0 && ((pattern >> (count - 1 - i)) & 1) == 0) continue;
         last = i;
-        decoder.DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dc);
+        if (pattern == 0) {
+          decoder.DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dc);
+        } else {
+          decoder.DecodeMpeg2NonIntraBlock(static_cast<uint8_t>(i));
+        }
       }
     }
     const int16_t* b = decoder.blocks[0][0];
@@ -181,7 +191,7 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
   };
   uint32_t state = 0x1F83D9ABu;
   int faults = 0, whole = 0;
-  for (int trial = 0; trial < 6000; ++trial) {
+  for (int trial = 0; trial < 8000; ++trial) {
     std::vector<uint8_t> bits(4096);
     // Biased codes, raw garbage, mostly zero bits (long codes, escapes), or a valid macroblock of
     // long blocks (escapes), which reaches far past any one block's reach.
@@ -195,6 +205,8 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     headers.chroma_format = static_cast<uint8_t>(1 + Next(state) % 3);
     decoder.blocksPerMacroblock = static_cast<uint8_t>(4 + 2 * (headers.chroma_format == 3 ? 4 : headers.chroma_format));
     headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
+    const int count = decoder.blocksPerMacroblock;
+    const uint32_t pattern = Next(state) % 2 == 0 ? 0 : 1 + Next(state) % ((1u << count) - 1);
     if (mix == 3) {
       size_t at = 0;
       auto put = [&bits, &at](uint32_t value, int n) {
@@ -203,14 +215,17 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
           bits[at / 8] = static_cast<uint8_t>(((value >> k) & 1) != 0 ? bits[at / 8] | mask : bits[at / 8] & ~mask);
         }
       };
-      for (int i = 0; i < decoder.blocksPerMacroblock; ++i) {
-        if (i < 4) put(4, 3); else put(0, 2);  // dct_dc_size 0 (Tables B-12, B-13)
+      for (int i = 0; i < count; ++i) {
+        if (pattern != 0 && ((pattern >> (count - 1 - i)) & 1) == 0) continue;
+        if (pattern == 0) {
+          if (i < 4) put(4, 3); else put(0, 2);  // dct_dc_size 0 (Tables B-12, B-13)
+        }
         for (int k = 1 + static_cast<int>(Next(state) % 60); k > 0; --k) {
           put(1, 6);  // escape, run 0, a 12-bit signed_level other than 0 and -2048
           put(0, 6);
           put(1 + Next(state) % 2047, 12);
         }
-        if (headers.intra_vlc_format != 0) put(6, 4); else put(2, 2);  // end_of_block
+        if (pattern == 0 && headers.intra_vlc_format != 0) put(6, 4); else put(2, 2);  // end_of_block
       }
     }
     headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
@@ -221,11 +236,11 @@ TEST_F(ReadPathsTest, IntraMacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     // All the data, or data ending a few bytes after the macroblock or inside it.
     size_t size = bits.size();
     if (Next(state) % 2 == 0) {
-      size = run(1, bits, size, start, parseOnly).bytePosition + Next(state) % 24;
+      size = run(1, pattern, bits, size, start, parseOnly).bytePosition + Next(state) % 24;
       if (size > bits.size()) size = bits.size();
     }
-    const MacroblockResult once = run(0, bits, size, start, parseOnly);
-    const MacroblockResult byBlock = run(1, bits, size, start, parseOnly);
+    const MacroblockResult once = run(0, pattern, bits, size, start, parseOnly);
+    const MacroblockResult byBlock = run(1, pattern, bits, size, start, parseOnly);
     faults += once.fault;
     whole += once.fault == 0 && size == bits.size();
     ASSERT_EQ(once.blocks, byBlock.blocks) << "trial " << trial;
