@@ -272,7 +272,9 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
     }
     n = at + 1;
   };
-  in.Begin();
+  // An intra block (n = 1) comes straight from its DC differential, whose Begin made 32 bits
+  // available and which read at most 21 of them: the 11 the first code needs are there.
+  if (n == 0) in.Begin();
   const Step end = RunSteps([&](auto topUp) {
     const CoefficientCode code = in.template ReadCode<decltype(topUp)::value>(*codes);
     codes = &tables;
