@@ -15,6 +15,7 @@
 
 #include "framelift.h"
 #include "support/test_files.h"
+#include "support/xorshift.h"
 
 namespace framelift_test {
 namespace {
@@ -25,13 +26,6 @@ const char* const kStreams[] = {
     "m2_odd_350x286.m2v",      "me_fields_16x8.m2v",
 };
 
-// xorshift32: the same damage on every machine.
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
 
 std::string Digest(const std::vector<uint8_t>& stream) {
   const std::vector<uint8_t> input = HostBuffer(stream);

@@ -10,17 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "support/xorshift.h"
+
 namespace {
 
 using framelift::FindStartCodePrefixC;
 using framelift::StartCodeScanKernel;
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
+using framelift_test::Next;
 
 TEST(StartCodeScan, KernelsMatchTheReference) {
   const StartCodeScanKernel* kernels = nullptr;

@@ -10,6 +10,7 @@
 
 #include "bitstream/start_code_search.h"
 #include "reader_fixture.h"
+#include "support/xorshift.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ void ByteByByteSearch(COBitBuf& in) {
   }
 }
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
+using framelift_test::Next;
 
 void ExpectSameState(COBitBuf& a, COBitBuf& b, int trial, int step) {
   ASSERT_EQ(a.Status(), b.Status()) << "trial " << trial << " step " << step;

@@ -10,16 +10,12 @@
 
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
+#include "support/xorshift.h"
 
 namespace framelift {
 namespace {
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
+using framelift_test::Next;
 
 struct HeaderResult {
   int32_t result;

@@ -14,6 +14,7 @@
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 #include "bitstream/reader_fixture.h"
+#include "support/xorshift.h"
 
 namespace framelift {
 namespace {
@@ -22,12 +23,7 @@ using framelift_test::OpenStream;
 using framelift_test::PatternBytes;
 using framelift_test::SegmentReader;
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
+using framelift_test::Next;
 
 // Byte and bit position of the ring reader, as one bit count.
 int64_t RingPosition(CStreamBuf& ring) {
