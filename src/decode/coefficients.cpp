@@ -351,6 +351,28 @@ inline void WithBlockBits(CSliceReader& reader, Decode decode) {
   }
 }
 
+// The coefficients of one MPEG-2 block: stored, or for a picture parsed only (`parse`) read and
+// checked alone.
+template <typename Bits, typename Dequant>
+FRAMELIFT_LAMBDA_INLINE inline void ReadMpeg2Coefficients(bool parse, Bits& in, const DctTables& tables, int16_t* block,
+                                                          const uint8_t* scan, uint32_t n, int32_t sum,
+                                                          uint8_t& faultFlag, Dequant dequant) {
+  if (parse) {
+    DecodeMpeg2Coefficients<false>(in, tables, block, scan, n, sum, faultFlag, dequant);
+  } else {
+    DecodeMpeg2Coefficients<true>(in, tables, block, scan, n, sum, faultFlag, dequant);
+  }
+}
+
+// The DC predictor of MPEG-2 intra block `blockIndex` moved on by its dct_dc_differential; blocks
+// 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
+template <typename Bits>
+FRAMELIFT_LAMBDA_INLINE inline int16_t Mpeg2DcPredictor(Bits& in, int blockIndex, DcPredictors& dcPred) {
+  if (blockIndex < 4) return dcPred.y = Wrap16(dcPred.y + LumaDcDiff(in));
+  if ((blockIndex & 1) == 0) return dcPred.cb = Wrap16(dcPred.cb + ChromaDcDiff(in));
+  return dcPred.cr = Wrap16(dcPred.cr + ChromaDcDiff(in));
+}
+
 }  // namespace
 
 // 7.2.1 dct_dc_size_luminance (Table B-12) and dct_dc_differential.
@@ -432,22 +454,9 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   uint8_t& fault = faultFlag;
   const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
-    // Blocks 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
-    int16_t predictor;
-    if (blockIndex < 4) {
-      predictor = dcPred.y = Wrap16(dcPred.y + LumaDcDiff(in));
-    } else if ((blockIndex & 1) == 0) {
-      predictor = dcPred.cb = Wrap16(dcPred.cb + ChromaDcDiff(in));
-    } else {
-      predictor = dcPred.cr = Wrap16(dcPred.cr + ChromaDcDiff(in));
-    }
     // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
-    block[0] = Wrap16(predictor * (8 >> (first.intra_dc_precision & 3)));
-    if (parse) {
-      DecodeMpeg2Coefficients<false>(in, table, block, scan, 1, block[0], fault, dequant);
-    } else {
-      DecodeMpeg2Coefficients<true>(in, table, block, scan, 1, block[0], fault, dequant);
-    }
+    block[0] = Wrap16(Mpeg2DcPredictor(in, blockIndex, dcPred) * (8 >> (first.intra_dc_precision & 3)));
+    ReadMpeg2Coefficients(parse, in, table, block, scan, 1, block[0], fault, dequant);
   });
 }
 
@@ -482,22 +491,10 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred) {
   int i = 0;
   for (; i < count; ++i) {
     int16_t* const block = blocks[layer][i];
-    int16_t predictor;
-    if (i < 4) {
-      predictor = predictors.y = Wrap16(predictors.y + LumaDcDiff(in));
-    } else if ((i & 1) == 0) {
-      predictor = predictors.cb = Wrap16(predictors.cb + ChromaDcDiff(in));
-    } else {
-      predictor = predictors.cr = Wrap16(predictors.cr + ChromaDcDiff(in));
-    }
-    block[0] = Wrap16(predictor * dcMultiplier);
+    block[0] = Wrap16(Mpeg2DcPredictor(in, i, predictors) * dcMultiplier);
     const uint8_t* const weights = i < 4 ? lumaWeights : chromaWeights;
     const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 4; };
-    if (parse) {
-      DecodeMpeg2Coefficients<false>(in, table, block, scan, 1, block[0], fault, dequant);
-    } else {
-      DecodeMpeg2Coefficients<true>(in, table, block, scan, 1, block[0], fault, dequant);
-    }
+    ReadMpeg2Coefficients(parse, in, table, block, scan, 1, block[0], fault, dequant);
     if (fault != 0) break;
   }
   in.Finish();
@@ -521,11 +518,7 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
     };
-    if (parse) {
-      DecodeMpeg2Coefficients<false>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
-    } else {
-      DecodeMpeg2Coefficients<true>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
-    }
+    ReadMpeg2Coefficients(parse, in, kB14Tables, block, scan, 0, 0, fault, dequant);
   });
 }
 
@@ -565,11 +558,7 @@ int CPictureDecoder::DecodeMpeg2NonIntraBlocks(uint32_t pattern) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
     };
-    if (parse) {
-      DecodeMpeg2Coefficients<false>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
-    } else {
-      DecodeMpeg2Coefficients<true>(in, kB14Tables, block, scan, 0, 0, fault, dequant);
-    }
+    ReadMpeg2Coefficients(parse, in, kB14Tables, block, scan, 0, 0, fault, dequant);
     if (fault != 0) break;
   }
   in.Finish();
