@@ -73,6 +73,9 @@ class COBitBuf {
   int32_t RefillAhead(int32_t k);
   uint8_t ByteAhead(int32_t i) const;  // the held byte i places after readPos
   void AdvanceBytes(int32_t n);        // readPos += n (n <= bytes ahead), wrapped
+  // Moves n bytes on and onto a byte boundary when 0 <= n <= the bytes ahead; false, nothing
+  // moved, otherwise (the far moves of the readers over memory).
+  bool MoveWithinHeld(int32_t n);
   void ApplyForward(int32_t written);
   void ApplyBackward(int32_t written);
   void MarkEnd() {

@@ -40,6 +40,13 @@ inline void COBitBuf::AdvanceBytes(int32_t n) {
   ring.readPos = index;
 }
 
+inline bool COBitBuf::MoveWithinHeld(int32_t n) {
+  if (n < 0 || n > AheadCount()) return false;
+  AdvanceBytes(n);
+  ring.bitOffset = 0;
+  return true;
+}
+
 inline uint8_t COBitBuf::PeekByte(int32_t& report) {
   report = EnsureAhead(1);
   if (report != kOk) return 0;

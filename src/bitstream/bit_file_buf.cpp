@@ -88,14 +88,9 @@ int32_t COBitFileBuf::Reposition(int32_t distance, RingPosition& position) {
 }
 
 StatusCode COBitFileBuf::MoveAhead(int32_t n, int32_t window) {
-  const int32_t ahead = AheadCount();
-  if (n >= 0 && n <= ahead) {
-    AdvanceBytes(n);
-    ring.bitOffset = 0;
-    return kOk;
-  }
+  if (MoveWithinHeld(n)) return kOk;
   if (n < 0 || memFile == nullptr || buffer == nullptr) return SkipBytes(n);
-  const int64_t target = static_cast<int64_t>(endOffset) - ahead + n;
+  const int64_t target = static_cast<int64_t>(endOffset) - AheadCount() + n;
   if (target > fileSize) return SkipBytes(n);
   const int32_t loaded = LoadAt(target, ring, window);
   if (loaded < 0) {

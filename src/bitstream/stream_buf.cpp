@@ -92,15 +92,10 @@ int32_t CStreamBuf::Load(const StreamSegment& segment, int32_t offset, RingPosit
 }
 
 StatusCode CStreamBuf::MoveAhead(int32_t n, int32_t window) {
-  const int32_t ahead = AheadCount();
-  if (n >= 0 && n <= ahead) {
-    AdvanceBytes(n);
-    ring.bitOffset = 0;
-    return kOk;
-  }
+  if (MoveWithinHeld(n)) return kOk;
   if (n < 0 || segments.used != 1 || memFile == nullptr || buffer == nullptr) return SkipBytes(n);
   const StreamSegment segment = segments.Last();
-  const int64_t target = static_cast<int64_t>(fillInSegment) - ahead + n;
+  const int64_t target = static_cast<int64_t>(fillInSegment) - AheadCount() + n;
   if (target > segment.length) return SkipBytes(n);
   const int32_t loaded = Load(segment, static_cast<int32_t>(target), ring, window);
   if (loaded < 0) {
