@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "bitstream/slice_reader.h"
+#include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
 #include "decode/tables/lookup_tables.h"
@@ -465,7 +466,11 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
 // block by block, the reader and the predictors go through memory between blocks, and each
 // block's DC waits on the stores of the last. The blocks are read exactly as DecodeMpeg2IntraBlock
 // reads them.
-int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred) {
+//
+// With a placement, each block is also transformed and put into the store once the next one is
+// read: the transform's arithmetic then runs beside the next block's chain of dependent bit reads
+// (about 4 % of a 1080 intra picture), where after all the blocks it runs alone.
+int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const MacroblockPlacement* placement) {
   const int count = blocksPerMacroblock;
   if (sliceReader.BytesAfterCache() < kFastBlockBytes * count) {
     for (int i = 0; i < count; ++i) {
@@ -487,6 +492,12 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred) {
   uint8_t& fault = faultFlag;
   const bool parse = parseOnly != 0;
   DcPredictors predictors = dcPred;
+  const InverseDctAddFn put = GetIdctDsp().inverseDctPut;
+  const auto reconstruct = [&](int k) {
+    ptrdiff_t step;
+    uint8_t* const d = placement->Block(k, step);
+    put(d, step, blocks[layer][k], idctClip, pixelClip);
+  };
   FastBits in(sliceReader);
   int i = 0;
   for (; i < count; ++i) {
@@ -496,10 +507,16 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 4; };
     ReadMpeg2Coefficients(parse, in, table, block, scan, 1, block[0], fault, dequant);
     if (fault != 0) break;
+    if (placement != nullptr && i > 0) reconstruct(i - 1);
   }
   in.Finish();
   dcPred = predictors;
-  return i < count ? i : count - 1;
+  if (i < count) return i;
+  if (placement != nullptr) {
+    reconstruct(count - 1);
+    blocksPlaced = 1;
+  }
+  return count - 1;
 }
 
 // 7.2.2, 7.4.1, 7.4.2: non-intra block, always Table B-14.

@@ -163,7 +163,9 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   // picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
   // leaves them so); a fault leaves them so as well.
   if (intra && isMpeg2[0] != 0) {
-    const int last = DecodeMpeg2IntraBlocks(dcPred);
+    MacroblockPlacement placement;
+    const bool place = PlaceIntraWhileReading(modes.dctType, placement);
+    const int last = DecodeMpeg2IntraBlocks(dcPred, place ? &placement : nullptr);
     if (faultFlag != 0) {
       for (int k = 0; k <= last; ++k) ClearBlock(k);
       return 0;

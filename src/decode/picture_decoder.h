@@ -194,6 +194,9 @@ class CPictureDecoder {
     }
   };
   MacroblockPlacement PlaceMacroblock(int x, int y, int dctType) const;
+  // Where the blocks of the intra macroblock DecodeMacroblock is reading may go as they are read
+  // (see blocksPlaced), with its dct_type; false when they must wait for ReconstructMacroblock.
+  bool PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const;
 
   // --- Coefficients (coefficients.cpp)
   void DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
@@ -201,7 +204,8 @@ class CPictureDecoder {
   void DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
   // Blocks 0 .. blocksPerMacroblock - 1 of an intra macroblock, as DecodeMpeg2IntraBlock would read
   // them one by one; stops at a fault (faultFlag set). Returns the index of the last block read.
-  int DecodeMpeg2IntraBlocks(DcPredictors& dcPred);
+  // With a placement, the blocks may also be reconstructed there as they are read (blocksPlaced).
+  int DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const MacroblockPlacement* placement = nullptr);
   // The coded blocks of a non-intra macroblock (`pattern` as codedBlocks), as
   // DecodeMpeg2NonIntraBlock would read them one by one; stops at a fault. Returns the index of
   // the last block read (-1 for none).
@@ -290,6 +294,16 @@ class CPictureDecoder {
   // Between macroblocks every block is all zero: ReconstructMacroblock's kernels zero each block
   // they read, and a picture parsed only or a fault mid-macroblock clears the blocks written.
   uint16_t codedBlocks = 0xFFF;
+  // The address of the macroblock DecodeMacroblock reads when DecodeMacroblocks calls it; kNoAddress
+  // otherwise (a direct call, as the tests make).
+  static constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
+  uint32_t macroblockAddress = kNoAddress;
+  // 1 when DecodeMacroblock has already reconstructed every block of the intra macroblock into the
+  // store (each block transformed while the next was read), so that ReconstructMacroblock only
+  // records the macroblock as written. That happens only where a fault part-way cannot be seen:
+  // an intra frame picture into a store no picture has touched (deferredFill), on a macroblock not
+  // yet written, which the deferred fill blackens unless a later slice writes it whole.
+  uint8_t blocksPlaced = 0;
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};
 

@@ -156,13 +156,17 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     }
     return;
   }
-  const int x = static_cast<int>(16 * (address % mbWidth));
-  const int y = static_cast<int>(16 * (address / mbWidth));
   if (intra && deferredFill[0] != nullptr) intraWritten[address] = 1;
   if (writtenMacroblocks != nullptr &&
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
     writtenMacroblocks[address] = 1;
   }
+  if (blocksPlaced != 0) {  // DecodeMpeg2IntraBlocks reconstructed them already
+    blocksPlaced = 0;
+    return;
+  }
+  const int x = static_cast<int>(16 * (address % mbWidth));
+  const int y = static_cast<int>(16 * (address / mbWidth));
   if (!intra) {
     // The common prediction, a forward frame prediction of a 4:2:0 frame picture inside the planes,
     // without the calls of FormPredictions.
@@ -359,6 +363,18 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
   m.step[1] = chromaFieldDct ? 2 * chromaPitch : chromaLine;
   m.lower[1] = chromaFieldDct ? chromaLine : 8 * chromaLine;
   return m;
+}
+
+bool CPictureDecoder::PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const {
+  // Only where a fault part-way through the macroblock leaves nothing seen: the picture reads no
+  // store, and an unwritten macroblock is filled black afterwards whatever samples it holds.
+  if (parseOnly != 0 || deferredFill[0] == nullptr || macroblockAddress >= static_cast<uint32_t>(mbCount) ||
+      intraWritten[macroblockAddress] != 0) {
+    return false;
+  }
+  placement = PlaceMacroblock(static_cast<int>(16 * (macroblockAddress % mbWidth)),
+                              static_cast<int>(16 * (macroblockAddress / mbWidth)), dctType);
+  return true;
 }
 
 // Adds block i (already inverse-transformed, values -256..255) to the prediction, or for an intra

@@ -133,6 +133,7 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
   // The slice ends here: -2 at a start code or the end of the data, -6 on damage.
   const auto endSlice = [this](StatusCode reason) {
     faultFlag = 0;
+    blocksPlaced = 0;
     status = reason;
     layerIndex = 0;
     return kSliceEnded;
@@ -150,6 +151,7 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
       }
     }
     if (increment == 1) {
+      macroblockAddress = address;
       if (DecodeMacroblock(modes, dcPred) != 1) return endSlice(kBadData);
     } else {
       SkipMacroblock(dcPred, modes);

@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "decode/slice_bench.h"
+#include "support/macroblock_writer.h"
 
 namespace framelift {
 namespace {
 
 using framelift_test::BitWriter;
+using framelift_test::DcPredictorState;
 using framelift_test::SliceBench;
 using framelift_test::WriteIncrement;
 using framelift_test::WriteIntraBlocks;
 using framelift_test::WriteIntraSlice;
 using framelift_test::WriteSliceHeader;
+using framelift_test::WriteDcDifferential;
+using framelift_test::WriteFlatIntraBlocks;
 
 constexpr uint8_t kGrey = 128;   // an intra macroblock whose DC differentials are all 0
 constexpr uint8_t kBlack = 16;   // a store sample no picture has written
@@ -291,6 +295,84 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
     EXPECT_EQ(bench.decoder.sliceVerticalPositionExtension, height > 2800 ? 1 : 0);
     for (int r = 0; r < bench.decoder.mbHeight; ++r) {
       ASSERT_EQ(bench.MacroblockLuma(0, r), r == row ? kGrey : kBlack) << r;
+    }
+  }
+}
+
+// Whether every sample of frame macroblock (column, row) of a 4:2:0 store is y in luma, cb and cr in
+// chroma.
+bool MacroblockIs(const CPictureDecoder& d, const uint8_t* const store[3], int column, int row, int y, int cb,
+                  int cr) {
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 16; ++x) {
+      if (store[0][static_cast<size_t>(16 * row + line) * d.lumaWidth + 16 * column + x] != y) return false;
+      if (line >= 8 || x >= 8) continue;
+      const size_t at = static_cast<size_t>(8 * row + line) * d.chromaWidth + 8 * column + x;
+      if (store[1][at] != cb || store[2][at] != cr) return false;
+    }
+  }
+  return true;
+}
+
+TEST(IntraPlacementTest, AMacroblockCutShortByDamageLeavesNoneOfItsBlocks) {
+  // MPEG-2 intra blocks far from the end of the data go into the store while the next block is read.
+  // A macroblock whose fourth block holds an invalid code must still leave the store as if none of
+  // its blocks had been reconstructed: black in a store no picture touched, the earlier slice's
+  // samples where one wrote it, the earlier picture's in a store used before.
+  struct Case {
+    const char* name;
+    int earlierPictures;      // I pictures decoded first; the first writes macroblock 0 as 60
+                              // (40 for Cb, 200 for Cr), the others nothing
+    bool earlierSlice;        // in the damaged picture, a first slice writes macroblock 0 the same way
+    int y, cb, cr;            // what macroblock 0 holds after the damaged picture
+  };
+  const Case cases[] = {
+      {"untouched_store", 0, false, 16, 128, 128},
+      {"written_by_an_earlier_slice", 0, true, 60, 40, 200},
+      {"store_of_an_earlier_picture", 2, false, 60, 40, 200},  // the third I picture reuses the first's store
+  };
+  const auto slice = [](BitWriter& w, bool damaged) {
+    w.StartCode(0x101);
+    WriteSliceHeader(w);
+    w.Code("1").Code("1");  // increment 1, macroblock_type intra
+    DcPredictorState pred;
+    if (!damaged) {
+      WriteFlatIntraBlocks(w, {60, 60, 60, 60, 40, 200}, pred);
+      return;
+    }
+    WriteFlatIntraBlocks(w, {90, 90, 90}, pred);
+    WriteDcDifferential(w, false, 0);
+    w.Code("00000000000000001");  // no Table B-14 code begins with twelve zeros
+  };
+  // Data long enough after every macroblock for the reads in registers.
+  const auto finish = [](BitWriter& w) {
+    w.StartCode(0x1B7);
+    for (int k = 0; k < 4096; ++k) w.Bits(0xFF, 8);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SliceBench bench;
+    ASSERT_EQ(bench.Allocate(64, 48, true), kOk);
+    for (int p = 0; p < c.earlierPictures; ++p) {
+      bench.Picture(1);
+      BitWriter w;
+      if (p == 0) slice(w, false);
+      finish(w);
+      bench.Feed(w);
+      ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+    }
+    bench.Picture(1);
+    BitWriter w;
+    if (c.earlierSlice) slice(w, false);
+    slice(w, true);
+    finish(w);
+    bench.Feed(w);
+    EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
+    bench.decoder.FinishDeferredFill();
+    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.newRef, 0, 0, c.y, c.cb, c.cr));
+    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.newRef, 1, 0, 16, 128, 128));
+    for (int i = 0; i < 6; ++i) {
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(bench.decoder.blocks[0][i][k], 0) << i << " " << k;
     }
   }
 }
