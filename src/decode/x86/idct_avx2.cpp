@@ -133,21 +133,15 @@ inline __m256i PackTwo(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// [row low | row high] of the block.
-inline __m256i LoadRows(const int16_t* block, int low, int high) {
-  return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * low))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * high)), 1);
-}
-
-// The block's rows as the row pass takes them (LoadRows): [0 | 1], [4 | 7], [2 | 5], [6 | 3], so
-// that its lanes are rows 0, 4, 2, 6 | 1, 7, 5, 3 and the column pass's pairs need no reordering.
+// The block's rows in pairs, [0 | 1], [2 | 3], [4 | 5], [6 | 7]: four plain loads, which the
+// shape test reads as they are.
 struct BlockRows {
-  __m256i r01, r47, r25, r63;
+  __m256i r01, r23, r45, r67;
 };
 
 inline BlockRows LoadBlockRows(const int16_t* block) {
-  return {LoadRows(block, 0, 1), LoadRows(block, 4, 7), LoadRows(block, 2, 5), LoadRows(block, 6, 3)};
+  const auto load = [block](int k) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16 * k)); };
+  return {load(0), load(1), load(2), load(3)};
 }
 
 // Whether every coefficient but the DC and coefficient 63 is zero, and coefficient 63 is -1, 0 or
@@ -155,8 +149,8 @@ inline BlockRows LoadBlockRows(const int16_t* block) {
 inline bool OnlyDcAndLast(const int16_t* block, const BlockRows& rows) {
   const __m256i notDc = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m256i notLast = _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
-  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(rows.r01, notDc), rows.r25),
-                                     _mm256_or_si256(rows.r63, _mm256_and_si256(rows.r47, notLast)));
+  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(rows.r01, notDc), rows.r23),
+                                     _mm256_or_si256(rows.r45, _mm256_and_si256(rows.r67, notLast)));
   return _mm256_testz_si256(ac, ac) != 0 && static_cast<unsigned>(block[63] + 1) <= 2u;
 }
 
@@ -201,8 +195,13 @@ __attribute__((always_inline)) inline Pairs ColumnPairs(const __m256i out[8]) {
 // Both passes, the column pass with `columnBias`: out[j] holds output row j in eight 32-bit
 // lanes, columns 0-7.
 __attribute__((always_inline)) inline void TransformToRows(const BlockRows& rows, __m256i columnBias, __m256i out[8]) {
-  // Row pass: out[k] is the row pass's result k of each row, column k of the intermediate block.
-  Pass<true>(GatherPairs(rows.r01, rows.r47, rows.r25, rows.r63), out, Splat(&Splats::rowBias));
+  // Row pass on [0 | 1], [4 | 7], [2 | 5], [6 | 3], so that its lanes are rows 0, 4, 2, 6 | 1, 7, 5,
+  // 3 and the column pass's pairs need no reordering: out[k] is the row pass's result k of each
+  // row, column k of the intermediate block.
+  const __m256i r47 = _mm256_blend_epi32(rows.r45, rows.r67, 0xF0);
+  const __m256i r25 = _mm256_blend_epi32(rows.r23, rows.r45, 0xF0);
+  const __m256i r63 = _mm256_blend_epi32(rows.r67, rows.r23, 0xF0);
+  Pass<true>(GatherPairs(rows.r01, r47, r25, r63), out, Splat(&Splats::rowBias));
   // Column pass: lanes are columns; out[j] holds row j of the result.
   Pass<false>(ColumnPairs(out), out, columnBias);
 }
