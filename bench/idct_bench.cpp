@@ -17,23 +17,40 @@
 
 namespace {
 
-constexpr int kSetSize = 256;  // distinct blocks cycled through, so no branch pattern is learnt
+constexpr int kSetSize = 1024;  // distinct blocks cycled through, so no branch pattern is learnt
 
 constexpr int kDcAndLast = -1;  // `coded` for the DC and coefficient 63 = +-1
+constexpr int kTopLeftAndLast = -2;  // the first 10 scan positions (rows and columns 0-3) and coefficient 63 = +-1
+constexpr int kMixed = -3;  // blocks of those shapes and denser ones, in the proportions of an intra picture
 
-// `coded` non-zero coefficients per block at the first scan positions (all 64: dense), levels
-// falling off with frequency as in dequantised pictures.
+// `coded` non-zero coefficients at the first scan positions of `block` (all 64: dense), levels
+// falling off with frequency as in dequantised pictures; with coefficient 63 = +-1 if `last`.
+void FillBlock(int16_t* block, int coded, bool last, std::mt19937& random) {
+  block[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(-1024, 1023)(random));
+  for (int n = 1; n < coded; ++n) {
+    const int range = 256 / (1 + n / 4);
+    block[framelift::zigzagScan[n]] = static_cast<int16_t>(std::uniform_int_distribution<int>(-range, range)(random));
+  }
+  if (last) block[63] = static_cast<int16_t>((random() & 1) != 0 ? 1 : -1);
+}
+
 std::vector<int16_t> MakeBlocks(int coded, uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<int16_t> blocks(kSetSize * 64, 0);
   for (int b = 0; b < kSetSize; ++b) {
     int16_t* block = &blocks[b * 64];
-    block[0] = static_cast<int16_t>(std::uniform_int_distribution<int>(-1024, 1023)(random));
-    if (coded == kDcAndLast) block[63] = static_cast<int16_t>((random() & 1) != 0 ? 1 : -1);
-    for (int n = 1; n < coded; ++n) {
-      const int range = 256 / (1 + n / 4);
-      block[framelift::zigzagScan[n]] =
-          static_cast<int16_t>(std::uniform_int_distribution<int>(-range, range)(random));
+    if (coded == kDcAndLast) {
+      FillBlock(block, 1, true, random);
+    } else if (coded == kTopLeftAndLast) {
+      FillBlock(block, 10, true, random);
+    } else if (coded == kMixed) {
+      // About a fifth DC alone, half inside rows and columns 0-3 (up to the 10th scan position),
+      // the rest up to 28 positions; coefficient 63 in half of them.
+      const int draw = static_cast<int>(random() % 100);
+      const int positions = draw < 21 ? 1 : (draw < 73 ? 2 + static_cast<int>(random() % 9) : 11 + static_cast<int>(random() % 18));
+      FillBlock(block, positions, (random() & 1) != 0, random);
+    } else {
+      FillBlock(block, coded, false, random);
     }
   }
   return blocks;
@@ -100,18 +117,23 @@ void RunReconstruction(benchmark::State& state, int coded, bool fused, bool put 
 void BM_InverseDctDcOnly(benchmark::State& state) { RunIdct(state, 1); }
 void BM_InverseDctDcAndLast(benchmark::State& state) { RunIdct(state, kDcAndLast); }
 void BM_InverseDctSparse(benchmark::State& state) { RunIdct(state, 6); }
+void BM_InverseDctTopLeftAndLast(benchmark::State& state) { RunIdct(state, kTopLeftAndLast); }
+void BM_InverseDctMixed(benchmark::State& state) { RunIdct(state, kMixed); }
 void BM_InverseDctHalf(benchmark::State& state) { RunIdct(state, 28); }
 void BM_InverseDctDense(benchmark::State& state) { RunIdct(state, 64); }
 
 BENCHMARK(BM_InverseDctDcOnly)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctDcAndLast)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctSparse)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctTopLeftAndLast)->ArgName("path")->DenseRange(0, 2);
+BENCHMARK(BM_InverseDctMixed)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctHalf)->ArgName("path")->DenseRange(0, 2);
 BENCHMARK(BM_InverseDctDense)->ArgName("path")->DenseRange(0, 2);
 
-// Shape: 0 DC only, 1 DC and coefficient 63, 2 sparse (6), 3 dense.
+// Shape: 0 DC only, 1 DC and coefficient 63, 2 sparse (6), 3 dense, 4 rows and columns 0-3 with
+// coefficient 63, 5 mixed.
 int ShapeCoded(int64_t shape) {
-  static const int kCoded[] = {1, kDcAndLast, 6, 64};
+  static const int kCoded[] = {1, kDcAndLast, 6, 64, kTopLeftAndLast, kMixed};
   return kCoded[shape];
 }
 void BM_InverseDctAdd(benchmark::State& state) { RunReconstruction(state, ShapeCoded(state.range(1)), true); }
@@ -119,9 +141,9 @@ void BM_InverseDctPut(benchmark::State& state) { RunReconstruction(state, ShapeC
 void BM_InverseDctThenAddAndClear(benchmark::State& state) {
   RunReconstruction(state, ShapeCoded(state.range(1)), false);
 }
-BENCHMARK(BM_InverseDctAdd)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
-BENCHMARK(BM_InverseDctPut)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
-BENCHMARK(BM_InverseDctThenAddAndClear)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
+BENCHMARK(BM_InverseDctAdd)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_InverseDctPut)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_InverseDctThenAddAndClear)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
 
 }  // namespace
 
