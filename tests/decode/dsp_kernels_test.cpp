@@ -271,6 +271,76 @@ TEST_P(DspKernelTest, InverseDctWithAdditionMatchesTransformThenAdd) {
   }
 }
 
+// Blocks of the sparse shapes of coded pictures: non-zero coefficients only in rows 0-3 and
+// columns 0-3 (the AVX2 kernels' top-left path), only in rows 0-3, or only in columns 0-3, each with
+// coefficient 63 absent or of -1, 0 or 1 beside them; values small, of every 16-bit magnitude, or
+// at the 16-bit ends. Then top-left blocks with one coefficient just outside that shape (each
+// position outside it, or coefficient 63 of +-2), which must leave the shortcut. Transform, add
+// and put, with guards.
+TEST_P(DspKernelTest, InverseDctOfSparseShapesMatchesTheReference) {
+  struct Shape {
+    const char* name;
+    int rows, columns;  // coefficients (r, c) with r < rows and c < columns may be non-zero
+  };
+  const Shape shapes[] = {{"rows and columns 0-3", 4, 4}, {"rows 0-3", 4, 8}, {"columns 0-3", 8, 4}};
+  struct Values {
+    const char* name;
+    int low, high;
+    bool ends;  // only -32768 and 32767
+  };
+  const Values values[] = {{"small", -300, 300, false}, {"any", -32768, 32767, false}, {"16-bit ends", 0, 0, true}};
+  const int kNoLast = 99;
+  const int16_t* clip = decoder.idctClip;
+  ReconstructionCheck check(reference, tested, decoder, rng);
+  const auto fillShape = [this](int16_t in[64], const Shape& shape, const Values& v) {
+    std::uniform_int_distribution<int> value(v.low, v.high);
+    std::memset(in, 0, 64 * sizeof(int16_t));
+    const int density = static_cast<int>(rng() % 4);  // a quarter to all of the shape's positions
+    for (int r = 0; r < shape.rows; ++r) {
+      for (int c = 0; c < shape.columns; ++c) {
+        if (static_cast<int>(rng() % 4) > density) continue;
+        in[8 * r + c] = static_cast<int16_t>(v.ends ? ((rng() & 1) != 0 ? 32767 : -32768) : value(rng));
+      }
+    }
+  };
+  for (const Shape& shape : shapes) {
+    for (const Values& v : values) {
+      for (const int last : {kNoLast, -1, 0, 1}) {
+        for (int b = 0; b < 600; ++b) {
+          int16_t in[64];
+          fillShape(in, shape, v);
+          if (last != kNoLast) in[63] = static_cast<int16_t>(last);
+          const std::string what = std::string(shape.name) + ", " + v.name + " values, coefficient 63 " +
+                                   (last == kNoLast ? std::string("as drawn") : std::to_string(last));
+          ExpectSameIdct(reference, tested, clip, in, what);
+          check.Expect(in, b % 3 == 0 ? -1 : (b % 3 == 1 ? 0 : 255), what);
+        }
+      }
+    }
+  }
+  // One coefficient just outside rows and columns 0-3: at each position outside them (coefficient 63
+  // but of -1..1 included), or coefficient 63 of +-2.
+  for (int position = 0; position < 64; ++position) {
+    if (position / 8 < 4 && position % 8 < 4) continue;
+    const int outside[] = {position == 63 ? 2 : 1, position == 63 ? -2 : -1, 32767, -32768};
+    for (const int value : outside) {
+      for (const int last : {-1, 0, 1}) {
+        for (const Values& v : values) {
+          int16_t in[64];
+          fillShape(in, shapes[0], v);
+          in[63] = static_cast<int16_t>(last);
+          in[position] = static_cast<int16_t>(value);
+          const std::string what = std::string("top-left block, ") + v.name + " values, coefficient " +
+                                   std::to_string(value) + " at " + std::to_string(position) + ", coefficient 63 " +
+                                   std::to_string(last);
+          ExpectSameIdct(reference, tested, clip, in, what);
+          check.Expect(in, -1, what);
+        }
+      }
+    }
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Prediction
 
