@@ -56,6 +56,31 @@ std::vector<int16_t> MakeBlocks(int coded, uint32_t seed) {
   return blocks;
 }
 
+// The blocks' non-zero coefficients, written into a zero block before each call by 2-byte stores
+// as the coefficient decoder writes them. A copy of whole blocks by wide stores would let a
+// kernel's loads be forwarded from those stores (or stall where one load spans two of them), which
+// never happens in the decoder.
+struct Coefficients {
+  std::vector<uint32_t> first;  // block b's entries: first[b] .. first[b + 1] - 1
+  std::vector<uint8_t> position;
+  std::vector<int16_t> value;
+
+  explicit Coefficients(const std::vector<int16_t>& blocks) {
+    for (size_t b = 0; b * 64 < blocks.size(); ++b) {
+      first.push_back(static_cast<uint32_t>(position.size()));
+      for (int k = 0; k < 64; ++k) {
+        if (blocks[b * 64 + k] == 0) continue;
+        position.push_back(static_cast<uint8_t>(k));
+        value.push_back(blocks[b * 64 + k]);
+      }
+    }
+    first.push_back(static_cast<uint32_t>(position.size()));
+  }
+  void Write(int b, int16_t* block) const {
+    for (uint32_t k = first[b]; k < first[b + 1]; ++k) block[position[k]] = value[k];
+  }
+};
+
 void RunIdct(benchmark::State& state, int coded) {
   const auto path = static_cast<framelift::DspPath>(state.range(0));
   if (!framelift::ForceDspPath(path)) {
@@ -63,12 +88,13 @@ void RunIdct(benchmark::State& state, int coded) {
     return;
   }
   state.SetLabel(framelift::DspPathName(path));
-  const std::vector<int16_t> source = MakeBlocks(coded, 1);
+  const Coefficients source(MakeBlocks(coded, 1));
   framelift::CPictureDecoder decoder;
   alignas(16) int16_t block[64];
   int index = 0;
   for (auto _ : state) {
-    std::memcpy(block, &source[index * 64], sizeof block);
+    std::memset(block, 0, sizeof block);  // the transform leaves samples in it
+    source.Write(index, block);
     decoder.InverseDct(block);
     benchmark::DoNotOptimize(block);
     benchmark::ClobberMemory();
@@ -87,16 +113,16 @@ void RunReconstruction(benchmark::State& state, int coded, bool fused, bool put 
     return;
   }
   state.SetLabel(framelift::DspPathName(path));
-  const std::vector<int16_t> source = MakeBlocks(coded, 1);
+  const Coefficients source(MakeBlocks(coded, 1));
   framelift::CPictureDecoder decoder;
   const framelift::IdctDsp& idct = framelift::GetIdctDsp();
   const framelift::BlockDsp& add = framelift::GetBlockDsp();
-  alignas(32) int16_t block[64];
+  alignas(32) int16_t block[64] = {};  // left zero by every call, as in the decoder
   alignas(32) uint8_t picture[8 * 64];
   for (int k = 0; k < 8 * 64; ++k) picture[k] = static_cast<uint8_t>(k * 13);
   int index = 0;
   for (auto _ : state) {
-    std::memcpy(block, &source[index * 64], sizeof block);
+    source.Write(index, block);
     uint8_t* const d = picture + 8 * (index & 7);
     if (fused) {
       (put ? idct.inverseDctPut : idct.inverseDctAdd)(d, 64, block, decoder.idctClip, decoder.pixelClip);
