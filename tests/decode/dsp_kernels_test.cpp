@@ -271,12 +271,12 @@ TEST_P(DspKernelTest, InverseDctWithAdditionMatchesTransformThenAdd) {
   }
 }
 
-// Blocks of the sparse shapes of coded pictures: non-zero coefficients only in rows 0-3 and
-// columns 0-3 (the AVX2 kernels' top-left path), only in rows 0-3, or only in columns 0-3, each with
+// Blocks of the sparse shapes of coded pictures (most intra blocks of a 1080 picture): non-zero
+// coefficients only in rows 0-3 and columns 0-3, only in rows 0-3, or only in columns 0-3, each with
 // coefficient 63 absent or of -1, 0 or 1 beside them; values small, of every 16-bit magnitude, or
 // at the 16-bit ends. Then top-left blocks with one coefficient just outside that shape (each
-// position outside it, or coefficient 63 of +-2), which must leave the shortcut. Transform, add
-// and put, with guards.
+// position outside it, or coefficient 63 of +-2), the edge of any shortcut a kernel may take for
+// such blocks. Transform, add and put, with guards.
 TEST_P(DspKernelTest, InverseDctOfSparseShapesMatchesTheReference) {
   struct Shape {
     const char* name;
