@@ -270,53 +270,62 @@ constexpr WideBgrMasks kWideBgrMasks = MakeWideBgrMasks();
 
 inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
 
+// The whole luma term kLumaScale * (Y - 16) + 32768, multiple of 65536 included, as one pmaddwd
+// over the words (Y, 2 Y + kLumaPairBias) of each pixel: kLumaPairY * Y + kLumaPairTwiceY * (2 Y +
+// kLumaPairBias). The high halves of the colour sums then need only the chroma's multiples of 65536.
+constexpr int32_t kLumaPairY = 22301;
+constexpr int32_t kLumaPairTwiceY = 27004;
+constexpr int32_t kLumaPairBias = -44;
+static_assert(kLumaPairY + 2 * kLumaPairTwiceY == kLumaScale, "the pair's Y coefficients add up to kLumaScale");
+static_assert(kLumaPairTwiceY * kLumaPairBias == 32768 - 16 * kLumaScale, "the bias gives the rounding and the -16");
+static_assert(kLumaPairY < 32768 && kLumaPairTwiceY < 32768, "both coefficients are pmaddwd words");
+
 // The colour constants of one matrix, as Convert16 uses them.
 struct BgrConstants {
-  __m256i luma;                    // pmaddwd pair (Y - 16, 128): kLumaLow * (Y - 16) + 32768, the rounding
+  __m256i luma;                    // pmaddwd pair (Y, 2 Y + kLumaPairBias)
   __m256i cbuLow, crvLow, cgLow;   // pmaddwd pairs over (Cb - 128, Cr - 128)
   __m256i cbuHigh, crvHigh, cguHigh, cgvHigh;  // multiples of 65536
 };
 
 inline BgrConstants MakeBgrConstants(const YuvToRgbCoefficients& matrix) {
   const SplitMatrix m = SplitCoefficients(matrix);
-  return {_mm256_set1_epi32(WordPair(kLumaLow, 256)), _mm256_set1_epi32(WordPair(m.cbu.low, 0)),
+  return {_mm256_set1_epi32(WordPair(kLumaPairY, kLumaPairTwiceY)), _mm256_set1_epi32(WordPair(m.cbu.low, 0)),
           _mm256_set1_epi32(WordPair(0, m.crv.low)), _mm256_set1_epi32(WordPair(m.cgu.low, m.cgv.low)),
           Set16(m.cbu.high), Set16(m.crv.high), Set16(m.cgu.high), Set16(m.cgv.high)};
 }
 
 // Every matrix of the table splits with the same multiples of 65536: blue 2 u, red 2 v, green
-// -v. Rows with these multiples add them with shifts and adds instead of multiplies.
+// -v. Rows with these multiples add them with adds instead of multiplies.
 inline bool HasCommonHighParts(const YuvToRgbCoefficients& matrix) {
   const SplitMatrix m = SplitCoefficients(matrix);
   return m.cbu.high == 2 && m.crv.high == 2 && m.cgu.high == 0 && m.cgv.high == -1;
 }
 
-// Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: yy = Y - 16, u = Cb - 128,
-// v = Cr - 128. The 16-bit rests of the coefficients and the luma rest are summed in 32 bits by
-// pmaddwd (the luma term once, shared by the three colours), shifted down and packed to 16 bits;
-// the multiples of 65536 are then added in 16 bits. unpacklo/unpackhi and packs work per 128-bit
+// Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: y = Y, u = Cb - 128,
+// v = Cr - 128. The luma term (once, shared by the three colours) and the 16-bit rests of the chroma
+// coefficients are summed in 32 bits by pmaddwd, shifted down and packed to 16 bits; the chroma's
+// multiples of 65536 are then added in 16 bits. unpacklo/unpackhi and packs work per 128-bit
 // lane, so every lane comes back in place.
 template <bool kCommonHigh>
-inline void Convert16(__m256i yy, __m256i u, __m256i v, const BgrConstants& k, __m256i& b, __m256i& g, __m256i& r) {
-  const __m256i c128 = Set16(128);
+inline void Convert16(__m256i y, __m256i u, __m256i v, const BgrConstants& k, __m256i& b, __m256i& g, __m256i& r) {
   auto high = [](__m256i a0, __m256i a1) {
     return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
   };
-  const __m256i l0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(yy, c128), k.luma);
-  const __m256i l1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(yy, c128), k.luma);
+  const __m256i twiceY = _mm256_add_epi16(y, _mm256_add_epi16(y, Set16(kLumaPairBias)));
+  const __m256i l0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(y, twiceY), k.luma);
+  const __m256i l1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(y, twiceY), k.luma);
   const __m256i uv0 = _mm256_unpacklo_epi16(u, v), uv1 = _mm256_unpackhi_epi16(u, v);
   b = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cbuLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cbuLow)));
   r = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.crvLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.crvLow)));
   g = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cgLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cgLow)));
   if (kCommonHigh) {
-    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_add_epi16(u, u)));
-    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_add_epi16(v, v)));
-    g = _mm256_add_epi16(g, _mm256_sub_epi16(yy, v));
+    b = _mm256_add_epi16(b, _mm256_add_epi16(u, u));
+    r = _mm256_add_epi16(r, _mm256_add_epi16(v, v));
+    g = _mm256_sub_epi16(g, v);
   } else {
-    b = _mm256_add_epi16(b, _mm256_add_epi16(yy, _mm256_mullo_epi16(u, k.cbuHigh)));
-    r = _mm256_add_epi16(r, _mm256_add_epi16(yy, _mm256_mullo_epi16(v, k.crvHigh)));
-    g = _mm256_add_epi16(g, _mm256_add_epi16(yy, _mm256_add_epi16(_mm256_mullo_epi16(u, k.cguHigh),
-                                                                  _mm256_mullo_epi16(v, k.cgvHigh))));
+    b = _mm256_add_epi16(b, _mm256_mullo_epi16(u, k.cbuHigh));
+    r = _mm256_add_epi16(r, _mm256_mullo_epi16(v, k.crvHigh));
+    g = _mm256_add_epi16(g, _mm256_add_epi16(_mm256_mullo_epi16(u, k.cguHigh), _mm256_mullo_epi16(v, k.cgvHigh)));
   }
 }
 
@@ -329,7 +338,7 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
     for (int c = 0; c < 3; ++c) masks[j][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c]));
   ForEachStep<kStep>(width, [&](int x) {
     __m256i b, g, r;
-    Convert16<kCommonHigh>(_mm256_sub_epi16(Load16(y + x), Set16(16)), _mm256_sub_epi16(Load16(cb + x), c128),
+    Convert16<kCommonHigh>(Load16(y + x), _mm256_sub_epi16(Load16(cb + x), c128),
                            _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
     const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
     for (int j = 0; j < 3; ++j) {
@@ -348,13 +357,13 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
 // is a multiple of 32.
 template <bool kCommonHigh, bool kAligned>
 inline void Bgr32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int x, const BgrConstants& k) {
-  const __m256i zero = _mm256_setzero_si256(), c16 = Set16(16), c128 = Set16(128);
+  const __m256i zero = _mm256_setzero_si256(), c128 = Set16(128);
   const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
   __m256i bLo, gLo, rLo, bHi, gHi, rHi;
-  Convert16<kCommonHigh>(_mm256_sub_epi16(_mm256_unpacklo_epi8(ys, zero), c16),
+  Convert16<kCommonHigh>(_mm256_unpacklo_epi8(ys, zero),
                          _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
                          _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
-  Convert16<kCommonHigh>(_mm256_sub_epi16(_mm256_unpackhi_epi8(ys, zero), c16),
+  Convert16<kCommonHigh>(_mm256_unpackhi_epi8(ys, zero),
                          _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
                          _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
   // Named vectors rather than arrays: GCC keeps small arrays of vectors on the stack.
