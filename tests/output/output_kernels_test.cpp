@@ -179,8 +179,9 @@ TEST_P(OutputKernelsTest, BgrRowsMatchTheReferenceForEveryMatrix) {
 }
 
 TEST_P(OutputKernelsTest, BgrRowsMatchOnEverySampleTriple) {
-  // All 2^24 (Y, Cb, Cr) combinations, 256 pixels a row, for the two distinct matrix families.
-  for (const int code : {1, 5, 4, 7}) {
+  // All 2^24 (Y, Cb, Cr) combinations, 256 pixels a row, for every row of the table (the fast
+  // paths choose their formulation from the row's coefficients).
+  for (int code = 0; code < framelift::kYuvToRgbRows; ++code) {
     std::vector<uint8_t> y(256), cb(256), cr(256), expected(768), got(768);
     for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
     for (int u = 0; u < 256; ++u) {
