@@ -255,18 +255,28 @@ constexpr BgrMasks MakeBgrMasks() {
 }
 constexpr BgrMasks kBgrMasks = MakeBgrMasks();
 
-// The same masks for both 128-bit lanes, read as memory operands of the 32-pixel kernel.
-struct alignas(32) WideBgrMasks {
-  int8_t m[3][3][32];
+// The 32-pixel kernel's interleave, the same for both 128-bit lanes. Output byte 16 k + j of 16
+// pixels (k = 0, 1, 2) holds colour (k + j) mod 3, so for each j exactly one part k wants a given
+// colour: rotate[c] gathers into byte j the colour-c byte that part wants, and each part then takes
+// byte j from the rotated colour (k + j) mod 3 by two byte blends (select[r]: 0x80 where j mod 3 =
+// r). The colour bytes arrive in Convert16's interleaved order: pixel p of a lane (0-15) is byte
+// 8 (p / 8) + 2 (p mod 4) + (p mod 8) / 4.
+struct alignas(32) RotateBgrMasks {
+  int8_t rotate[3][32];
+  int8_t select[3][32];
 };
-constexpr WideBgrMasks MakeWideBgrMasks() {
-  WideBgrMasks masks{};
-  for (int k = 0; k < 3; ++k)
-    for (int c = 0; c < 3; ++c)
-      for (int j = 0; j < 32; ++j) masks.m[k][c][j] = kBgrMasks.m[k][c][j % 16];
+constexpr RotateBgrMasks MakeRotateBgrMasks() {
+  RotateBgrMasks masks{};
+  for (int c = 0; c < 3; ++c)
+    for (int j = 0; j < 32; ++j) {
+      const int lane = j % 16, k = ((c - lane) % 3 + 3) % 3;
+      const int pixel = (16 * k + lane) / 3, group = pixel / 8, rest = pixel % 8;
+      masks.rotate[c][j] = static_cast<int8_t>(8 * group + 2 * (rest % 4) + rest / 4);
+      masks.select[c][j] = static_cast<int8_t>(lane % 3 == c ? -128 : 0);
+    }
   return masks;
 }
-constexpr WideBgrMasks kWideBgrMasks = MakeWideBgrMasks();
+constexpr RotateBgrMasks kRotateBgrMasks = MakeRotateBgrMasks();
 
 inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
 
@@ -303,12 +313,16 @@ inline bool HasCommonHighParts(const YuvToRgbCoefficients& matrix) {
 
 // Blue, green and red (not yet clipped) of 16 pixels held as 16-bit lanes: y = Y, u = Cb - 128,
 // v = Cr - 128. The luma term (once, shared by the three colours) and the 16-bit rests of the chroma
-// coefficients are summed in 32 bits by pmaddwd, shifted down and packed to 16 bits; the chroma's
-// multiples of 65536 are then added in 16 bits. unpacklo/unpackhi and packs work per 128-bit
-// lane, so every lane comes back in place.
-template <bool kCommonHigh>
+// coefficients are summed in 32 bits by pmaddwd over the unpacked pixels 0-3 and 4-7 of each
+// 128-bit lane; the chroma's multiples of 65536 are then added in 16 bits to the high halves.
+// kInterleaved: the high halves are taken by a shift and a word blend (fewer shuffle-port
+// operations than shifts and packs), so each lane's colours come out in the pixel order 0, 4, 1, 5,
+// 2, 6, 3, 7, and u and v are blended into that order for the multiples; otherwise the high halves
+// are shifted and packed back into pixel order.
+template <bool kCommonHigh, bool kInterleaved>
 inline void Convert16(__m256i y, __m256i u, __m256i v, const BgrConstants& k, __m256i& b, __m256i& g, __m256i& r) {
   auto high = [](__m256i a0, __m256i a1) {
+    if (kInterleaved) return _mm256_blend_epi16(_mm256_srli_epi32(a0, 16), a1, 0xAA);
     return _mm256_packs_epi32(_mm256_srai_epi32(a0, 16), _mm256_srai_epi32(a1, 16));
   };
   const __m256i twiceY = _mm256_add_epi16(y, _mm256_add_epi16(y, Set16(kLumaPairBias)));
@@ -318,6 +332,10 @@ inline void Convert16(__m256i y, __m256i u, __m256i v, const BgrConstants& k, __
   b = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cbuLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cbuLow)));
   r = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.crvLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.crvLow)));
   g = high(_mm256_add_epi32(l0, _mm256_madd_epi16(uv0, k.cgLow)), _mm256_add_epi32(l1, _mm256_madd_epi16(uv1, k.cgLow)));
+  if (kInterleaved) {
+    u = _mm256_blend_epi16(uv0, _mm256_slli_epi32(uv1, 16), 0xAA);
+    v = _mm256_blend_epi16(_mm256_srli_epi32(uv0, 16), uv1, 0xAA);
+  }
   if (kCommonHigh) {
     b = _mm256_add_epi16(b, _mm256_add_epi16(u, u));
     r = _mm256_add_epi16(r, _mm256_add_epi16(v, v));
@@ -338,8 +356,8 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
     for (int c = 0; c < 3; ++c) masks[j][c] = Gather(reinterpret_cast<const uint8_t*>(kBgrMasks.m[j][c]));
   ForEachStep<kStep>(width, [&](int x) {
     __m256i b, g, r;
-    Convert16<kCommonHigh>(Load16(y + x), _mm256_sub_epi16(Load16(cb + x), c128),
-                           _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
+    Convert16<kCommonHigh, false>(Load16(y + x), _mm256_sub_epi16(Load16(cb + x), c128),
+                                  _mm256_sub_epi16(Load16(cr + x), c128), k, b, g, r);
     const __m128i planes[3] = {Narrow(b), Narrow(g), Narrow(r)};
     for (int j = 0; j < 3; ++j) {
       const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[j][0]),
@@ -351,30 +369,33 @@ void BgrRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* o
 }
 
 // 32 pixels (96 bytes) from pixel x: the samples are widened as the low and high unpacked halves,
-// which packus brings back into order, so blue, green and red arrive as 32 ordered bytes each. The
-// 256-bit pshufb then builds the three 16-byte parts of pixels 0-15 in the low lane and of pixels
-// 16-31 in the high lane; three lane permutes put the 96 bytes in memory order. kAligned: out + 3 x
-// is a multiple of 32.
+// which packus brings back together, so blue, green and red arrive as 32 bytes each, pixels 0-15 in
+// the low lane and 16-31 in the high lane (in Convert16's interleaved order within a lane). The
+// rotations and blends of kRotateBgrMasks then build the three 16-byte parts of each lane's pixels;
+// three lane permutes put the 96 bytes in memory order. kAligned: out + 3 x is a multiple of 32.
 template <bool kCommonHigh, bool kAligned>
 inline void Bgr32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int x, const BgrConstants& k) {
   const __m256i zero = _mm256_setzero_si256(), c128 = Set16(128);
   const __m256i ys = Load32(y + x), us = Load32(cb + x), vs = Load32(cr + x);
   __m256i bLo, gLo, rLo, bHi, gHi, rHi;
-  Convert16<kCommonHigh>(_mm256_unpacklo_epi8(ys, zero),
-                         _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
-                         _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
-  Convert16<kCommonHigh>(_mm256_unpackhi_epi8(ys, zero),
-                         _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
-                         _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
+  Convert16<kCommonHigh, true>(_mm256_unpacklo_epi8(ys, zero),
+                               _mm256_sub_epi16(_mm256_unpacklo_epi8(us, zero), c128),
+                               _mm256_sub_epi16(_mm256_unpacklo_epi8(vs, zero), c128), k, bLo, gLo, rLo);
+  Convert16<kCommonHigh, true>(_mm256_unpackhi_epi8(ys, zero),
+                               _mm256_sub_epi16(_mm256_unpackhi_epi8(us, zero), c128),
+                               _mm256_sub_epi16(_mm256_unpackhi_epi8(vs, zero), c128), k, bHi, gHi, rHi);
   // Named vectors rather than arrays: GCC keeps small arrays of vectors on the stack.
   const __m256i blue = _mm256_packus_epi16(bLo, bHi), green = _mm256_packus_epi16(gLo, gHi);
   const __m256i red = _mm256_packus_epi16(rLo, rHi);
-  auto part = [&](int j) {
-    auto mask = [j](int c) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideBgrMasks.m[j][c])); };
-    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(blue, mask(0)), _mm256_shuffle_epi8(green, mask(1))),
-                           _mm256_shuffle_epi8(red, mask(2)));
+  auto load = [](const int8_t* mask) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask)); };
+  const __m256i x0 = _mm256_shuffle_epi8(blue, load(kRotateBgrMasks.rotate[0]));
+  const __m256i x1 = _mm256_shuffle_epi8(green, load(kRotateBgrMasks.rotate[1]));
+  const __m256i x2 = _mm256_shuffle_epi8(red, load(kRotateBgrMasks.rotate[2]));
+  auto part = [&](int first, int second) {
+    const __m256i a = _mm256_blendv_epi8(x0, x1, load(kRotateBgrMasks.select[first]));
+    return _mm256_blendv_epi8(a, x2, load(kRotateBgrMasks.select[second]));
   };
-  const __m256i part0 = part(0), part1 = part(1), part2 = part(2);
+  const __m256i part0 = part(1, 2), part1 = part(0, 1), part2 = part(2, 0);
   auto store = [](uint8_t* p, __m256i v) {
     if (kAligned) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
