@@ -64,6 +64,16 @@ static inline SplitMatrix SplitCoefficients(const YuvToRgbCoefficients& m) {
 constexpr int32_t kLumaLow = kLumaScale - 65536;
 static_assert(kLumaLow > 0 && kLumaLow < 32768, "luma scale splits as 65536 + a 16-bit rest");
 
+// The whole luma term kLumaScale * (Y - 16) + 32768, multiple of 65536 included, as one pmaddwd
+// over the words (Y, 2 Y + kLumaPairBias) of each pixel: kLumaPairY * Y + kLumaPairTwiceY * (2 Y +
+// kLumaPairBias). The high halves of the colour sums then need only the chroma's multiples of 65536.
+constexpr int32_t kLumaPairY = 22301;
+constexpr int32_t kLumaPairTwiceY = 27004;
+constexpr int32_t kLumaPairBias = -44;
+static_assert(kLumaPairY + 2 * kLumaPairTwiceY == kLumaScale, "the pair's Y coefficients add up to kLumaScale");
+static_assert(kLumaPairTwiceY * kLumaPairBias == 32768 - 16 * kLumaScale, "the bias gives the rounding and the -16");
+static_assert(kLumaPairY < 32768 && kLumaPairTwiceY < 32768, "both coefficients are pmaddwd words");
+
 // A dword of two 16-bit words, a in the low one: the pmaddwd multiplier of (a-lane, b-lane) pairs.
 static inline int32_t WordPair(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFFu) | (static_cast<uint32_t>(b) << 16));

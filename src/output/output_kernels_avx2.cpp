@@ -280,16 +280,6 @@ constexpr RotateBgrMasks kRotateBgrMasks = MakeRotateBgrMasks();
 
 inline __m128i Gather(const uint8_t* mask) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)); }
 
-// The whole luma term kLumaScale * (Y - 16) + 32768, multiple of 65536 included, as one pmaddwd
-// over the words (Y, 2 Y + kLumaPairBias) of each pixel: kLumaPairY * Y + kLumaPairTwiceY * (2 Y +
-// kLumaPairBias). The high halves of the colour sums then need only the chroma's multiples of 65536.
-constexpr int32_t kLumaPairY = 22301;
-constexpr int32_t kLumaPairTwiceY = 27004;
-constexpr int32_t kLumaPairBias = -44;
-static_assert(kLumaPairY + 2 * kLumaPairTwiceY == kLumaScale, "the pair's Y coefficients add up to kLumaScale");
-static_assert(kLumaPairTwiceY * kLumaPairBias == 32768 - 16 * kLumaScale, "the bias gives the rounding and the -16");
-static_assert(kLumaPairY < 32768 && kLumaPairTwiceY < 32768, "both coefficients are pmaddwd words");
-
 // The colour constants of one matrix, as Convert16 uses them.
 struct BgrConstants {
   __m256i luma;                    // pmaddwd pair (Y, 2 Y + kLumaPairBias)

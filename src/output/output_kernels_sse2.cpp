@@ -131,31 +131,30 @@ inline void StoreBgr(uint8_t* out, __m128i b, __m128i g, __m128i r) {
 inline __m128i PairWords(int32_t a, int32_t b) { return _mm_set1_epi32(WordPair(a, b)); }
 
 struct BgrConstants {
-  __m128i lumaAndCbu, lumaAndCrv, lumaAndCgu, cgvAndRound;  // pmaddwd pairs
-  __m128i kCbu, kCrv, kCgu, kCgv;                           // multiples of 65536
+  __m128i luma;                        // pmaddwd pair (Y, 2 Y + kLumaPairBias)
+  __m128i cbuPair, crvPair, cgPair;    // pmaddwd pairs over (Cb - 128, Cr - 128)
+  __m128i kCbu, kCrv, kCgu, kCgv;      // multiples of 65536
 };
 
-// One channel's 16.16 high part for 8 pixels: (lo products + 32768) >> 16, in 16-bit lanes.
+// One channel's 16.16 high part for 8 pixels: the sums >> 16, in 16-bit lanes.
 inline __m128i HighPart(__m128i a0, __m128i a1) {
   return _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
 }
 
-// Blue, green, red of 8 pixels in 16-bit lanes (not yet clipped).
-inline void Convert8(__m128i yy, __m128i u, __m128i v, const BgrConstants& k, __m128i& b, __m128i& g, __m128i& r) {
-  const __m128i round = _mm_set1_epi32(32768);
-  const __m128i yu0 = _mm_unpacklo_epi16(yy, u), yu1 = _mm_unpackhi_epi16(yy, u);
-  const __m128i yv0 = _mm_unpacklo_epi16(yy, v), yv1 = _mm_unpackhi_epi16(yy, v);
-  const __m128i c128 = _mm_set1_epi16(128);
-  const __m128i v0 = _mm_unpacklo_epi16(v, c128), v1 = _mm_unpackhi_epi16(v, c128);
-  b = HighPart(_mm_add_epi32(_mm_madd_epi16(yu0, k.lumaAndCbu), round),
-               _mm_add_epi32(_mm_madd_epi16(yu1, k.lumaAndCbu), round));
-  r = HighPart(_mm_add_epi32(_mm_madd_epi16(yv0, k.lumaAndCrv), round),
-               _mm_add_epi32(_mm_madd_epi16(yv1, k.lumaAndCrv), round));
-  g = HighPart(_mm_add_epi32(_mm_madd_epi16(yu0, k.lumaAndCgu), _mm_madd_epi16(v0, k.cgvAndRound)),
-               _mm_add_epi32(_mm_madd_epi16(yu1, k.lumaAndCgu), _mm_madd_epi16(v1, k.cgvAndRound)));
-  b = _mm_add_epi16(b, _mm_add_epi16(yy, _mm_mullo_epi16(u, k.kCbu)));
-  r = _mm_add_epi16(r, _mm_add_epi16(yy, _mm_mullo_epi16(v, k.kCrv)));
-  g = _mm_add_epi16(g, _mm_add_epi16(yy, _mm_add_epi16(_mm_mullo_epi16(u, k.kCgu), _mm_mullo_epi16(v, k.kCgv))));
+// Blue, green, red of 8 pixels in 16-bit lanes (not yet clipped) from y = Y, u = Cb - 128,
+// v = Cr - 128: the whole luma term once (the pair of output_dsp_inl.h), plus each colour's
+// chroma rests in 32 bits and its multiples of 65536 in 16 bits.
+inline void Convert8(__m128i y, __m128i u, __m128i v, const BgrConstants& k, __m128i& b, __m128i& g, __m128i& r) {
+  const __m128i twiceY = _mm_add_epi16(y, _mm_add_epi16(y, _mm_set1_epi16(kLumaPairBias)));
+  const __m128i l0 = _mm_madd_epi16(_mm_unpacklo_epi16(y, twiceY), k.luma);
+  const __m128i l1 = _mm_madd_epi16(_mm_unpackhi_epi16(y, twiceY), k.luma);
+  const __m128i uv0 = _mm_unpacklo_epi16(u, v), uv1 = _mm_unpackhi_epi16(u, v);
+  b = HighPart(_mm_add_epi32(l0, _mm_madd_epi16(uv0, k.cbuPair)), _mm_add_epi32(l1, _mm_madd_epi16(uv1, k.cbuPair)));
+  r = HighPart(_mm_add_epi32(l0, _mm_madd_epi16(uv0, k.crvPair)), _mm_add_epi32(l1, _mm_madd_epi16(uv1, k.crvPair)));
+  g = HighPart(_mm_add_epi32(l0, _mm_madd_epi16(uv0, k.cgPair)), _mm_add_epi32(l1, _mm_madd_epi16(uv1, k.cgPair)));
+  b = _mm_add_epi16(b, _mm_mullo_epi16(u, k.kCbu));
+  r = _mm_add_epi16(r, _mm_mullo_epi16(v, k.kCrv));
+  g = _mm_add_epi16(g, _mm_add_epi16(_mm_mullo_epi16(u, k.kCgu), _mm_mullo_epi16(v, k.kCgv)));
 }
 
 void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
@@ -166,20 +165,20 @@ void BgrRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out
   }
   const SplitMatrix m = SplitCoefficients(matrix);
   BgrConstants k;
-  k.lumaAndCbu = PairWords(kLumaLow, m.cbu.low);
-  k.lumaAndCrv = PairWords(kLumaLow, m.crv.low);
-  k.lumaAndCgu = PairWords(kLumaLow, m.cgu.low);
-  k.cgvAndRound = PairWords(m.cgv.low, 256);  // v * low + 128 * 256: the rounding of green
+  k.luma = PairWords(kLumaPairY, kLumaPairTwiceY);
+  k.cbuPair = PairWords(m.cbu.low, 0);
+  k.crvPair = PairWords(0, m.crv.low);
+  k.cgPair = PairWords(m.cgu.low, m.cgv.low);
   k.kCbu = _mm_set1_epi16(static_cast<int16_t>(m.cbu.high));
   k.kCrv = _mm_set1_epi16(static_cast<int16_t>(m.crv.high));
   k.kCgu = _mm_set1_epi16(static_cast<int16_t>(m.cgu.high));
   k.kCgv = _mm_set1_epi16(static_cast<int16_t>(m.cgv.high));
-  const __m128i c16 = _mm_set1_epi16(16), c128 = _mm_set1_epi16(128);
+  const __m128i c128 = _mm_set1_epi16(128);
   ForEachStep<kStep>(width, [&](int x) {
     const __m128i yv = Load(y + x), uv = Load(cb + x), vv = Load(cr + x);
     __m128i b0, g0, r0, b1, g1, r1;
-    Convert8(_mm_sub_epi16(Lo16(yv), c16), _mm_sub_epi16(Lo16(uv), c128), _mm_sub_epi16(Lo16(vv), c128), k, b0, g0, r0);
-    Convert8(_mm_sub_epi16(Hi16(yv), c16), _mm_sub_epi16(Hi16(uv), c128), _mm_sub_epi16(Hi16(vv), c128), k, b1, g1, r1);
+    Convert8(Lo16(yv), _mm_sub_epi16(Lo16(uv), c128), _mm_sub_epi16(Lo16(vv), c128), k, b0, g0, r0);
+    Convert8(Hi16(yv), _mm_sub_epi16(Hi16(uv), c128), _mm_sub_epi16(Hi16(vv), c128), k, b1, g1, r1);
     StoreBgr(out + 3 * x, _mm_packus_epi16(b0, b1), _mm_packus_epi16(g0, g1), _mm_packus_epi16(r0, r1));
   });
 }
