@@ -3,6 +3,7 @@
 // guard bytes on both sides of every input and output buffer, every colour matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,47 @@ TEST_P(OutputKernelsTest, HorizontalRowsMatchTheReference) {
         ASSERT_EQ(expected.Content(), got.Content()) << "siting " << siting << " width " << width;
         ASSERT_TRUE(got.GuardsIntact()) << "siting " << siting << " width " << width;
       }
+    }
+  }
+}
+
+// Rows whose windows hold the samples the fast horizontal filters' arithmetic turns on: every pair of
+// centre samples among random neighbours (the MPEG-2 odd sample splits X(i) + X(i + 1) into its
+// rounded half and its parity), and every pattern of 0 and 255 over a six-sample window (the largest and the smallest sums
+// of both filters, where the clipping and the 16-bit and signed-byte ranges are tightest).
+TEST_P(OutputKernelsTest, HorizontalRowsMatchTheReferenceOnEveryCentrePairAndExtremeWindow) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> row;
+  };
+  std::vector<Case> cases;
+  // Every (a, b) as X(i), X(i + 1) of some i, its other four samples random (every rounding
+  // boundary is met for many pairs); 4096 pairs to a row.
+  std::mt19937 random(13);
+  for (int a = 0; a < 256; a += 16) {
+    Case c{"every centre pair", {}};
+    for (int first = a; first < a + 16; ++first)
+      for (int b = 0; b < 256; ++b)
+        for (const int sample : {first, b, static_cast<int>(random() & 255), static_cast<int>(random() & 255)})
+          c.row.push_back(static_cast<uint8_t>(sample));
+    cases.push_back(c);
+  }
+  // The 64 patterns of six bits, one after another, each as six samples of 0 or 255.
+  Case windows{"every 0/255 window", {}};
+  for (int pattern = 0; pattern < 64; ++pattern)
+    for (int bit = 0; bit < 6; ++bit) windows.row.push_back((pattern >> bit) & 1 ? 255 : 0);
+  cases.push_back(windows);
+  for (const Case& c : cases) {
+    const int width = static_cast<int>(c.row.size());
+    Guarded in(width + 2 * framelift::kHorizontalPad);
+    std::copy(c.row.begin(), c.row.end(), in.data() + framelift::kHorizontalPad);
+    framelift::PadChromaRow(in.data(), width);
+    for (int siting = 0; siting < 2; ++siting) {
+      Guarded expected(2 * width), got(2 * width);
+      ref.horizontal[siting](in.data() + framelift::kHorizontalPad, expected.data(), width);
+      fast.horizontal[siting](in.data() + framelift::kHorizontalPad, got.data(), width);
+      ASSERT_EQ(expected.Content(), got.Content()) << c.name << " siting " << siting;
+      ASSERT_TRUE(got.GuardsIntact()) << c.name << " siting " << siting;
     }
   }
 }
