@@ -294,8 +294,8 @@ class CPictureDecoder {
   // Between macroblocks every block is all zero: ReconstructMacroblock's kernels zero each block
   // they read, and a picture parsed only or a fault mid-macroblock clears the blocks written.
   uint16_t codedBlocks = 0xFFF;
-  // The address of the macroblock DecodeMacroblock reads when DecodeMacroblocks calls it; kNoAddress
-  // otherwise (a direct call, as the tests make).
+  // The address of the macroblock DecodeMacroblock reads while DecodeMacroblocks calls it; kNoAddress
+  // at any other time (a direct call, as the tests make, places nothing).
   static constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
   uint32_t macroblockAddress = kNoAddress;
   // 1 when DecodeMacroblock has already reconstructed every block of the intra macroblock into the

@@ -152,7 +152,9 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
     }
     if (increment == 1) {
       macroblockAddress = address;
-      if (DecodeMacroblock(modes, dcPred) != 1) return endSlice(kBadData);
+      const int32_t decoded = DecodeMacroblock(modes, dcPred);
+      macroblockAddress = kNoAddress;
+      if (decoded != 1) return endSlice(kBadData);
     } else {
       SkipMacroblock(dcPred, modes);
     }
