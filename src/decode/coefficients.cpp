@@ -468,8 +468,9 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
 // reads them.
 //
 // With a placement, each block is also transformed and put into the store once the next one is
-// read: the transform's arithmetic then runs beside the next block's chain of dependent bit reads
-// (about 4 % of a 1080 intra picture), where after all the blocks it runs alone.
+// read: the transform's arithmetic then runs beside the next block's chain of dependent bit reads,
+// where after all the blocks it runs alone (the 1080 intra benchmark call took 0.96 of its time,
+// default RelWithDebInfo build).
 int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const MacroblockPlacement* placement) {
   const int count = blocksPerMacroblock;
   if (sliceReader.BytesAfterCache() < kFastBlockBytes * count) {
