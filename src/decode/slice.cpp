@@ -6,13 +6,12 @@
 #include "decode/picture_decoder.h"
 #include "decode/tables/macroblock_tables.h"
 #include "syntax/video_headers.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
 
-constexpr uint32_t kFirstSliceStartCode = 0x101;
-constexpr uint32_t kLastSliceStartCode = 0x1AF;
 
 // Macroblocks one picture holds. A field holds the whole macroblock rows of half the frame: with an
 // odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
@@ -66,7 +65,7 @@ SliceStart CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, Dc
   CStreamBuf& in = *reader[0];
   NextStartCode(in);
   const uint32_t code = in.PeekDword();
-  if (code < kFirstSliceStartCode || code > kLastSliceStartCode) {
+  if (code < StartCodeWord(kFirstSliceStartCode) || code > StartCodeWord(kLastSliceStartCode)) {
     status = kBadData;
     return kNoFurtherSlice;
   }

@@ -1,19 +1,12 @@
 // Picture-level syntax: picture header and the extensions and user data that follow it.
 #include "syntax/video_parser.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
-constexpr uint32_t kExtensionStartCode = 0x1B5;
-constexpr uint32_t kUserDataStartCode = 0x1B2;
 
 // extension_start_code_identifier, ISO/IEC 13818-2 Table 6-2.
-constexpr uint8_t kQuantMatrixExtensionId = 3;
-constexpr uint8_t kCopyrightExtensionId = 4;
-constexpr uint8_t kPictureDisplayExtensionId = 7;
-constexpr uint8_t kPictureCodingExtensionId = 8;
-constexpr uint8_t kPictureSpatialScalableExtensionId = 9;
-constexpr uint8_t kPictureTemporalScalableExtensionId = 10;
 
 // Two's-complement value of an n-bit field.
 inline int32_t SignExtend(uint32_t value, int bits) {
@@ -58,7 +51,7 @@ StatusCode CVideoParser::ParsePictureExtensions() {
   for (;;) {
     const uint32_t code = stream.PeekDword();
     if (stream.Status() != kOk) break;
-    if (code == kExtensionStartCode) {
+    if (code == StartCodeWord(kExtensionStartCode)) {
       stream.GetDword();
       switch (stream.GetFewBits(4)) {
         case kQuantMatrixExtensionId: ParseQuantMatrixExtension(); break;
@@ -70,7 +63,7 @@ StatusCode CVideoParser::ParsePictureExtensions() {
         default: break;
       }
       NextStartCode();
-    } else if (code == kUserDataStartCode) {
+    } else if (code == StartCodeWord(kUserDataStartCode)) {
       stream.GetDword();
       NextStartCode();  // passes over the user data bytes
     } else {

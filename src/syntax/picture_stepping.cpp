@@ -1,13 +1,10 @@
 // Stepping from picture header to picture header, with the way back to the last picture.
 #include "syntax/video_parser.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
-constexpr uint32_t kPictureStartCode = 0x100;
-constexpr uint32_t kSequenceHeaderCode = 0x1B3;
-constexpr uint32_t kSequenceEndCode = 0x1B7;
-constexpr uint32_t kGroupStartCode = 0x1B8;
 
 // A picture found after a group of pictures header is the first frame of that group.
 void StartGroupCount(CVideoParser& parser) {
@@ -109,23 +106,23 @@ StatusCode CVideoParser::ScanToPicture(bool* gopSeen) {
     const StatusCode s = stream.Status();
     if (s != kOk) return s;
     const uint32_t code = stream.GetDword();
-    if (scanHeaderOffset < 0 && (code == kSequenceHeaderCode || code == kGroupStartCode ||
-                                 code == kPictureStartCode || code == kSequenceEndCode)) {
+    if (scanHeaderOffset < 0 && (code == StartCodeWord(kSequenceHeaderCode) || code == StartCodeWord(kGroupStartCode) ||
+                                 code == StartCodeWord(kPictureStartCode) || code == StartCodeWord(kSequenceEndCode))) {
       StreamSegment segment;
       const int32_t inSegment = stream.TellSegment(&segment);
       scanHeaderOffset = segment.offset + inSegment - 4;
     }
     switch (code) {
-      case kSequenceHeaderCode:
+      case StartCodeWord(kSequenceHeaderCode):
         ParseSequenceHeader();
         break;
-      case kGroupStartCode:
+      case StartCodeWord(kGroupStartCode):
         ParseGroupOfPicturesHeader();
         *gopSeen = true;
         break;
-      case kPictureStartCode:
+      case StartCodeWord(kPictureStartCode):
         return ParsePictureHeader();
-      case kSequenceEndCode:
+      case StartCodeWord(kSequenceEndCode):
         return kEnd;
       default:
         break;  // slices, user data, stray extensions, system start codes

@@ -3,17 +3,13 @@
 
 #include "syntax/header_tables.h"
 #include "syntax/video_parser.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
-constexpr uint32_t kExtensionStartCode = 0x1B5;
-constexpr uint32_t kUserDataStartCode = 0x1B2;
 
 // extension_start_code_identifier, ISO/IEC 13818-2 Table 6-2.
-constexpr uint8_t kSequenceExtensionId = 1;
-constexpr uint8_t kSequenceDisplayExtensionId = 2;
-constexpr uint8_t kSequenceScalableExtensionId = 5;
 
 // scalable_mode as stored (coded value plus one), Table 6-10.
 constexpr uint8_t kSpatialScalability = 2;
@@ -78,7 +74,7 @@ StatusCode CVideoParser::ParseSequenceExtensions() {
   for (;;) {
     const uint32_t code = stream.PeekDword();
     if (stream.Status() != kOk) break;
-    if (code == kExtensionStartCode) {
+    if (code == StartCodeWord(kExtensionStartCode)) {
       stream.GetDword();
       const uint8_t id = stream.GetFewBits(4);
       if (id == kSequenceExtensionId) {
@@ -89,7 +85,7 @@ StatusCode CVideoParser::ParseSequenceExtensions() {
         if (ParseSequenceScalableExtension() == kUnsupported) return kUnsupported;
       }
       NextStartCode();
-    } else if (code == kUserDataStartCode) {
+    } else if (code == StartCodeWord(kUserDataStartCode)) {
       stream.GetDword();
       NextStartCode();  // passes over the user data bytes
     } else {

@@ -2,14 +2,12 @@
 #include "bitstream/bit_file_buf.h"
 #include "bitstream/start_code_search.h"
 #include "syntax/video_parser.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
 constexpr uint8_t kTransportSyncByte = 0x47;  // ISO/IEC 13818-1 transport packets
-constexpr uint32_t kSequenceHeaderCode = 0x1B3;
-constexpr uint32_t kPackStartCode = 0x1BA;
-constexpr uint32_t kVideoStream0Code = 0x1E0;
 constexpr uint32_t kDetectionRingSize = 2048;
 }  // namespace
 
@@ -60,9 +58,9 @@ StatusCode CVideoParser::DetectStreamType(uint8_t* packetised) {
     } else if (s == kEnd) {
       status = kBadData;
       result = kBadData;
-    } else if (code == kSequenceHeaderCode) {
+    } else if (code == StartCodeWord(kSequenceHeaderCode)) {
       *packetised = 0;
-    } else if (code == kPackStartCode || code == kVideoStream0Code) {
+    } else if (code == StartCodeWord(kPackStartCode) || code == StartCodeWord(kVideoStream0Code)) {
       *packetised = 1;
     } else {
       status = kBadData;

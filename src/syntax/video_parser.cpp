@@ -1,5 +1,6 @@
 // CVideoParser lifecycle: construction, reset, Open (first sequence header, first picture) and Close.
 #include "syntax/video_parser.h"
+#include "syntax/mpeg_codes.h"
 
 #include <cstring>
 
@@ -8,7 +9,6 @@
 namespace framelift {
 
 namespace {
-constexpr uint32_t kSequenceHeaderCode = 0x1B3;
 }  // namespace
 
 CVideoParser::CVideoParser() { Reset(); }
@@ -60,7 +60,7 @@ StatusCode CVideoParser::Open(const uint8_t* streamStart, int32_t length, uint32
       Close();
       return r;
     }
-    if (stream.GetDword() == kSequenceHeaderCode) break;
+    if (stream.GetDword() == StartCodeWord(kSequenceHeaderCode)) break;
   }
   r = ParseSequenceHeader();
   if (r != kOk) {
