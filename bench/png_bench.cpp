@@ -3,13 +3,13 @@
 // FRAMELIFT_PNG_BENCH_STREAM (default: the 1920 x 1080 corpus stream).
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "library_picture.h"
-#include "scale.h"
+#include "framelift_media.h"
 #include "image_writers.h"
 #include "support/test_files.h"
 
@@ -17,37 +17,44 @@ namespace {
 
 using framelift_cli::PngChoice;
 using framelift_cli::PngFilters;
-using framelift_cli::RgbImage;
+using framelift_cli::RgbView;
+
+// A picture of the media call, as RGB24 rows.
+struct Rgb {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  RgbView View() const { return RgbView(width, height, pixels.data(), static_cast<ptrdiff_t>(width) * 3, false); }
+};
 
 // Index 0: 256-pixel thumbnail (display aspect ignored); 1: the whole picture, as RGB.
-const RgbImage& Picture(int which) {
-  static const std::vector<RgbImage> pictures = [] {
+const Rgb& Picture(int which) {
+  static const std::vector<Rgb> pictures = [] {
     const char* named = std::getenv("FRAMELIFT_PNG_BENCH_STREAM");
     const std::string path = named != nullptr ? named : std::string(FRAMELIFT_TEST_DATA_DIR) + "/corpus/first_m2_1080_30.m2v";
-    std::vector<uint8_t> stream;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr) {
-      uint8_t chunk[65536];
-      size_t got;
-      while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) stream.insert(stream.end(), chunk, chunk + got);
-      std::fclose(file);
+    std::vector<Rgb> made(2);
+    for (int i = 0; i < 2; ++i) {
+      FrameliftMediaOptions options;
+      FrameliftMediaDefaults(&options, sizeof options);
+      options.display_aspect = 0;
+      options.max_side = i == 0 ? 256 : 0;
+      FrameliftImage image{};
+      image.struct_size = sizeof image;
+      if (FrameliftMediaPictureFromPath(path.c_str(), &options, &image) < 0) {
+        std::fprintf(stderr, "png_bench: no picture from %s: %s\n", path.c_str(), image.message);
+        std::exit(1);
+      }
+      made[i].width = static_cast<uint32_t>(image.width);
+      made[i].height = static_cast<uint32_t>(image.height);
+      made[i].pixels.assign(image.pixels, image.pixels + size_t(image.stride) * size_t(image.height));
+      FrameliftImageFree(&image);
     }
-    const framelift_cli::LibraryPicture picture = framelift_cli::DecodeWithLibrary(stream.data(), stream.size());
-    std::vector<RgbImage> made(2);
-    if (!picture.ok) {
-      std::fprintf(stderr, "png_bench: no picture from %s\n", path.c_str());
-      std::exit(1);
-    }
-    const framelift_cli::PictureSize thumb = framelift_cli::FitWithin({picture.width, picture.height}, 256);
-    framelift_cli::Resize(picture.View(), thumb.width, thumb.height, made[0]);
-    framelift_cli::Resize(picture.View(), picture.width, picture.height, made[1]);
     return made;
   }();
   return pictures[static_cast<size_t>(which)];
 }
 
 void BM_EncodePng(benchmark::State& state) {
-  const RgbImage& image = Picture(static_cast<int>(state.range(0)));
+  const RgbView image = Picture(static_cast<int>(state.range(0))).View();
   const PngChoice choice{static_cast<int>(state.range(1)), static_cast<PngFilters>(state.range(2))};
   std::vector<uint8_t> file;
   std::string error;

@@ -3,17 +3,14 @@
 
 #include <cstdio>
 
-#include "display_shape.h"
-#include "framelift_planes.h"
 #include "options.h"
 #include "output_file.h"
-#include "stream_cut.h"
 
 namespace framelift_cli {
 
 namespace {
 
-const char* ChromaName(uint8_t format) {
+const char* ChromaName(int32_t format) {
   switch (format) {
     case 1: return "4:2:0";
     case 2: return "4:2:2";
@@ -22,49 +19,54 @@ const char* ChromaName(uint8_t format) {
   }
 }
 
-void PrintInfo(const std::string& input, const framelift::DecodedPicture& picture, const InputFacts& facts) {
-  std::printf("%s:\n", input.c_str());
-  std::printf("  container: %s\n", facts.container.c_str());
-  std::printf("  bytes read: %llu\n", static_cast<unsigned long long>(facts.bytesRead));
-  if (facts.offset != 0) std::printf("  read from offset: %llu\n", static_cast<unsigned long long>(facts.offset));
-  std::printf("  syntax: %s\n", picture.isMpeg2 ? "MPEG-2" : "MPEG-1");
-  std::printf("  size: %ux%u\n", picture.width, picture.height);
-  std::printf("  chroma format: %s\n", ChromaName(picture.chromaFormat));
-  std::printf("  aspect_ratio_information: %u\n", picture.aspectRatioInformation);
-  AspectInput aspect;
-  aspect.width = picture.width;
-  aspect.height = picture.height;
-  aspect.aspectRatioInformation = picture.aspectRatioInformation;
-  aspect.isMpeg2 = picture.isMpeg2 != 0;
-  aspect.displayHorizontalSize = picture.displayHorizontalSize;
-  aspect.displayVerticalSize = picture.displayVerticalSize;
-  const PictureSize shown = DisplayAspectSize(aspect);
-  std::printf("  display aspect size: %ux%u\n", shown.width, shown.height);
-  std::printf("  frame_rate_code: %u\n", picture.frameRateCode);
-  std::printf("  bit_rate: %u bit/s\n", picture.bitRate * 400u);
-  std::printf("  progressive_sequence: %u\n", picture.progressiveSequence);
-  std::printf("  matrix_coefficients: %u\n", picture.matrixCoefficients);
-  if (picture.displayHorizontalSize != 0)
-    std::printf("  display size: %ux%u\n", picture.displayHorizontalSize, picture.displayVerticalSize);
-  std::printf("  pictures decoded: %d (%s)\n", picture.picturesDecoded, picture.pictureTypes.c_str());
-  std::printf("  result: %s\n", picture.ok ? "picture" : ("none: " + picture.reason).c_str());
+// The words of the report for the media call's container code.
+std::string ContainerWords(const std::string& code) {
+  if (code == "ES") return "elementary stream";
+  if (code == "PS") return "program stream";
+  if (code == "TS") return "transport stream";
+  if (code == "M2TS") return "transport stream (192-byte packets)";
+  if (code == "MKV") return "a Matroska/WebM file";
+  if (code == "MP4") return "an MP4 file";
+  if (code == "MOV") return "a QuickTime (MOV) file";
+  if (code == "MXF") return "an MXF file";
+  if (code == "AVI") return "an AVI file";
+  return code;
 }
 
 }  // namespace
 
-JobResult ReportAndWritePlanes(const std::string& input, const std::vector<uint8_t>& stream, int pictures, bool info,
-                               const std::string& yuvOutput, const InputFacts& facts) {
-  const size_t length = CutBeforePicture(stream.data(), stream.size(), pictures);
-  const framelift::DecodedPicture picture = framelift::DecodeLastPicture(stream.data(), length);
-  if (info) PrintInfo(InputName(input), picture, facts);
-  if (!picture.ok)
-    return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + picture.reason};
+void PrintInfo(const std::string& input, const InputPicture& picture) {
+  const FrameliftImage& image = picture.image;
+  std::printf("%s:\n", InputName(input).c_str());
+  std::printf("  container: %s\n", ContainerWords(image.container).c_str());
+  std::printf("  bytes read: %llu\n", static_cast<unsigned long long>(image.bytes_read));
+  if (image.start_offset != 0)
+    std::printf("  read from offset: %llu\n", static_cast<unsigned long long>(image.start_offset));
+  std::printf("  syntax: %s\n", image.is_mpeg2 ? "MPEG-2" : "MPEG-1");
+  std::printf("  size: %dx%d\n", image.coded_width, image.coded_height);
+  std::printf("  chroma format: %s\n", ChromaName(image.chroma_format));
+  std::printf("  aspect_ratio_information: %d\n", image.aspect_ratio_information);
+  std::printf("  display aspect size: %dx%d\n", image.display_width, image.display_height);
+  std::printf("  frame_rate_code: %d\n", image.frame_rate_code);
+  std::printf("  bit_rate: %u bit/s\n", image.bit_rate * 400u);
+  std::printf("  progressive_sequence: %d\n", image.progressive_sequence);
+  std::printf("  matrix_coefficients: %d\n", image.matrix_coefficients);
+  if (image.display_horizontal_size != 0)
+    std::printf("  display size: %dx%d\n", image.display_horizontal_size, image.display_vertical_size);
+  std::printf("  pictures decoded: %d (%s)\n", image.pictures_decoded, image.picture_types);
+  if (picture.status >= 0)
+    std::printf("  result: picture\n");
+  else
+    std::printf("  result: none: %s\n", image.message);
+}
+
+JobResult WritePlanes(const InputPicture& picture, const std::string& yuvOutput) {
+  const FrameliftImage& image = picture.image;
+  const size_t luma = size_t(image.width) * size_t(image.height);
+  const size_t chroma = size_t(image.chroma_width) * size_t(image.chroma_height);
   std::string error;
-  if (!yuvOutput.empty() && !WriteOutputFile(yuvOutput,
-                                                 {{picture.y.data(), picture.y.size()},
-                                                  {picture.cb.data(), picture.cb.size()},
-                                                  {picture.cr.data(), picture.cr.size()}},
-                                                 error))
+  if (!WriteOutputFile(yuvOutput, {{image.pixels, luma}, {image.pixels + luma, chroma}, {image.pixels + luma + chroma, chroma}},
+                       error))
     return JobResult{kExitBadOutput, "cannot write " + yuvOutput + ": " + error};
   return JobResult();
 }

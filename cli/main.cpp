@@ -1,4 +1,4 @@
-// framelift: write the last picture of short MPEG video streams as .png, .bmp or .ppm files, or as planes.
+// framelift: write a picture of MPEG-1/MPEG-2 video files as .png, .bmp or .ppm files, or as planes.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,7 +14,6 @@
 #include "output_names.h"
 #include "picture_job.h"
 #include "stage_timings.h"
-#include "video_source.h"
 
 using namespace framelift_cli;
 
@@ -34,6 +33,7 @@ PictureSettings SettingsOf(const Options& options) {
   settings.displayAspect = options.displayAspect;
   settings.pictures = options.pictures;
   settings.seek = options.seek;
+  settings.thumbnail = options.thumbnail;
   return settings;
 }
 
@@ -57,30 +57,40 @@ int RunOutputDir(const Options& options) {
   return RunBatch(items, SettingsOf(options), options.jobs);
 }
 
-// One input read once: its picture file, its report and its planes, as asked.
+// One input: its picture file, its report and its planes, as asked.
 int RunInput(const Options& options, const std::string& input) {
   StartTimings();
-  VideoSource source;
-  JobResult result = source.Open(input);
-  if (result.exitCode != kExitOk) return Report(result);
   const PictureSettings settings = SettingsOf(options);
-  std::vector<uint8_t> stream;
-  LibraryPicture picture;
-  InputFacts facts;
-  result = ChoosePicture(source, settings, stream, picture, facts.offset);
-  if (result.exitCode != kExitOk) return Report(result);
-  facts.container = source.ContainerName();
-  facts.bytesRead = source.Reader().BytesRead();
+  // The planes come from a call of their own: standard input is then read whole first.
+  std::vector<uint8_t> stdinBytes;
+  const bool twoCalls = !options.yuvOutput.empty() && !options.output.empty();
+  if (twoCalls && input == "-") {
+    std::string error;
+    if (!ReadStandardInput(stdinBytes, error)) return Report(JobResult{kExitBadInput, "cannot read standard input: " + error});
+  }
+  const std::vector<uint8_t>* bytes = twoCalls && input == "-" ? &stdinBytes : nullptr;
+  InputPicture picture;
+  const bool planesOnly = options.output.empty() && !options.yuvOutput.empty();
+  TakePicture(input, settings, planesOnly ? FRAMELIFT_PIXELS_YUV_PLANES : FRAMELIFT_PIXELS_RGB24, picture, bytes);
+  MarkStage(Stage::kLibrary);
+  // Refusals and unreadable inputs end here; a decode without a picture is still reported.
+  const bool decoded = picture.status >= 0 || picture.status == FRAMELIFT_MEDIA_NO_PICTURE ||
+                       picture.status == FRAMELIFT_MEDIA_TOO_LARGE;
+  if (!decoded || (picture.status < 0 && !options.output.empty())) return Report(picture.Result(input));
   if (!options.output.empty()) {
-    const JobResult written =
-        WriteDecodedPicture(input, stream.data(), stream.size(), std::move(picture), options.output, settings);
+    const JobResult written = WriteImageFile(picture.image, input, options.output, settings.format);
     PrintTimings(InputName(input));
     const int status = Report(written);
     if (status != kExitOk) return status;
   }
-  if (options.info || !options.yuvOutput.empty())
-    return Report(ReportAndWritePlanes(input, stream, options.pictures, options.info, options.yuvOutput, facts));
-  return kExitOk;
+  if (options.info) PrintInfo(input, picture);
+  if (picture.status < 0) return Report(picture.Result(input));
+  if (options.yuvOutput.empty()) return kExitOk;
+  if (planesOnly) return Report(WritePlanes(picture, options.yuvOutput));
+  InputPicture planes;
+  TakePicture(input, settings, FRAMELIFT_PIXELS_YUV_PLANES, planes, bytes);
+  if (planes.status < 0) return Report(planes.Result(input));
+  return Report(WritePlanes(planes, options.yuvOutput));
 }
 
 }  // namespace

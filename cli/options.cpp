@@ -1,12 +1,13 @@
 // Command-line parsing: GNU-style long options, "--opt=value" and "--opt value", "-o FILE", "-oFILE".
 #include "options.h"
 
+#include "framelift_media.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "stream_cut.h"
 
 namespace framelift_cli {
 
@@ -124,7 +125,9 @@ bool Resolve(Options& options, int displayAspect, const std::string& formatName,
   } else if (!options.outputDir.empty()) {
     options.format = ImageFormat::kPng;
   }
-  options.displayAspect = displayAspect < 0 ? options.format == ImageFormat::kPng : displayAspect == 1;
+  // The thumbnail preset keeps the display aspect whatever the format.
+  options.displayAspect =
+      displayAspect < 0 ? options.format == ImageFormat::kPng || options.thumbnail != 0 : displayAspect == 1;
   return true;
 }
 
@@ -163,8 +166,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.size = static_cast<uint32_t>(value);
       else
         failed = true;
+    } else if (reader.Take(i, "--thumbnail", nullptr, &number, error, failed)) {
+      if (!failed && ParseNumber(number, 1, kMaxThumbnailSize, "--thumbnail", value, error))
+        options.thumbnail = static_cast<uint32_t>(value);
+      else
+        failed = true;
     } else if (reader.Take(i, "--pictures", nullptr, &number, error, failed)) {
-      if (!failed && ParseNumber(number, 1, kLibraryMaxPictures, "--pictures", value, error))
+      if (!failed && ParseNumber(number, 1, FRAMELIFT_MEDIA_MAX_PICTURES, "--pictures", value, error))
         options.pictures = static_cast<int>(value);
       else
         failed = true;
@@ -208,6 +216,9 @@ std::string UsageText() {
       "      --info             print the sequence parameters and the pictures decoded\n"
       "\n"
       "Decoding:\n"
+      "      --thumbnail N      the thumbnail every desktop entry uses: the first intra frame from\n"
+      "                         10 % into the input (later positions while the picture is nearly\n"
+      "                         uniform), at its display aspect, fitting in N x N (1 to 16384)\n"
       "      --pictures N       give the decoder only the first N pictures (1 to 30, default 30):\n"
       "                         the stream is cut at the picture start code of picture N+1, so\n"
       "                         longer files give picture N; a cut that would leave the first\n"

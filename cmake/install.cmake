@@ -9,7 +9,7 @@ install(TARGETS framelift EXPORT frameliftTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/framelift.h include/framelift_planes.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/framelift.h include/framelift_planes.h include/framelift_media.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(FRAMELIFT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/framelift)
 install(EXPORT frameliftTargets NAMESPACE framelift:: DESTINATION ${FRAMELIFT_CMAKE_DIR})

@@ -64,7 +64,7 @@ exports_of() {
 }
 imports_of() { "$1-objdump" -p "$2" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ' | sed 's/ $//'; }
 
-want_exports="Framelift FrameliftEx FrameliftFreePlanes FrameliftPlanes"
+want_exports="Framelift FrameliftEx FrameliftFreePlanes FrameliftImageFree FrameliftMediaDefaults FrameliftMediaPicture FrameliftMediaPictureFromPath FrameliftMediaStatusText FrameliftMediaThumbnailDefaults FrameliftPlanes FrameliftVersion"
 for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
   build="build-windows-${triple%%-*}"
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" \

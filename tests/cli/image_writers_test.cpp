@@ -4,10 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "image_writers.h"
-#include "scale.h"
 
 namespace framelift_cli {
 namespace {
+
+// A picture of RGB rows without padding, as the media call gives it.
+struct RgbImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;
+
+  const uint8_t* Row(uint32_t y) const { return pixels.data() + size_t{y} * width * 3; }
+  operator RgbView() const {  // NOLINT(google-explicit-constructor)
+    return RgbView(width, height, pixels.data(), static_cast<ptrdiff_t>(width) * 3, false);
+  }
+};
 
 RgbImage Pattern(uint32_t width, uint32_t height) {
   RgbImage image;
@@ -60,7 +71,7 @@ std::vector<uint8_t> AsBitmapRows(const RgbImage& image) {
   return rows;
 }
 
-// Writers and the scaler read the library's bitmap rows in place: same files as from the RGB copy.
+// Writers read bitmap rows in place: the same files as from the RGB copy.
 TEST(ImageWritersTest, BottomUpBgrViewGivesTheSameFilesAsItsRgbPicture) {
   const RgbImage image = Pattern(13, 5);
   const std::vector<uint8_t> rows = AsBitmapRows(image);
@@ -75,12 +86,6 @@ TEST(ImageWritersTest, BottomUpBgrViewGivesTheSameFilesAsItsRgbPicture) {
     ASSERT_TRUE(encode(image, fromRgb, error)) << error;
     ASSERT_TRUE(encode(view, fromView, error)) << error;
     EXPECT_EQ(fromRgb, fromView);
-  }
-  for (const PictureSize size : {PictureSize{6, 3}, PictureSize{13, 5}, PictureSize{20, 9}}) {
-    RgbImage fromRgb, fromView;
-    ASSERT_TRUE(Resize(image, size.width, size.height, fromRgb));
-    ASSERT_TRUE(Resize(view, size.width, size.height, fromView));
-    EXPECT_EQ(fromRgb.pixels, fromView.pixels) << size.width << "x" << size.height;
   }
 }
 

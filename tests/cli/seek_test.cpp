@@ -7,11 +7,13 @@
 
 #include "cli_test_support.h"
 #include "seek_option.h"
-#include "seek_position.h"
-#include "seek_start.h"
+#include "media/seek_position.h"
+#include "media/seek_start.h"
 
 namespace framelift_cli {
 namespace {
+
+using namespace framelift::media;
 
 using Bytes = std::vector<uint8_t>;
 using framelift_cli_test::Containers;

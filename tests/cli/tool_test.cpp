@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "cli_test_support.h"
-#include "library_picture.h"
+#include "framelift.h"
 
 namespace framelift_cli_test {
 namespace {
@@ -24,6 +25,26 @@ inline std::string CaseName(const char* what) {
 
 constexpr const char* kSmall = "m1_cif_1pic.m1v";           // MPEG-1, 352 x 288, one picture
 constexpr const char* kLong = "m1_cif_ipb_31.m1v";          // 31 pictures: the library alone gives none
+
+// The library's own bitmap of a stream (BITMAPINFOHEADER and rows), through its C call; empty
+// when it gives none.
+std::vector<uint8_t> LibraryBitmap(const std::vector<uint8_t>& stream) {
+  static const int32_t cancelFlag = 0;
+  const int32_t* flagAddress = &cancelFlag;
+  std::vector<uint8_t> input(sizeof flagAddress + stream.size());
+  std::memcpy(input.data(), &flagAddress, sizeof flagAddress);
+  std::memcpy(input.data() + sizeof flagAddress, stream.data(), stream.size());
+  void* block = FrameliftEx(input.data(), static_cast<uint32_t>(stream.size()), nullptr);
+  if (block == nullptr) return {};
+  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(block));
+  const uint32_t width = dib[4] | dib[5] << 8 | dib[6] << 16 | uint32_t{dib[7]} << 24;
+  const uint32_t height = dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t{dib[11]} << 24;
+  const size_t size = 40 + ((size_t{width} * 3 + 3) & ~size_t{3}) * height;
+  std::vector<uint8_t> bitmap(dib, dib + (size <= GlobalSize(block) ? size : 0));
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return bitmap;
+}
 
 // A fixture of tests/data/containers.
 constexpr const char* kOddMpeg2 = "first_m2_odd_350x286.m2v";
@@ -177,22 +198,22 @@ TEST(ToolTest, PictureSizesFollowSizeAndDisplayAspect) {
 TEST(ToolTest, BitmapIsTheLibrarysOwnAndPpmHasTheSamePixels) {
   const std::string dir = MakeTempDir();
   const std::vector<uint8_t> stream = ReadFile(Corpus(kSmall));
-  const framelift_cli::LibraryPicture picture = framelift_cli::DecodeWithLibrary(stream.data(), stream.size());
-  ASSERT_TRUE(picture.ok) << picture.reason;
+  const std::vector<uint8_t> dib = LibraryBitmap(stream);
+  ASSERT_FALSE(dib.empty());
   ASSERT_EQ(RunTool({Corpus(kSmall), "-o", dir + "/a.bmp"}).exitCode, 0);
   const std::vector<uint8_t> bmp = ReadFile(dir + "/a.bmp");
-  ASSERT_EQ(bmp.size(), 14 + picture.dibSize);
-  EXPECT_TRUE(std::equal(picture.dib, picture.dib + picture.dibSize, bmp.begin() + 14));
+  ASSERT_EQ(bmp.size(), 14 + dib.size());
+  EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
 
   ASSERT_EQ(RunTool({Corpus(kSmall), "-o", dir + "/a.ppm"}).exitCode, 0);
   const std::vector<uint8_t> ppm = ReadFile(dir + "/a.ppm");
   const std::string header = "P6\n352 288\n255\n";
   ASSERT_EQ(ppm.size(), header.size() + 352 * 288 * 3);
-  const framelift_cli::RgbView view = picture.View();
-  for (uint32_t y = 0; y < view.height; ++y) {
-    const uint8_t* bgr = view.Row(y);
+  const size_t rowBytes = 352 * 3;  // a multiple of four: no padding
+  for (uint32_t y = 0; y < 288; ++y) {
+    const uint8_t* bgr = dib.data() + 40 + rowBytes * (287 - y);
     const uint8_t* rgb = ppm.data() + header.size() + size_t{y} * 352 * 3;
-    for (uint32_t x = 0; x < view.width; ++x)
+    for (uint32_t x = 0; x < 352; ++x)
       ASSERT_TRUE(rgb[3 * x] == bgr[3 * x + 2] && rgb[3 * x + 1] == bgr[3 * x + 1] && rgb[3 * x + 2] == bgr[3 * x])
           << x << "," << y;
   }
@@ -234,7 +255,7 @@ TEST(ToolTest, StandardInputIsAnInput) {
 TEST(ToolTest, PicturesCutsLongStreams) {
   const std::vector<uint8_t> stream = ReadFile(Corpus(kLong));
   // The library alone refuses the 31-picture stream ...
-  EXPECT_FALSE(framelift_cli::DecodeWithLibrary(stream.data(), stream.size()).ok);
+  EXPECT_TRUE(LibraryBitmap(stream).empty());
   // ... the tool hands it 30 by default, or fewer when asked; each gives a picture.
   const std::string dir = MakeTempDir();
   for (const char* pictures : {"30", "1", "3"}) {

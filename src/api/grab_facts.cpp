@@ -1,0 +1,83 @@
+// The facts of a grab and the reasons it gives no picture.
+#include "api/grab_facts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "api/decode_plan.h"
+#include "api/video_decoder.h"
+#include "syntax/video_headers.h"
+
+namespace framelift {
+
+namespace {
+
+void SetOpenFailureReason(FrameliftPlanesResult& result, StatusCode status) {
+  switch (status) {
+    case kEnd: return SetReason(result, "no sequence header found");
+    case kNotFound: return SetReason(result, "no picture header follows the sequence header");
+    case kNoMemory: return SetReason(result, "out of memory");
+    case kBadData: return SetReason(result, "not an MPEG video stream, or its headers are damaged");
+    case kUnsupported:
+      return SetReason(result, "unsupported stream (a transport stream or an unsupported coding feature)");
+    case kTooLarge:
+      std::snprintf(result.reason, sizeof result.reason,
+                    "picture too large (the decoder accepts at most %llu luma samples)",
+                    static_cast<unsigned long long>(kMaxLumaSamples));
+      return;
+    default:
+      std::snprintf(result.reason, sizeof result.reason, "the stream could not be opened (status %d)",
+                    static_cast<int>(status));
+  }
+}
+
+}  // namespace
+
+void SetReason(FrameliftPlanesResult& result, const char* text) {
+  std::snprintf(result.reason, sizeof result.reason, "%s", text);
+}
+
+void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& report) {
+  switch (report.outcome) {
+    case GrabOutcome::kOpenFailed: return SetOpenFailureReason(result, report.status);
+    case GrabOutcome::kNoMemory: return SetReason(result, "out of memory");
+    case GrabOutcome::kFrameNumberFailed:
+      return SetReason(result, "a picture's frame number lies before the first picture's");
+    case GrabOutcome::kDecodeFailed:
+      std::snprintf(result.reason, sizeof result.reason, "picture %d could not be decoded (status %d)",
+                    static_cast<int>(report.pictures), static_cast<int>(report.status));
+      return;
+    case GrabOutcome::kCancelled: return SetReason(result, "cancelled");
+    case GrabOutcome::kTooManyPictures:
+      std::snprintf(result.reason, sizeof result.reason,
+                    "more than %d pictures (the library decodes short clips only)", static_cast<int>(maxPictures));
+      return;
+    case GrabOutcome::kWriteFailed: return SetReason(result, "the picture could not be converted");
+    case GrabOutcome::kPicture: break;
+  }
+}
+
+
+GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                        GrabReport& report, FrameliftPlanesResult& result) {
+  const VideoHeaders& headers = *decoder.Headers(0);
+  result.width = headers.horizontal_size;
+  result.height = headers.vertical_size;
+  result.chromaFormat = headers.chroma_format;
+  result.aspectRatioInformation = headers.aspect_ratio_information;
+  result.frameRateCode = headers.frame_rate_code;
+  result.isMpeg2 = headers.hasSequenceExtension;
+  result.progressiveSequence = headers.progressive_sequence;
+  result.displayHorizontalSize = headers.hasSequenceDisplayExtension ? headers.display_horizontal_size : 0;
+  result.displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
+  result.bitRate = headers.bit_rate;
+
+  const GrabOutcome outcome = RunGrabLoop(decoder, stream, length, cancelFlag, report);
+  result.picturesDecoded = report.pictures;
+  static_assert(sizeof result.pictureTypes > maxPictures, "room for a letter per picture");
+  std::memcpy(result.pictureTypes, report.pictureTypes, sizeof report.pictureTypes);
+  result.matrixCoefficients = decoder.Headers(0)->matrix_coefficients;
+  return outcome;
+}
+
+}  // namespace framelift

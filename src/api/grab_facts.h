@@ -1,0 +1,25 @@
+// What one grab saw, in the planes result's fields: the first sequence header's values, the
+// pictures decoded and, when there is no picture, the reason in words. Shared by the planes call
+// and the media layer's decode, so both say the same.
+#pragma once
+#include <cstdint>
+
+#include "api/grab_picture.h"
+#include "framelift.h"
+
+namespace framelift {
+
+class CVideoDecoder;
+
+// Copies `text` into result.reason (cut to fit).
+void SetReason(FrameliftPlanesResult& result, const char* text);
+
+// The reason for a loop that ended without a picture.
+void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& report);
+
+// On an opened decoder: records the sequence header's values in `result`, runs the grab loop and
+// records the pictures decoded and the matrix used. Returns the loop's outcome.
+GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                        GrabReport& report, FrameliftPlanesResult& result);
+
+}  // namespace framelift

@@ -1,0 +1,96 @@
+// One decode for the media layer: the grab loop once, then the bitmap and, when asked, the planes.
+#include "api/media_decode.h"
+
+#include <cstring>
+
+#include "api/grab_facts.h"
+#include "api/grab_picture.h"
+#include "api/video_decoder.h"
+#include "platform/allocation.h"
+#include "syntax/video_headers.h"
+
+namespace framelift {
+
+namespace {
+
+bool Fail(MediaDecode& out, StatusCode status, const char* reason) {
+  out.facts.ok = 0;
+  out.facts.status = status;
+  if (reason != nullptr) SetReason(out.facts, reason);
+  return false;
+}
+
+// The planes of the picture the decoder holds, cropped to its coded size.
+bool CopyPlanes(CVideoDecoder& decoder, MediaDecode& out) {
+  CPictureDecoder& pictures = decoder.pictureDecoder;
+  const uint16_t width = pictures.codedHorizontalSize;
+  const uint16_t height = pictures.codedVerticalSize;
+  const uint8_t format = pictures.codedChromaFormat;
+  const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
+  const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
+  out.facts.width = width;
+  out.facts.height = height;
+  out.facts.chromaWidth = chromaWidth;
+  out.facts.chromaHeight = chromaHeight;
+  const uint8_t* planes[3] = {pictures.OutputPlane(0), pictures.OutputPlane(1), pictures.OutputPlane(2)};
+  if (planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr)
+    return Fail(out, kInvalid, "the picture could not be converted");
+  const uint16_t widths[3] = {width, chromaWidth, chromaWidth};
+  const uint16_t heights[3] = {height, chromaHeight, chromaHeight};
+  const int32_t strides[3] = {pictures.lumaWidth, pictures.chromaWidth, pictures.chromaWidth};
+  out.planesSize = size_t{width} * height + 2 * size_t{chromaWidth} * chromaHeight;
+  out.planes = NewArray<uint8_t>(out.planesSize);
+  if (out.planes == nullptr) return Fail(out, kNoMemory, "out of memory");
+  uint8_t* to = out.planes.get();
+  for (int i = 0; i < 3; ++i) {
+    for (uint16_t row = 0; row < heights[i]; ++row) {
+      std::memcpy(to, planes[i] + size_t{row} * static_cast<size_t>(strides[i]), widths[i]);
+      to += widths[i];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cancelFlag, bool planes,
+                    MediaDecode& out) noexcept {
+  out.facts = FrameliftPlanesResult{};
+  if (stream == nullptr || length > 0x7FFFFFFFu)
+    return Fail(out, kInvalid, stream == nullptr ? "no input" : "input of 2 GiB or more");
+  CVideoDecoder decoder;
+  GrabReport report;
+  if (OpenForGrab(decoder, stream, static_cast<int32_t>(length), report) != kOk) {
+    out.facts.status = report.status;
+    SetLoopFailureReason(out.facts, report);
+    return false;
+  }
+  const VideoHeaders& headers = *decoder.Headers(0);
+  out.aspectRatioInformation = static_cast<int16_t>(headers.aspect_ratio_information);
+  // As the bitmap call sizes its block, less the file header it does not hand out.
+  const size_t blockSize =
+      (size_t{headers.horizontal_size} + 2) * (size_t{headers.vertical_size} + 2) * 3 + 4096 - kFileHeaderSize;
+  if (RunForFacts(decoder, stream, static_cast<int32_t>(length), cancelFlag, report, out.facts) !=
+      GrabOutcome::kPicture) {
+    out.facts.status = report.status;
+    SetLoopFailureReason(out.facts, report);
+    return false;
+  }
+  out.dib = NewArray<uint8_t>(blockSize);
+  if (out.dib == nullptr) return Fail(out, kNoMemory, "out of memory");
+  const int32_t written = decoder.WritePackedDib(out.dib.get(), &out.width, &out.height);
+  if (written <= 0 || static_cast<size_t>(written) > blockSize)
+    return Fail(out, kInvalid, "the picture could not be converted");
+  out.dibSize = static_cast<size_t>(written);
+  if (planes && !CopyPlanes(decoder, out)) return false;
+  if (!planes) {
+    // The sizes the planes call reports: the coded picture's.
+    out.facts.width = decoder.pictureDecoder.codedHorizontalSize;
+    out.facts.height = decoder.pictureDecoder.codedVerticalSize;
+  }
+  out.facts.ok = 1;
+  out.facts.status = kOk;
+  return true;
+}
+
+}  // namespace framelift

@@ -1,0 +1,32 @@
+// The one door from the media layer to the decoder: a stream in memory decoded as FrameliftEx
+// decodes it, giving in one pass the library's bitmap, the facts FrameliftPlanes reports and, when
+// asked, the planes. The media layer sees none of the decoder's state.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "framelift.h"
+
+namespace framelift {
+
+struct MediaDecode {
+  // The facts of the call (sizes, codes, pictures decoded, the reason when there is no picture);
+  // its plane pointers and block stay null.
+  FrameliftPlanesResult facts{};
+  int16_t aspectRatioInformation = -1;  // as FrameliftEx reports it: -1 until the stream is open
+  // The packed bitmap FrameliftEx returns (BITMAPINFOHEADER, bottom-up BGR rows padded to 4 bytes).
+  std::unique_ptr<uint8_t[]> dib;
+  size_t dibSize = 0;
+  uint16_t width = 0, height = 0;
+  // With `planes`: Y, then Cb, then Cr, each cropped to the picture, rows of the plane's width.
+  std::unique_ptr<uint8_t[]> planes;
+  size_t planesSize = 0;
+};
+
+// Decodes `length` bytes (fewer than 2^31). Returns true with a picture; false with the reason in
+// out.facts (out of memory included). Never throws.
+bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cancelFlag, bool planes,
+                    MediaDecode& out) noexcept;
+
+}  // namespace framelift

@@ -1,0 +1,107 @@
+// Chunked reading through the caller's reader.
+#include "media/byte_reader.h"
+
+#include <cstring>
+
+namespace framelift::media {
+
+namespace {
+constexpr size_t kLargestRead = size_t{1} << 30;  // a read callback takes a 32-bit size
+}  // namespace
+
+ByteReader::ByteReader(const FrameliftReader& reader, const volatile int32_t* cancel, int32_t budgetMs)
+    : reader_(reader), cancel_(cancel), hasBudget_(budgetMs > 0),
+      deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs > 0 ? budgetMs : 0)) {
+  seekable_ = reader.size >= 0;
+  size_ = seekable_ ? static_cast<uint64_t>(reader.size) : 0;
+}
+
+int32_t ByteReader::Stopped() {
+  if (stopped_ == 0) {
+    if (cancel_ != nullptr && __atomic_load_n(const_cast<const int32_t*>(cancel_), __ATOMIC_RELAXED) != 0)
+      stopped_ = FRAMELIFT_MEDIA_CANCELLED;
+    else if (hasBudget_ && std::chrono::steady_clock::now() > deadline_)
+      stopped_ = FRAMELIFT_MEDIA_TIME_BUDGET;
+  }
+  return stopped_;
+}
+
+bool ByteReader::Open(size_t headSize, std::string& error) {
+  if (seekable_ && size_ < headSize) headSize = static_cast<size_t>(size_);
+  head_.resize(headSize);
+  size_t got = 0;
+  while (got < headSize) {
+    const long n = ReadSource(head_.data() + got, headSize - got, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head_.resize(got);
+  position_ = 0;
+  return true;
+}
+
+long ByteReader::ReadSource(uint8_t* out, size_t size, std::string& error) {
+  if (Stopped() != 0) {
+    error = stopped_ == FRAMELIFT_MEDIA_CANCELLED ? "cancelled" : "over the time budget";
+    return -1;
+  }
+  if (seekable_) {
+    if (sourcePosition_ >= size_) return 0;
+    if (size > size_ - sourcePosition_) size = static_cast<size_t>(size_ - sourcePosition_);
+  }
+  if (size > kLargestRead) size = kLargestRead;
+  if (size == 0) return 0;
+  const int64_t n = reader_.read(reader_.opaque, sourcePosition_, out, static_cast<uint32_t>(size));
+  if (n < 0 || static_cast<uint64_t>(n) > size) {
+    error = "the reader failed";
+    return -1;
+  }
+  sourcePosition_ += static_cast<uint64_t>(n);
+  bytesRead_ += static_cast<uint64_t>(n);
+  return static_cast<long>(n);
+}
+
+bool ByteReader::SeekTo(uint64_t offset, std::string& error) {
+  if (seekable_ || (offset <= head_.size() && sourcePosition_ == head_.size())) {
+    position_ = offset;
+    return true;
+  }
+  if (offset < position_) {
+    error = "cannot seek back in a pipe";
+    return false;
+  }
+  uint8_t discard[1 << 16];
+  while (position_ < offset) {
+    if (position_ < head_.size()) {
+      position_ = head_.size();
+      continue;
+    }
+    const uint64_t left = offset - position_;
+    const long n = ReadSource(discard, left < sizeof discard ? static_cast<size_t>(left) : sizeof discard, error);
+    if (n < 0) return false;
+    if (n == 0) break;  // the end comes first: reads give nothing
+    position_ += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+long ByteReader::Read(uint8_t* out, size_t size, std::string& error) {
+  if (position_ < head_.size()) {
+    const size_t from = static_cast<size_t>(position_);
+    const size_t n = head_.size() - from < size ? head_.size() - from : size;
+    std::memcpy(out, head_.data() + from, n);
+    position_ += n;
+    return static_cast<long>(n);
+  }
+  if (seekable_) {
+    sourcePosition_ = position_;
+  } else if (sourcePosition_ != position_) {
+    return 0;  // a pipe that ended before the position
+  }
+  const long n = ReadSource(out, size, error);
+  if (n > 0) position_ += static_cast<uint64_t>(n);
+  return n;
+}
+
+}  // namespace framelift::media

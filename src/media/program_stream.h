@@ -1,0 +1,44 @@
+// Program streams (ISO/IEC 13818-1 2.5, ISO/IEC 11172-1 2.4.3): the library reads their bytes as
+// video, pack and packet headers included, so that pictures cut by a packet header come out
+// damaged. The tool hands it the video elementary stream instead.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "media/video_demuxer.h"
+
+namespace framelift::media {
+
+// True when the first start code of the data (after any leading bytes) is a pack start code
+// (00 00 01 BA).
+bool IsProgramStream(const uint8_t* data, size_t size);
+
+// The payload bytes of the first video stream (stream_id 0xE0..0xEF) in packet order, read in
+// chunks. Damaged or truncated packets contribute what lies inside the data; bytes that are not
+// part of a packet are skipped up to the next start code. After a Resync, bytes are skipped up to
+// the next pack start code.
+class ProgramStreamDemuxer : public VideoDemuxer {
+ public:
+  bool Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string& error) override;
+  void Finish(std::vector<uint8_t>& video) override;
+  void Resync() override;
+
+ private:
+  // Consumes whole packets from pending_; with `atEnd`, the last one as far as it goes.
+  void Parse(std::vector<uint8_t>& video, bool atEnd);
+
+  std::vector<uint8_t> pending_;  // bytes not yet parsed: at most one packet and a bit
+  int videoId_ = -1;
+  bool ended_ = false;            // program end code seen
+  bool waitForPack_ = false;
+};
+
+// All of `data` through a ProgramStreamDemuxer.
+std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size);
+
+// Replaces a program stream by its video stream; leaves any other data, and a program stream
+// without video packets, as it is.
+void UseVideoStreamOfProgramStream(std::vector<uint8_t>& stream);
+
+}  // namespace framelift::media

@@ -1,0 +1,198 @@
+// Turning a seek position into a byte offset and choosing the picture shown.
+#include "media/seek_position.h"
+
+#include <cmath>
+
+#include "media/start_code.h"
+
+namespace framelift::media {
+
+namespace {
+
+constexpr int kLaterTries = 3;            // later positions tried after a nearly uniform picture
+constexpr double kLaterStep = 0.05;       // of the file size, between those positions
+constexpr uint64_t kPipeStep = 8u << 20;  // the same when the size is not known
+constexpr double kUniformDeviation = 2.5;
+
+constexpr uint64_t kTailBytes = 2u << 20;  // read at the end of a file for its last time code
+
+// frame_rate_code 1..8 (Table 6-4) in pictures per second.
+constexpr double kFrameRates[9] = {0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+
+double FrameRate(const uint8_t* data, size_t size) {
+  size_t at = FindStartCode(data, size, 0);
+  while (at < size && data[at + 3] != kSequenceHeaderCode) at = FindStartCode(data, size, at + 3);
+  if (at + 8 > size) return 0;
+  const uint8_t code = data[at + 7] & 15;
+  return code <= 8 ? kFrameRates[code] : 0;
+}
+
+// The time code of the last group of pictures header (6.2.2.6), plus the pictures after it, in
+// seconds; negative without one.
+double LastTime(const uint8_t* data, size_t size, double rate) {
+  double time = -1;
+  int after = 0;
+  for (size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
+    if (data[at + 3] == kPictureStartCode) ++after;
+    if (data[at + 3] != kGroupStartCode || at + 8 > size) continue;
+    const uint8_t* t = data + at + 4;
+    const int hours = (t[0] >> 2) & 0x1F;
+    const int minutes = (t[0] & 3) << 4 | t[1] >> 4;
+    const int seconds = (t[1] & 7) << 3 | t[2] >> 5;
+    const int pictures = (t[2] & 0x1F) << 1 | t[3] >> 7;
+    time = hours * 3600.0 + minutes * 60.0 + seconds + pictures / rate;
+    after = 0;
+  }
+  return time < 0 ? time : time + after / rate;
+}
+
+// Bytes per second: the file size over the time between the first and the last group time codes
+// (a header bit rate is often the peak rate, not the mean); otherwise the sequence header's bit
+// rate; 0 when neither is known.
+MediaResult ByteRate(VideoSource& source, double& rate) {
+  rate = 0;
+  std::vector<uint8_t> stream;
+  bool reachedEnd = false;
+  MediaResult result = source.Read(0, false, 1, stream, reachedEnd);
+  if (!result.Ok()) return result;
+  const uint64_t bitRate = SequenceBitRate(stream.data(), stream.size());
+  const double frameRate = FrameRate(stream.data(), stream.size());
+  const uint64_t size = source.Reader().Size();
+  if (frameRate > 0 && size > 0) {
+    const double first = LastTime(stream.data(), stream.size(), frameRate);
+    const uint64_t tail = size > kTailBytes ? size - kTailBytes : 0;
+    result = source.Read(tail, tail != 0, 0, stream, reachedEnd);
+    if (!result.Ok()) return result;
+    const double last = LastTime(stream.data(), stream.size(), frameRate);
+    if (first >= 0 && last > first + 0.5) {
+      rate = static_cast<double>(size) / (last - first);
+      return MediaResult();
+    }
+  }
+  rate = static_cast<double>(bitRate) / 8.0;
+  return MediaResult();
+}
+
+}  // namespace
+
+uint64_t SequenceBitRate(const uint8_t* data, size_t size) {
+  size_t at = FindStartCode(data, size, 0);
+  while (at < size && data[at + 3] != kSequenceHeaderCode) at = FindStartCode(data, size, at + 3);
+  if (at + 11 > size) return 0;
+  // 6.2.2.1: sizes (24 bits), aspect_ratio_information (4), frame_rate_code (4), bit_rate_value (18).
+  uint64_t value = uint64_t{data[at + 8]} << 10 | uint64_t{data[at + 9]} << 2 | data[at + 10] >> 6;
+  bool extension = false;
+  for (size_t e = FindStartCode(data, size, at + 4); e < size; e = FindStartCode(data, size, e + 3)) {
+    if (data[e + 3] != kExtensionStartCode) {
+      if (data[e + 3] == kPictureStartCode || data[e + 3] == 0xB8) break;
+      continue;
+    }
+    if (e + 8 > size || (data[e + 4] >> 4) != 1) continue;
+    // 6.2.2.3: id (4), profile_and_level (8), progressive (1), chroma (2), size extensions (4),
+    // bit_rate_extension (12).
+    value |= (uint64_t{data[e + 6] & 0x1Fu} << 7 | data[e + 7] >> 1) << 18;
+    extension = true;
+    break;
+  }
+  // 0x3FFFF without an extension value above it marks a variable rate (11172-2 2.4.3.2); encoders
+  // write it in MPEG-2 streams as well.
+  if (value == 0 || value == 0x3FFFF) return 0;
+  (void)extension;
+  return value * 400;
+}
+
+bool NearlyUniform(const uint8_t* luma, size_t width, size_t height, size_t stride, size_t step) {
+  double sum = 0;
+  double squares = 0;
+  double count = 0;
+  for (size_t y = 0; y < height; y += step) {
+    for (size_t x = 0; x < width; x += step) {
+      const double v = luma[y * stride + x];
+      sum += v;
+      squares += v * v;
+      count += 1;
+    }
+  }
+  if (count == 0) return true;
+  const double mean = sum / count;
+  const double variance = squares / count - mean * mean;
+  return variance < kUniformDeviation * kUniformDeviation;
+}
+
+MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictures, bool firstIntraFrame,
+                       const std::function<Candidate(const std::vector<uint8_t>&)>& decode,
+                       std::vector<uint8_t>& stream, uint64_t& offset) {
+  bool reachedEnd = false;
+  offset = 0;
+  if (seek.kind == FRAMELIFT_SEEK_NONE) {
+    MediaResult result = source.Read(0, false, pictures, stream, reachedEnd, firstIntraFrame);
+    if (result.Ok()) decode(stream);
+    return result;
+  }
+  ByteReader& reader = source.Reader();
+  const uint64_t size = reader.Size();
+  uint64_t target = 0;
+  if (seek.kind == FRAMELIFT_SEEK_PERCENT) {
+    target = static_cast<uint64_t>(static_cast<double>(size) * seek.value / 100.0);
+  } else {
+    if (!source.OffsetOfTime(seek.value, target)) {
+      double rate = 0;
+      MediaResult result = ByteRate(source, rate);
+      if (!result.Ok()) return result;
+      // Up to 1e9 s at a header rate of up to 5.4e10 bytes/s: beyond what a uint64_t holds, and a
+      // double converted out of range is undefined.
+      const double bytes = seek.value * rate;
+      target = bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : ~uint64_t{0};
+    }
+  }
+  if (size != 0 && target >= size) target = size - 1;
+
+  // The positions tried, in order: the target, then (after nearly uniform pictures) later ones.
+  const uint64_t step = size != 0 ? static_cast<uint64_t>(static_cast<double>(size) * kLaterStep) : kPipeStep;
+  std::vector<uint8_t> first;  // the first picture's stream, kept when all are uniform
+  uint64_t firstOffset = 0;
+  bool haveFirst = false;
+  Candidate firstKind = Candidate::kNoPicture;
+  for (int attempt = 0; attempt <= kLaterTries; ++attempt) {
+    const uint64_t at = target + static_cast<uint64_t>(attempt) * step;
+    if (attempt > 0 && ((size != 0 && at >= size) || (!reader.Seekable() && at < reader.Position()))) break;
+    MediaResult result = source.Read(at, at != 0, pictures, stream, reachedEnd, firstIntraFrame);
+    if (!result.Ok()) return result;
+    Candidate kind = decode(stream);
+    if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
+      // Beyond the last picture: back off until a position gives one.
+      for (uint64_t back = size / 32 < (uint64_t{64} << 10) ? size / 32 + 1 : uint64_t{64} << 10; kind == Candidate::kNoPicture && at > 0; back *= 2) {
+        const uint64_t earlier = at > back ? at - back : 0;
+        result = source.Read(earlier, earlier != 0, pictures, stream, reachedEnd, firstIntraFrame);
+        if (!result.Ok()) return result;
+        kind = decode(stream);
+        offset = earlier;
+        if (earlier == 0) break;
+      }
+      return MediaResult();
+    }
+    if (kind == Candidate::kGood || (kind == Candidate::kUniform && attempt == kLaterTries)) {
+      offset = at;
+      if (kind == Candidate::kGood || !haveFirst) return MediaResult();
+      break;
+    }
+    if (kind == Candidate::kNoPicture) break;
+    if (!haveFirst) {
+      first = stream;
+      firstOffset = at;
+      firstKind = kind;
+      haveFirst = true;
+    }
+  }
+  if (haveFirst) {
+    // Every picture was nearly uniform (or the later positions gave none): the first one.
+    stream = first;
+    offset = firstOffset;
+    if (firstKind != Candidate::kNoPicture) decode(stream);
+    return MediaResult();
+  }
+  offset = target;
+  return MediaResult();
+}
+
+}  // namespace framelift::media

@@ -1,0 +1,46 @@
+// Where a stream read from the middle may start. After a seek the elementary stream is handed to
+// the library from a sequence header on, and no picture whose references lie before that point is
+// kept:
+//  - pictures before the first I picture (or D picture) after the sequence header are dropped;
+//  - the B pictures that follow that I picture (both fields of each, for field pictures) up to the
+//    next I or P picture are dropped, unless the group of pictures header just before the I picture
+//    says closed_gop = 1 and broken_link = 0 (ISO/IEC 13818-2 6.3.8): in an open group they predict
+//    from the previous group, which is not there.
+// Every later picture predicts only from pictures kept, so whichever is the last one decoded, its
+// references lie inside the stream.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace framelift::media {
+
+class SeekStart {
+ public:
+  // Takes the next bytes of the elementary stream read after the seek and appends those kept to
+  // `out` as soon as each unit (a sequence header with its extensions, a group of pictures header,
+  // a picture with its slices) is complete.
+  void Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+  // The stream ends: the last unit is judged as it is.
+  void Finish(std::vector<uint8_t>& out);
+  // Pictures dropped so far.
+  int Dropped() const { return dropped_; }
+  // Bytes held back until their unit is complete (a unit without an end grows with the input).
+  size_t Held() const { return pending_.size() + headers_.size(); }
+
+ private:
+  enum class State { kBeforeSequence, kBeforeIntra, kAfterIntra, kKeepAll };
+  void Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out);
+
+  State state_ = State::kBeforeSequence;
+  std::vector<uint8_t> pending_;    // bytes of the unit not yet complete
+  size_t scan_ = 0;                 // where the search for the next unit's start code resumes
+  bool unitOpen_ = false;           // pending_ begins with a unit's start code
+  std::vector<uint8_t> headers_;    // sequence (and group) headers waiting for the I picture
+  size_t sequenceSize_ = 0;         // bytes of the sequence header unit at the start of headers_
+  bool closedGroup_ = false;        // the group header before the I picture: closed, no broken link
+  bool intraFirstField_ = false;    // the I picture is the first field of its frame
+  int dropped_ = 0;
+};
+
+}  // namespace framelift::media

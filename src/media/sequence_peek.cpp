@@ -1,0 +1,47 @@
+// Reading aspect_ratio_information and the sequence display extension from the first sequence header.
+#include "media/sequence_peek.h"
+
+#include "media/start_code.h"
+
+namespace framelift::media {
+
+namespace {
+
+
+}  // namespace
+
+SequencePeek PeekSequence(const uint8_t* data, size_t size) {
+  SequencePeek peek;
+  if (data == nullptr) return peek;
+  size_t at = FindStartCode(data, size, 0);
+  while (at < size && data[at + 3] != kSequenceHeaderCode) at = FindStartCode(data, size, at + 3);
+  // 6.2.2.1: horizontal_size (12 bits), vertical_size (12), aspect_ratio_information (4), ...
+  if (at >= size || at + 8 > size) return peek;
+  peek.found = true;
+  peek.aspectRatioInformation = data[at + 7] >> 4;
+  for (at = FindStartCode(data, size, at + 3); at < size; at = FindStartCode(data, size, at + 3)) {
+    const uint8_t code = data[at + 3];
+    if (code == kPictureStartCode || code == kGroupStartCode || code == kSequenceHeaderCode ||
+        code == kSequenceEndCode)
+      break;
+    if (code != kExtensionStartCode || at + 4 >= size) continue;
+    const uint8_t* p = data + at + 4;
+    const size_t left = size - (at + 4);
+    const uint8_t id = p[0] >> 4;
+    if (id == kSequenceExtensionId) {
+      peek.isMpeg2 = true;
+    } else if (id == kSequenceDisplayExtensionId) {
+      // 6.2.2.4: id (4), video_format (3), colour_description (1), [3 colour bytes],
+      // display_horizontal_size (14), marker_bit (1), display_vertical_size (14).
+      const size_t sizes = (p[0] & 1) ? 4 : 1;
+      if (left < sizes + 4) continue;
+      const uint32_t bits = uint32_t{p[sizes]} << 24 | uint32_t{p[sizes + 1]} << 16 |
+                            uint32_t{p[sizes + 2]} << 8 | p[sizes + 3];
+      peek.displayHorizontalSize = static_cast<uint16_t>(bits >> 18);
+      peek.displayVerticalSize = static_cast<uint16_t>((bits >> 3) & 0x3FFF);
+    }
+  }
+  return peek;
+}
+
+}  // namespace framelift::media

@@ -1,0 +1,62 @@
+// Transport streams (ISO/IEC 13818-1 2.4): 188-byte packets (.ts), or 192-byte packets with a
+// 4-byte arrival time stamp before each (.m2ts). The tool takes the first MPEG-1 or MPEG-2 video
+// stream (stream_type 0x01 or 0x02) of the first program in the program association table and
+// reassembles its PES packets.
+//
+// Damage: a PES packet that loses bytes (a continuity_counter jump, a packet flagged with
+// transport_error_indicator, a packet with a damaged adaptation field) is dropped whole, so that
+// the library sees whole pictures only; the PES packets after it are kept. A scrambled video packet
+// (transport_scrambling_control != 0) makes the input refused. The tables are read from single
+// packets (a section that continues in another packet is not reassembled).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/video_demuxer.h"
+
+namespace framelift::media {
+
+// Finds the packet layout in the first bytes: true with the packet size (188 or 192) and the
+// offset of the first packet (for 192, of its time stamp) when five packets in a row (or all the
+// packets the data holds, at least two) start with the sync byte 0x47.
+bool DetectTransportStream(const uint8_t* data, size_t size, size_t& packetSize, size_t& firstPacket);
+
+class TransportStreamDemuxer : public VideoDemuxer {
+ public:
+  TransportStreamDemuxer(size_t packetSize, size_t firstPacket) : packetSize_(packetSize), first_(firstPacket) {}
+  bool Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string& error) override;
+  void Finish(std::vector<uint8_t>& video) override;
+  void Resync() override;
+  uint64_t AlignSeek(uint64_t offset) const override;
+  void SelectProgram(int programNumber) override { program_ = programNumber; }
+
+  // PES packets dropped because they were damaged.
+  int DroppedPes() const { return droppedPes_; }
+
+ private:
+  bool Packet(const uint8_t* packet, std::vector<uint8_t>& video, std::string& error);
+  void Table(const uint8_t* payload, size_t size, std::string& error);
+  void EndPes(std::vector<uint8_t>& video);
+
+  size_t packetSize_;
+  size_t first_;
+  bool started_ = false;         // the bytes before the first packet have been skipped
+  uint64_t skip_ = 0;            // leading bytes still to skip
+  std::vector<uint8_t> pending_;  // a partial packet
+  int program_ = 0;              // the program_number asked for; 0 takes the first
+  int pmtPid_ = -1;
+  int videoPid_ = -1;
+  bool tablesRead_ = false;      // the program map table has been read
+  std::string refusal_;          // set when the tables show no MPEG-1/2 video
+  uint64_t bytesWithoutTables_ = 0;
+  int lastCounter_ = -1;
+  std::vector<uint8_t> pes_;     // the video PES packet being reassembled
+  bool inPes_ = false;
+  bool pesDamaged_ = false;
+  size_t pesLength_ = 0;         // PES_packet_length + 6; 0 when unbounded
+  int droppedPes_ = 0;
+};
+
+}  // namespace framelift::media

@@ -1,0 +1,41 @@
+// The demultiplexers of the containers the tool reads: each takes the input in chunks, in order,
+// and appends the bytes of its video elementary stream. They face hostile files: every length is
+// checked against the bytes at hand, and what they keep between chunks is bounded.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framelift::media {
+
+class VideoDemuxer {
+ public:
+  virtual ~VideoDemuxer() = default;
+  // Takes the next `size` bytes of the input and appends video bytes to `video`. Returns false,
+  // with `error` set to a message naming what was found, when the input is to be refused.
+  virtual bool Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string& error) = 0;
+  // The input ends (or no more of it is needed): appends what is left that can be used.
+  virtual void Finish(std::vector<uint8_t>& video) = 0;
+  // The next Push continues at another offset (a seek): partial packets are dropped, what is known
+  // of the stream's layout is kept.
+  virtual void Resync() = 0;
+  // Rounds a seek offset down to where reading should start (a packet boundary).
+  virtual uint64_t AlignSeek(uint64_t offset) const { return offset; }
+  // Multiplexes of several programs: the program_number whose video is read (0: the first).
+  virtual void SelectProgram(int /*programNumber*/) {}
+};
+
+// An elementary stream: its bytes as they are.
+class ElementaryStreamDemuxer : public VideoDemuxer {
+ public:
+  bool Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string&) override {
+    video.insert(video.end(), data, data + size);
+    return true;
+  }
+  void Finish(std::vector<uint8_t>&) override {}
+  void Resync() override {}
+};
+
+}  // namespace framelift::media

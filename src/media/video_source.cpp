@@ -1,0 +1,165 @@
+// Reading an input's video in chunks until the cut is known.
+#include "media/video_source.h"
+
+#include "media/iso_media.h"
+#include "media/matroska.h"
+#include "media/memory_access.h"
+#include "media/seek_start.h"
+#include "media/start_code.h"
+#include "media/stream_cut.h"
+
+namespace framelift::media {
+
+namespace {
+
+// A file read at any offset through the reader.
+class FileAccess : public RandomAccess {
+ public:
+  explicit FileAccess(ByteReader& reader) : reader_(reader) {}
+  bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out) override {
+    std::string error;
+    if (offset > reader_.Size() || size > reader_.Size() - offset || !reader_.SeekTo(offset, error)) return false;
+    out.resize(size);
+    size_t got = 0;
+    while (got < size) {
+      const long n = reader_.Read(out.data() + got, size - got, error);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  uint64_t Size() const override { return reader_.Size(); }
+
+ private:
+  ByteReader& reader_;
+};
+
+bool StartsWithSequenceHeader(const std::vector<uint8_t>& data) {
+  size_t at = 0;
+  while (at < data.size() && at < 8 && data[at] == 0) ++at;
+  return at >= 2 && at + 1 < data.size() && data[at] == 1 && data[at + 1] == kSequenceHeaderCode;
+}
+
+}  // namespace
+
+MediaResult VideoSource::Open(int programNumber) {
+  std::string error;
+  if (!reader_.Open(kHeadSize, error)) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
+  probe_ = ProbeContainer(reader_.Head().data(), reader_.Head().size());
+  if (!probe_.refusal.empty())
+    return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, probe_.refusal);
+  if (probe_.demuxer) {
+    probe_.demuxer->SelectProgram(programNumber);
+    return MediaResult();
+  }
+  // Containers read through their index: at any offset of a file, or of a pipe read whole.
+  if (reader_.Seekable()) {
+    access_.reset(new FileAccess(reader_));
+  } else {
+    // A pipe is read whole (up to kVideoLimit) into memory.
+    std::vector<uint8_t> chunk(kReadChunk);
+    for (;;) {
+      const long got = reader_.Read(chunk.data(), chunk.size(), error);
+      if (got < 0) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
+      if (got == 0 || pipeBytes_.size() >= kVideoLimit) break;
+      pipeBytes_.insert(pipeBytes_.end(), chunk.data(), chunk.data() + got);
+    }
+    access_.reset(new MemoryAccess(pipeBytes_));
+  }
+  indexed_ = probe_.container == Container::kMatroska ? MakeMatroskaVideo(probe_.name) : MakeIsoMediaVideo(probe_.name);
+  if (!indexed_->Open(*access_, error))
+    return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
+  return MediaResult();
+}
+
+MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
+                              bool& reachedEnd, bool firstIntraFrame) {
+  stream.clear();
+  reachedEnd = false;
+  if (indexed_) return ReadIndexed(offset, fromMiddle, pictures, stream, reachedEnd, firstIntraFrame);
+  VideoDemuxer& demuxer = *probe_.demuxer;
+  std::string error;
+  uint64_t start = offset == 0 ? 0 : demuxer.AlignSeek(offset);
+  if (!reader_.SeekTo(start, error)) {
+    // A pipe already read past the offset: go on from where it is.
+    if (reader_.Seekable()) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
+    start = reader_.Position();
+    fromMiddle = true;
+  }
+  if (!used_ && start != 0) {
+    // The stream's layout (program tables, stream headers) is at the start: learn it first.
+    std::vector<uint8_t> discard;
+    const std::vector<uint8_t>& head = reader_.Head();
+    if (!demuxer.Push(head.data(), head.size(), discard, error))
+      return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
+  }
+  if (used_ || start != 0) demuxer.Resync();
+  used_ = true;
+  SeekStart seekStart;
+  PictureCutter cutter(pictures);
+  if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
+  std::vector<uint8_t> raw;
+  std::vector<uint8_t> chunk(kReadChunk);
+  for (;;) {
+    const long got = reader_.Read(chunk.data(), chunk.size(), error);
+    if (got < 0) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
+    if (got == 0) {
+      reachedEnd = true;
+      break;
+    }
+    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), fromMiddle ? raw : stream, error))
+      return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
+    if (fromMiddle) {
+      seekStart.Push(raw.data(), raw.size(), stream);
+      raw.clear();
+    }
+    const size_t cut = cutter.Scan(stream.data(), stream.size());
+    if (cutter.Found()) {
+      stream.resize(cut);
+      return MediaResult();
+    }
+    if (stream.size() + seekStart.Held() >= kVideoLimit) break;
+  }
+  demuxer.Finish(fromMiddle ? raw : stream);
+  if (fromMiddle) {
+    seekStart.Push(raw.data(), raw.size(), stream);
+    seekStart.Finish(stream);
+  }
+  stream.resize(cutter.Scan(stream.data(), stream.size()));
+  return MediaResult();
+}
+
+MediaResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
+                                     bool& reachedEnd, bool firstIntraFrame) {
+  fromMiddle = fromMiddle || offset != 0;
+  indexed_->StartAt(fromMiddle ? offset : 0);
+  SeekStart seekStart;
+  PictureCutter cutter(pictures);
+  if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
+  std::vector<uint8_t> sample;
+  for (bool first = true;; first = false) {
+    sample.clear();
+    if (!indexed_->Next(sample)) {
+      reachedEnd = true;
+      break;
+    }
+    if (first && !StartsWithSequenceHeader(sample))
+      sample.insert(sample.begin(), indexed_->CodecPrivate().begin(), indexed_->CodecPrivate().end());
+    if (fromMiddle) {
+      seekStart.Push(sample.data(), sample.size(), stream);
+    } else {
+      stream.insert(stream.end(), sample.begin(), sample.end());
+    }
+    const size_t cut = cutter.Scan(stream.data(), stream.size());
+    if (cutter.Found()) {
+      stream.resize(cut);
+      return MediaResult();
+    }
+    if (stream.size() + seekStart.Held() >= kVideoLimit) break;
+  }
+  if (fromMiddle) seekStart.Finish(stream);
+  stream.resize(cutter.Scan(stream.data(), stream.size()));
+  return MediaResult();
+}
+
+}  // namespace framelift::media

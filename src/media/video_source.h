@@ -1,0 +1,66 @@
+// One input opened once: its container told from its first bytes, and its video elementary stream
+// read in chunks, from the start or from any offset, only until the cut after the pictures the
+// library is to decode is known (or the input ends).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/container_probe.h"
+#include "media/indexed_video.h"
+#include "media/byte_reader.h"
+#include "media/media_result.h"
+
+namespace framelift::media {
+
+// The first bytes kept and looked at to tell the container.
+constexpr size_t kHeadSize = size_t{64} << 10;
+// Bytes asked of the file or pipe at a time.
+constexpr size_t kReadChunk = size_t{64} << 10;
+// The most video bytes gathered for one call of the library: 30 pictures take far less even at the
+// highest MPEG-2 bit rates, so a file without picture start codes is never gathered whole.
+constexpr size_t kVideoLimit = size_t{128} << 20;
+
+class VideoSource {
+ public:
+  explicit VideoSource(ByteReader& reader) : reader_(reader) {}
+
+  // Reads the first bytes and probes them. A failure is FRAMELIFT_MEDIA_UNREADABLE, or
+  // FRAMELIFT_MEDIA_UNSUPPORTED for a container or codec the library does not read (named in the
+  // message).
+  MediaResult Open(int programNumber = 0);
+
+  // Reads the video from `offset` and cuts it after `pictures` pictures into `stream`. At offset 0
+  // without `fromMiddle` the stream is taken as it is; otherwise reading starts at the packet
+  // boundary at or before the offset and the stream is handed on from a sequence header, without
+  // the pictures that predict from before it (see seek_start.h). `reachedEnd` tells whether the
+  // input ended before the cut. With `firstIntraFrame` the cut follows the first intra frame
+  // instead, if it comes within `pictures` pictures.
+  MediaResult Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
+                   bool firstIntraFrame = false);
+
+  // The offset of the first key frame at or after `seconds`, from the container's own index;
+  // false when it has none.
+  bool OffsetOfTime(double seconds, uint64_t& offset) {
+    return indexed_ != nullptr && indexed_->OffsetOfTime(seconds, offset);
+  }
+
+  const std::string& ContainerName() const { return probe_.name; }
+  Container Kind() const { return probe_.container; }
+  ByteReader& Reader() { return reader_; }
+
+ private:
+  MediaResult ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
+                          bool& reachedEnd, bool firstIntraFrame);
+
+  ByteReader& reader_;
+  ProbeResult probe_;
+  bool used_ = false;  // a Read has run: the demuxer holds state from it
+  std::vector<uint8_t> pipeBytes_;  // a pipe read whole for a container read through its index
+  std::unique_ptr<RandomAccess> access_;
+  std::unique_ptr<IndexedVideo> indexed_;
+};
+
+}  // namespace framelift::media

@@ -1,0 +1,142 @@
+// Transport streams made by ffmpeg's muxer (188- and 192-byte packets, with an MPEG-1 Layer II
+// audio track) against their own elementary stream byte for byte; cut, damaged, scrambled and
+// H.264 streams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "media/container_probe.h"
+#include "media/transport_stream.h"
+
+namespace framelift::media {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
+using framelift_cli_test::ReadFile;
+using framelift_cli_test::RunTool;
+using framelift_cli_test::ToolRun;
+
+int Pid(const uint8_t* packet) { return (packet[1] & 0x1F) << 8 | packet[2]; }
+
+struct Demuxed {
+  bool ok = false;
+  std::string error;
+  Bytes video;
+  int dropped = 0;
+};
+
+// The input through the demultiplexer the probe picks, in chunks of `chunk` bytes.
+Demuxed Demux(const Bytes& input, size_t chunk) {
+  Demuxed result;
+  ProbeResult probe = ProbeContainer(input.data(), input.size());
+  if (!probe.demuxer) {
+    result.error = probe.refusal;
+    return result;
+  }
+  for (size_t at = 0; at < input.size(); at += chunk) {
+    if (!probe.demuxer->Push(input.data() + at, std::min(chunk, input.size() - at), result.video, result.error))
+      return result;
+  }
+  probe.demuxer->Finish(result.video);
+  if (auto* ts = dynamic_cast<TransportStreamDemuxer*>(probe.demuxer.get())) result.dropped = ts->DroppedPes();
+  result.ok = true;
+  return result;
+}
+
+TEST(TransportStreamTest, BothPacketSizesGiveTheElementaryStream) {
+  const Bytes es = ReadFile(Containers("clip.m2v"));
+  for (const char* name : {"clip.ts", "clip.m2ts"}) {
+    const Bytes ts = ReadFile(Containers(name));
+    for (const size_t chunk : {size_t{1000}, size_t{65536}}) {
+      const Demuxed d = Demux(ts, chunk);
+      ASSERT_TRUE(d.ok) << name << ": " << d.error;
+      EXPECT_EQ(d.video, es) << name << ", chunks of " << chunk;
+    }
+    // Cut in the middle of a packet: what lies before the cut, the last PES packet as far as it goes.
+    const Bytes cut(ts.begin(), ts.begin() + static_cast<std::ptrdiff_t>(ts.size() * 2 / 3 + 77));
+    const Demuxed d = Demux(cut, 4096);
+    ASSERT_TRUE(d.ok);
+    ASSERT_GT(d.video.size(), es.size() / 3);
+    EXPECT_TRUE(std::equal(d.video.begin(), d.video.end(), es.begin())) << name;
+  }
+}
+
+TEST(TransportStreamTest, LostPacketsDropTheirPesPacketOnly) {
+  const Bytes ts = ReadFile(Containers("clip.ts"));
+  const Bytes es = ReadFile(Containers("clip.m2v"));
+  ASSERT_EQ(ts.size() % 188, 0u);
+  // Losing audio packets changes nothing; losing one video packet drops its PES packet (one picture).
+  Bytes noAudio;
+  Bytes lostVideo;
+  int videoPackets = 0;
+  for (size_t at = 0; at < ts.size(); at += 188) {
+    const int pid = Pid(&ts[at]);
+    const bool audio = pid == 0x101;
+    if (!audio) noAudio.insert(noAudio.end(), ts.begin() + at, ts.begin() + at + 188);
+    if (pid == 0x100 && ++videoPackets == 40) continue;  // inside a picture after the first
+    lostVideo.insert(lostVideo.end(), ts.begin() + at, ts.begin() + at + 188);
+  }
+  ASSERT_LT(noAudio.size(), ts.size());
+  EXPECT_EQ(Demux(noAudio, 4096).video, es);
+  const Demuxed d = Demux(lostVideo, 4096);
+  EXPECT_EQ(d.dropped, 1);
+  EXPECT_LT(d.video.size(), es.size());
+  EXPECT_GT(d.video.size(), es.size() / 2);
+  // Junk between packets: found again at the next sync byte.
+  Bytes junk(ts.begin(), ts.begin() + 188 * 5);
+  junk.insert(junk.end(), {0x47, 0x00, 0x13});
+  junk.insert(junk.end(), ts.begin() + 188 * 5, ts.end());
+  EXPECT_GT(Demux(junk, 1 << 20).video.size(), es.size() / 2);
+}
+
+TEST(TransportStreamTest, RefusalsNameWhatWasFound) {
+  EXPECT_EQ(Demux(ReadFile(Containers("h264.ts")), 4096).error,
+            "a transport stream whose video is H.264 (stream_type 0x1B); framelift reads MPEG-1/MPEG-2 video only");
+  Bytes scrambled = ReadFile(Containers("clip.ts"));
+  for (size_t at = 0; at < scrambled.size(); at += 188)
+    if (Pid(&scrambled[at]) == 0x100) scrambled[at + 3] |= 0x80;
+  EXPECT_EQ(Demux(scrambled, 4096).error,
+            "a transport stream whose video is scrambled (transport_scrambling_control 2); framelift cannot descramble it");
+  // Audio only: the program map table lists no video.
+  const Bytes ts = ReadFile(Containers("clip.ts"));
+  Bytes audioOnly;
+  for (size_t at = 0; at < ts.size(); at += 188) {
+    Bytes packet(ts.begin() + at, ts.begin() + at + 188);
+    if (Pid(packet.data()) == 0x1000) {
+      // PMT: drop the video entry (stream_type 02, 5 bytes) by turning it into a private one.
+      for (size_t i = 17; i + 5 < packet.size(); ++i)
+        if (packet[i] == 0x02 && (packet[i + 1] & 0x1F) == 0x01 && packet[i + 2] == 0x00) packet[i] = 0x06;
+    }
+    audioOnly.insert(audioOnly.end(), packet.begin(), packet.end());
+  }
+  EXPECT_EQ(Demux(audioOnly, 4096).error,
+            "a transport stream without video (stream_type 0x06, MPEG-1 audio); framelift reads MPEG-1/MPEG-2 video only");
+}
+
+TEST(TransportStreamTest, TheToolGivesTheElementaryStreamsPicture) {
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  ASSERT_EQ(RunTool({Containers("clip.m2v"), "--yuv", dir + "/es.yuv"}).exitCode, 0);
+  const Bytes es = ReadFile(dir + "/es.yuv");
+  ASSERT_FALSE(es.empty());
+  for (const char* name : {"clip.ts", "clip.m2ts"}) {
+    ASSERT_EQ(RunTool({Containers(name), "--yuv", dir + "/ts.yuv"}).exitCode, 0) << name;
+    EXPECT_EQ(ReadFile(dir + "/ts.yuv"), es) << name;
+    ASSERT_EQ(RunTool({"-", "--yuv", dir + "/pipe.yuv"}, Containers(name)).exitCode, 0) << name;
+    EXPECT_EQ(ReadFile(dir + "/pipe.yuv"), es) << name;
+    // A seek lands on a packet boundary and gives a picture.
+    const ToolRun seek = RunTool({"--info", "--seek", "50%", Containers(name)});
+    EXPECT_EQ(seek.exitCode, 0) << seek.err;
+    EXPECT_NE(seek.out.find("pictures decoded: "), std::string::npos);
+  }
+  const ToolRun h264 = RunTool({Containers("h264.ts"), "-o", dir + "/x.png"});
+  EXPECT_EQ(h264.exitCode, 1);
+  EXPECT_EQ(h264.err, "framelift: no picture could be produced from " + Containers("h264.ts") +
+                          ": a transport stream whose video is H.264 (stream_type 0x1B); framelift reads MPEG-1/MPEG-2 "
+                          "video only\n");
+}
+
+}  // namespace
+}  // namespace framelift::media
