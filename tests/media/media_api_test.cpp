@@ -1,0 +1,443 @@
+// The media call of framelift_media.h: the tool's pictures byte for byte from a path and from
+// readers of every kind, overlapping calls, cancel, each status with its message, readers that fail,
+// callers built against a smaller structure, and the pixel formats.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "framelift_media.h"
+
+namespace framelift::media {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
+using framelift_cli_test::Corpus;
+using framelift_cli_test::MakeTempDir;
+using framelift_cli_test::ReadFile;
+using framelift_cli_test::RunTool;
+using framelift_cli_test::ToolRun;
+
+// The inputs every container gives: a fixture of each container, an elementary stream longer than
+// 30 pictures, field pictures and a transport stream from the corpus.
+std::vector<std::string> Inputs() {
+  std::vector<std::string> inputs;
+  for (const char* name : {"clip.avi", "clip.m2ts", "clip.m2v", "clip.mkv", "clip.mov", "clip.mp4", "clip.mxf",
+                           "clip.ts", "long.m2v"})
+    inputs.push_back(Containers(name));
+  for (const char* name : {"me_fields_ipbb.m2v", "m2_ts.ts", "m2_ps.mpg", "m2_422.m2v"}) inputs.push_back(Corpus(name));
+  return inputs;
+}
+
+// Reads from a file held in memory: `size` as declared (-1: unknown), each read cut to a random
+// length of 1 to `longest` bytes when `longest` is set, failing from byte `failAt` on.
+struct MemoryReader {
+  Bytes bytes;
+  bool knownSize = true;
+  uint32_t longest = 0;
+  uint64_t failAt = UINT64_MAX;
+  std::mt19937 random{7};
+  uint64_t lastOffset = 0;
+  bool offsetWentBack = false;
+  int reads = 0;
+  const std::atomic<int32_t>* cancelAfter = nullptr;  // unused unless set
+  int sleepMs = 0;
+
+  static int64_t FRAMELIFT_CALL Read(void* opaque, uint64_t offset, void* buffer, uint32_t size) {
+    MemoryReader& self = *static_cast<MemoryReader*>(opaque);
+    ++self.reads;
+    if (self.sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(self.sleepMs));
+    if (offset < self.lastOffset) self.offsetWentBack = true;
+    self.lastOffset = offset;
+    if (offset >= self.failAt) return -1;
+    if (offset >= self.bytes.size()) return 0;
+    uint64_t n = self.bytes.size() - offset < size ? self.bytes.size() - offset : size;
+    if (self.longest != 0) n = std::min<uint64_t>(n, 1 + self.random() % self.longest);
+    if (offset + n > self.failAt) n = self.failAt - offset;
+    std::memcpy(buffer, self.bytes.data() + offset, static_cast<size_t>(n));
+    return static_cast<int64_t>(n);
+  }
+
+  FrameliftReader Reader() {
+    FrameliftReader reader{};
+    reader.opaque = this;
+    reader.read = &MemoryReader::Read;
+    reader.size = knownSize ? static_cast<int64_t>(bytes.size()) : -1;
+    return reader;
+  }
+};
+
+// A picture of the call, its pixels copied out and freed.
+struct Taken {
+  int32_t status = 0;
+  Bytes pixels;
+  FrameliftImage image{};
+};
+
+Taken Take(const FrameliftReader* reader, const std::string& path, const FrameliftMediaOptions& options) {
+  Taken taken;
+  taken.image.struct_size = sizeof taken.image;
+  taken.status = reader != nullptr ? FrameliftMediaPicture(reader, &options, &taken.image)
+                                   : FrameliftMediaPictureFromPath(path.c_str(), &options, &taken.image);
+  if (taken.image.pixels != nullptr) {
+    size_t size = size_t(taken.image.stride) * size_t(taken.image.height);
+    if (taken.image.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES)
+      size += 2 * size_t(taken.image.chroma_width) * size_t(taken.image.chroma_height);
+    taken.pixels.assign(taken.image.pixels, taken.image.pixels + size);
+  }
+  FrameliftImageFree(&taken.image);
+  EXPECT_EQ(taken.image.pixels, nullptr);
+  return taken;
+}
+
+// The samples of a binary PPM the tool wrote, and its size.
+Bytes PpmSamples(const Bytes& file, int& width, int& height) {
+  const std::string text(file.begin(), file.end());
+  size_t at = 0;
+  std::string fields[4];
+  for (std::string& field : fields) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) field += text[at++];
+  }
+  ++at;
+  width = std::stoi(fields[1]);
+  height = std::stoi(fields[2]);
+  return Bytes(file.begin() + static_cast<ptrdiff_t>(at), file.end());
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;                   // the tool's options
+  void (*set)(FrameliftMediaOptions& options);      // the same for the call, on the defaults
+};
+
+const OptionCase kOptionCases[] = {
+    {"plain", {"--no-display-aspect"}, [](FrameliftMediaOptions& o) { o.display_aspect = 0; }},
+    {"aspect and size", {"--display-aspect", "--size", "96"}, [](FrameliftMediaOptions& o) { o.max_side = 96; }},
+    {"seek half", {"--no-display-aspect", "--seek", "50%"},
+     [](FrameliftMediaOptions& o) {
+       o.display_aspect = 0;
+       o.seek_kind = FRAMELIFT_SEEK_PERCENT;
+       o.seek_value = 50;
+     }},
+    {"seek seconds", {"--display-aspect", "--seek", "0.5"},
+     [](FrameliftMediaOptions& o) {
+       o.seek_kind = FRAMELIFT_SEEK_SECONDS;
+       o.seek_value = 0.5;
+     }},
+    {"five pictures", {"--no-display-aspect", "--pictures", "5"},
+     [](FrameliftMediaOptions& o) {
+       o.display_aspect = 0;
+       o.pictures = 5;
+     }},
+    {"thumbnail", {"--thumbnail", "64"},
+     [](FrameliftMediaOptions& o) { FrameliftMediaThumbnailDefaults(&o, sizeof o, 64); }},
+};
+
+TEST(MediaCallTest, GivesTheToolsPictureFromAPathAndFromEveryKindOfReader) {
+  const std::string dir = MakeTempDir();
+  for (const std::string& input : Inputs()) {
+    MemoryReader whole;
+    whole.bytes = ReadFile(input);
+    for (const OptionCase& c : kOptionCases) {
+      SCOPED_TRACE(input + ", " + c.name);
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--format", "ppm", "-o", dir + "/out.ppm", input});
+      const ToolRun run = RunTool(args);
+      FrameliftMediaOptions options;
+      FrameliftMediaDefaults(&options, sizeof options);
+      c.set(options);
+      const Taken fromPath = Take(nullptr, input, options);
+      ASSERT_EQ(fromPath.status == 0, run.exitCode == 0) << run.err << fromPath.image.message;
+      if (run.exitCode != 0) continue;
+      int width = 0, height = 0;
+      const Bytes samples = PpmSamples(ReadFile(dir + "/out.ppm"), width, height);
+      EXPECT_EQ(fromPath.image.width, width);
+      EXPECT_EQ(fromPath.image.height, height);
+      EXPECT_EQ(fromPath.image.stride, 3 * width);
+      ASSERT_EQ(fromPath.pixels, samples);
+
+      const FrameliftReader known = whole.Reader();
+      const Taken fromKnown = Take(&known, "", options);
+      EXPECT_EQ(fromKnown.status, 0) << fromKnown.image.message;
+      EXPECT_EQ(fromKnown.pixels, samples);
+      EXPECT_EQ(fromKnown.image.bytes_read, fromPath.image.bytes_read);
+
+      // A pipe: no size, and reads of 1 to 4096 bytes (a seek reads differently there: a percentage
+      // starts at 0, and seconds cannot go back to where the rate was measured).
+      if (options.seek_kind != FRAMELIFT_SEEK_NONE) continue;
+      MemoryReader pipe;
+      pipe.bytes = whole.bytes;
+      pipe.knownSize = false;
+      pipe.longest = 4096;
+      const FrameliftReader unknown = pipe.Reader();
+      const Taken fromPipe = Take(&unknown, "", options);
+      EXPECT_EQ(fromPipe.status, 0) << fromPipe.image.message;
+      EXPECT_EQ(fromPipe.pixels, samples);
+      EXPECT_FALSE(pipe.offsetWentBack);
+    }
+  }
+}
+
+TEST(MediaCallTest, OverlappingCallsFromEightThreadsGiveTheSerialResults) {
+  const std::vector<std::string> inputs = Inputs();
+  FrameliftMediaOptions options;
+  FrameliftMediaThumbnailDefaults(&options, sizeof options, 96);
+  std::vector<Bytes> serial;
+  for (const std::string& input : inputs) serial.push_back(Take(nullptr, input, options).pixels);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t round = 0; round < 3 * inputs.size(); ++round) {
+        const size_t i = (round + static_cast<size_t>(t)) % inputs.size();
+        if (Take(nullptr, inputs[i], options).pixels != serial[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(MediaCallTest, CancelEndsTheCallWithItsStatus) {
+  const volatile int32_t set = 1;
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  options.cancel = &set;
+  const Taken taken = Take(nullptr, Containers("clip.ts"), options);
+  EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_CANCELLED);
+  EXPECT_STREQ(taken.image.message, "cancelled");
+  EXPECT_TRUE(taken.pixels.empty());
+
+  // Set by another thread while the reader is slow: the call stops between reads.
+  volatile int32_t later = 0;
+  options.cancel = &later;
+  MemoryReader slow;
+  slow.bytes = ReadFile(Containers("clip.ts"));
+  slow.longest = 188;
+  slow.sleepMs = 2;
+  const FrameliftReader reader = slow.Reader();
+  std::thread canceller([&later] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    later = 1;
+  });
+  const Taken stopped = Take(&reader, "", options);
+  canceller.join();
+  EXPECT_EQ(stopped.status, FRAMELIFT_MEDIA_CANCELLED) << stopped.image.message;
+  EXPECT_LT(slow.reads, 215);  // the file is 215 packets: the call did not read on to the end
+}
+
+void* FRAMELIFT_CALL NoMemory(void*, uint64_t) { return nullptr; }
+
+struct StatusCase {
+  const char* name;
+  int32_t status;
+  const char* words;  // in the message
+  std::string path;
+  void (*set)(FrameliftMediaOptions& options);
+};
+
+TEST(MediaCallTest, EachStatusComesWithItsMessage) {
+  const std::string dir = MakeTempDir();
+  framelift_cli_test::WriteFile(dir + "/headers.m2v", framelift_cli_test::StreamBuilder().Sequence(176, 144, 1).StartCode(0xB7).Bytes());
+  const StatusCase cases[] = {
+      {"picture", FRAMELIFT_MEDIA_OK, "transport stream", Containers("clip.ts"), nullptr},
+      {"no file", FRAMELIFT_MEDIA_UNREADABLE, "No such file", dir + "/missing.mpg", nullptr},
+      {"a directory", FRAMELIFT_MEDIA_UNREADABLE, "directory", dir, nullptr},
+      {"h264", FRAMELIFT_MEDIA_UNSUPPORTED, "H.264 (stream_type 0x1B)", Containers("h264.ts"), nullptr},
+      {"h264 mp4", FRAMELIFT_MEDIA_UNSUPPORTED, "H.264", Containers("h264.mp4"), nullptr},
+      {"headers only", FRAMELIFT_MEDIA_NO_PICTURE, "no picture header", dir + "/headers.m2v", nullptr},
+      {"too large", FRAMELIFT_MEDIA_TOO_LARGE, "too large",
+       std::string(FRAMELIFT_TEST_DATA_DIR) + "/fuzz/size_16383x16383_headers_only.m2v", nullptr},
+      {"allocator gives null", FRAMELIFT_MEDIA_NO_MEMORY, "out of memory", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) { o.allocate = &NoMemory; }},
+      {"pictures 0", FRAMELIFT_MEDIA_BAD_ARGUMENT, "bad argument", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) { o.pictures = 0; }},
+      {"pictures 31", FRAMELIFT_MEDIA_BAD_ARGUMENT, "bad argument", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) { o.pictures = 31; }},
+      {"seek 101 %", FRAMELIFT_MEDIA_BAD_ARGUMENT, "bad argument", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) {
+         o.seek_kind = FRAMELIFT_SEEK_PERCENT;
+         o.seek_value = 101;
+       }},
+      {"pixel format", FRAMELIFT_MEDIA_BAD_ARGUMENT, "bad argument", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) { o.pixel_format = 4; }},
+      {"negative side", FRAMELIFT_MEDIA_BAD_ARGUMENT, "bad argument", Containers("clip.ts"),
+       [](FrameliftMediaOptions& o) { o.max_side = -1; }},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameliftMediaOptions options;
+    FrameliftMediaDefaults(&options, sizeof options);
+    if (c.set != nullptr) c.set(options);
+    const Taken taken = Take(nullptr, c.path, options);
+    EXPECT_EQ(taken.status, c.status);
+    EXPECT_NE(std::string(taken.image.message).find(c.words), std::string::npos) << taken.image.message;
+    EXPECT_EQ(taken.pixels.empty(), c.status < 0);
+  }
+  // Every status has its own generic text; others one text of their own.
+  std::vector<std::string> texts;
+  for (int32_t status = FRAMELIFT_MEDIA_TIME_BUDGET; status <= FRAMELIFT_MEDIA_OK; ++status) {
+    const std::string text = FrameliftMediaStatusText(status);
+    EXPECT_FALSE(text.empty());
+    for (const std::string& other : texts) EXPECT_NE(text, other);
+    texts.push_back(text);
+  }
+  EXPECT_STREQ(FrameliftMediaStatusText(-99), "unknown status");
+  EXPECT_STREQ(FrameliftVersion(), "0.2.0");
+  // Null arguments.
+  FrameliftImage image{};
+  image.struct_size = sizeof image;
+  EXPECT_EQ(FrameliftMediaPicture(nullptr, nullptr, &image), FRAMELIFT_MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(FrameliftMediaPictureFromPath(nullptr, nullptr, &image), FRAMELIFT_MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(FrameliftMediaPictureFromPath(Containers("clip.ts").c_str(), nullptr, nullptr),
+            FRAMELIFT_MEDIA_BAD_ARGUMENT);
+  FrameliftImageFree(nullptr);
+}
+
+TEST(MediaCallTest, TimeBudgetEndsASlowCall) {
+  MemoryReader slow;
+  slow.bytes = ReadFile(Containers("long.m2v"));
+  slow.longest = 512;
+  slow.sleepMs = 2;
+  const FrameliftReader reader = slow.Reader();
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  options.time_budget_ms = 30;
+  const Taken taken = Take(&reader, "", options);
+  EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_TIME_BUDGET);
+  EXPECT_STREQ(taken.image.message, "over the time budget");
+  EXPECT_LT(slow.reads, 150);  // 77 KB in 512-byte reads would be 152
+}
+
+TEST(MediaCallTest, AReaderThatFailsPartWayMakesTheInputUnreadable) {
+  for (const char* name : {"clip.ts", "clip.mp4", "clip.mkv", "long.m2v", "clip.mxf"}) {
+    SCOPED_TRACE(name);
+    MemoryReader failing;
+    failing.bytes = ReadFile(Containers(name));
+    failing.failAt = 8192;
+    failing.longest = 1000;
+    for (const bool knownSize : {true, false}) {
+      failing.knownSize = knownSize;
+      const FrameliftReader reader = failing.Reader();
+      const Taken taken = Take(&reader, "", FrameliftMediaOptions{});
+      // FrameliftMediaOptions{} has struct_size 0: refused as a bad argument.
+      EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_BAD_ARGUMENT);
+      FrameliftMediaOptions options;
+      FrameliftMediaDefaults(&options, sizeof options);
+      const Taken failed = Take(&reader, "", options);
+      EXPECT_EQ(failed.status, FRAMELIFT_MEDIA_UNREADABLE) << failed.image.message;
+      EXPECT_STREQ(failed.image.message, "the reader failed");
+    }
+  }
+}
+
+// A caller built against an older, shorter header: the call reads and writes only its bytes.
+TEST(MediaCallTest, ReadsAndWritesOnlyTheBytesTheCallerDeclares) {
+  struct OldImage {
+    FrameliftImage image;
+    uint8_t guard[64];
+  } old;
+  std::memset(&old, 0xA5, sizeof old);
+  const uint32_t shortSize = offsetof(FrameliftImage, chroma_width);
+  old.image.struct_size = shortSize;
+  struct OldOptions {
+    FrameliftMediaOptions options;
+    uint8_t guard[64];
+  } oldOptions;
+  std::memset(&oldOptions, 0x5A, sizeof oldOptions);
+  FrameliftMediaDefaults(&oldOptions.options, offsetof(FrameliftMediaOptions, first_intra_frame));
+  EXPECT_EQ(oldOptions.options.struct_size, offsetof(FrameliftMediaOptions, first_intra_frame));
+  EXPECT_EQ(oldOptions.options.pictures, 30);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&oldOptions.options)[offsetof(FrameliftMediaOptions, first_intra_frame)], 0x5A);
+  oldOptions.options.pictures = 3;
+  ASSERT_EQ(FrameliftMediaPictureFromPath(Containers("clip.m2v").c_str(), &oldOptions.options, &old.image), 0);
+  EXPECT_EQ(old.image.width, 176);
+  ASSERT_NE(old.image.pixels, nullptr);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&old);
+  for (size_t i = shortSize; i < sizeof old; ++i) ASSERT_EQ(bytes[i], 0xA5) << i;
+  FrameliftImageFree(&old.image);
+  EXPECT_EQ(old.image.pixels, nullptr);
+  // Too short to hold the pixel pointer: refused, nothing written.
+  old.image.struct_size = offsetof(FrameliftImage, pixels);
+  EXPECT_EQ(FrameliftMediaPictureFromPath(Containers("clip.m2v").c_str(), nullptr, &old.image),
+            FRAMELIFT_MEDIA_BAD_ARGUMENT);
+}
+
+// The caller's memory for the pixels: asked for once, at the picture's size, never freed by the
+// library.
+TEST(MediaCallTest, PixelsGoIntoTheCallersMemoryAndEveryFormatHasTheSamePicture) {
+  struct Arena {
+    std::vector<uint8_t> memory;
+    int calls = 0;
+    static void* FRAMELIFT_CALL Allocate(void* opaque, uint64_t size) {
+      Arena& self = *static_cast<Arena*>(opaque);
+      ++self.calls;
+      self.memory.assign(static_cast<size_t>(size), 0);
+      return self.memory.data();
+    }
+  } arena;
+  const std::string input = Corpus("m2_576i_frame.m2v");
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  const Taken rgb = Take(nullptr, input, options);
+  ASSERT_EQ(rgb.status, 0);
+  options.allocate = &Arena::Allocate;
+  options.allocate_opaque = &arena;
+  options.pixel_format = FRAMELIFT_PIXELS_BGRA32;
+  FrameliftImage image{};
+  image.struct_size = sizeof image;
+  ASSERT_EQ(FrameliftMediaPictureFromPath(input.c_str(), &options, &image), 0);
+  EXPECT_EQ(arena.calls, 1);
+  EXPECT_EQ(image.pixels, arena.memory.data());
+  EXPECT_EQ(image.stride, 4 * image.width);
+  ASSERT_EQ(arena.memory.size(), rgb.pixels.size() / 3 * 4);
+  for (size_t p = 0; p < rgb.pixels.size() / 3; ++p) {
+    const uint8_t* bgra = arena.memory.data() + 4 * p;
+    const uint8_t* px = rgb.pixels.data() + 3 * p;
+    ASSERT_TRUE(bgra[0] == px[2] && bgra[1] == px[1] && bgra[2] == px[0] && bgra[3] == 255) << p;
+  }
+  FrameliftImageFree(&image);  // the caller's memory: left alone
+  EXPECT_EQ(image.pixels, nullptr);
+
+  // The planes are the tool's --yuv file, at the coded size whatever the size asked.
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(RunTool({"--yuv", dir + "/out.yuv", input}).exitCode, 0);
+  FrameliftMediaDefaults(&options, sizeof options);
+  options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
+  options.max_side = 64;
+  const Taken planes = Take(nullptr, input, options);
+  ASSERT_EQ(planes.status, 0);
+  EXPECT_EQ(planes.image.width, planes.image.coded_width);
+  EXPECT_EQ(planes.image.chroma_width, (planes.image.width + 1) / 2);
+  EXPECT_EQ(planes.pixels, ReadFile(dir + "/out.yuv"));
+}
+
+// The thumbnail preset decodes up to the first intra frame from its position: both fields when the
+// frame is coded as two field pictures.
+TEST(MediaCallTest, ThumbnailPresetTakesTheFirstIntraFrame) {
+  struct Case {
+    const char* corpus;
+    const char* types;
+  };
+  for (const Case& c : {Case{"me_fields_ipbb.m2v", "IP"}, Case{"m2_1080_30.m2v", "I"}, Case{"m2_576p_ipb.m2v", "I"}}) {
+    FrameliftMediaOptions options;
+    FrameliftMediaThumbnailDefaults(&options, sizeof options, 128);
+    EXPECT_EQ(options.first_intra_frame, 1);
+    const Taken taken = Take(nullptr, Corpus(c.corpus), options);
+    ASSERT_EQ(taken.status, 0) << taken.image.message;
+    EXPECT_STREQ(taken.image.picture_types, c.types) << c.corpus;
+    EXPECT_LE(std::max(taken.image.width, taken.image.height), 128);
+  }
+}
+
+}  // namespace
+}  // namespace framelift::media
