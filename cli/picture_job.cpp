@@ -34,7 +34,7 @@ JobResult WritePictureFile(const std::string& input, const std::string& output, 
   StartTimings();
   InputPicture picture;
   TakePicture(input, settings, FRAMELIFT_PIXELS_RGB24, picture);
-  MarkStage(Stage::kLibrary);
+  MarkStage(Stage::kMediaCall);
   JobResult result = picture.Result(input);
   if (result.exitCode == kExitOk) result = WriteImageFile(picture.image, input, output, settings.format);
   PrintTimings(InputName(input));

@@ -12,7 +12,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kStageNames[] = {"read", "demultiplex", "cut", "library", "scale", "encode", "write"};
+constexpr const char* kStageNames[] = {"media call", "encode", "write"};
 static_assert(sizeof kStageNames / sizeof kStageNames[0] == static_cast<size_t>(Stage::kCount), "a name per stage");
 
 struct Clocks {

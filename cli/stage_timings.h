@@ -5,7 +5,8 @@
 
 namespace framelift_cli {
 
-enum class Stage { kRead, kDemultiplex, kCut, kLibrary, kScale, kEncode, kWrite, kCount };
+// kMediaCall: the library's media call (reading, demultiplexing, cutting, decoding and scaling).
+enum class Stage { kMediaCall, kEncode, kWrite, kCount };
 
 // Starts timing a new input; the clock of the first stage runs from here.
 void StartTimings();
