@@ -6,6 +6,6 @@ source scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMELIFT_BUILD_TESTS=OFF >/dev/null
 cmake --build build --target framelift_cli
 mkdir -p out
-./build/cli/framelift samples/m1_cif_1pic.m1v -o out/sample.bmp
+./build/cli/framelift --thumbnail 256 samples/m1_cif_1pic.m1v -o out/sample.png
 ./build/cli/framelift --info samples/m1_cif_1pic.m1v
-echo "Wrote $(pwd)/out/sample.bmp"
+echo "Wrote $(pwd)/out/sample.png"

@@ -44,7 +44,7 @@ def exec_arguments(entry):
 
 
 def tool_picture(entry, size, path, output):
-    """Runs the entry's command line as a consumer would, with --size SIZE, or without --size."""
+    """Runs the entry's command line as a consumer would, at SIZE, or at full size (SIZE None)."""
     args = exec_arguments(entry)
     command = []
     skip = False
@@ -55,7 +55,8 @@ def tool_picture(entry, size, path, output):
         if arg == "--size" and size is None:
             skip = True
             continue
-        command.append(arg.replace("%s", str(size)).replace("%i", path).replace("%u", Gio.File.new_for_path(path).get_uri()).replace("%o", output).replace("%%", "%"))
+        # Without a size, the preset's largest: the same picture at its full size.
+        command.append(arg.replace("%s", str(size) if size is not None else "16384").replace("%i", path).replace("%u", Gio.File.new_for_path(path).get_uri()).replace("%o", output).replace("%%", "%"))
     subprocess.run(command, check=True)
 
 

@@ -16,13 +16,13 @@ libdir=$(dirname "$(find "$prefix" -name 'libframelift.so.*.*' -type f | head -n
 so=$(readelf -d "$libdir"/libframelift.so.*.* | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ -n "$so" ] && [ -L "$libdir/$so" ] || fail "soname link $so missing"
 [ -L "$libdir/libframelift.so" ] || fail "development link libframelift.so missing"
-for file in include/framelift.h include/framelift_planes.h bin/framelift share/man/man1/framelift.1 \
+for file in include/framelift.h include/framelift_planes.h include/framelift_media.h bin/framelift share/man/man1/framelift.1 \
             share/thumbnailers/framelift.thumbnailer; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done
 [ -f "$libdir/pkgconfig/framelift.pc" ] || fail "framelift.pc not installed"
 [ -f "$libdir/cmake/framelift/frameliftConfig.cmake" ] || fail "frameliftConfig.cmake not installed"
-grep -qx 'Exec=framelift --format png --size %s --seek 10%% %i -o %o' "$prefix/share/thumbnailers/framelift.thumbnailer" \
+grep -qx 'Exec=framelift --format png --thumbnail %s %i -o %o' "$prefix/share/thumbnailers/framelift.thumbnailer" \
   || fail "thumbnailer entry has no Exec line"
 
 stream="$data/corpus/m1_cif_1pic.m1v"
