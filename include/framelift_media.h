@@ -16,7 +16,8 @@
  *
  * Threads: calls may overlap from any number of threads; each call uses only its own arguments.
  * The reader and the allocator are called only from the thread that made the call, and never after
- * the call returns. The library creates no threads and keeps nothing between calls.
+ * the call returns. The library creates no threads and keeps nothing between calls but the set of
+ * pixel blocks it has handed out and not yet freed.
  *
  * Statuses: 0 is a picture; a positive status is a picture with a warning; a negative status is no
  * picture. FrameliftMediaStatusText gives each status's generic text; image->message gives this
