@@ -85,10 +85,15 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     grep -qw "$flag" <<<"$characteristics" || die "$triple: framelift.dll lacks DllCharacteristics $flag"
   done
   if [ "$triple" = i686-w64-mingw32 ]; then
-    # A 32-bit caller guarantees 4-byte stack alignment only: each entry point realigns to 16.
+    # A 32-bit caller guarantees 4-byte stack alignment only: each entry point realigns the stack in
+    # its prologue (to 16, or to 8 where its body needs no more and it calls nothing that needs
+    # more), unless it is a leaf that calls nothing and keeps no frame (a constant returned).
+    disassembly=$("$triple-objdump" -d --no-show-raw-insn "$dll")
     for name in $want_exports; do
-      "$triple-objdump" -d --no-show-raw-insn "$dll" | awk -v f="<_$name>:" '$2 == f {p = 1; next} p && n++ < 4' \
-        | grep -q 'and *$0xfffffff0,%esp' || die "$triple: $name does not realign the stack"
+      body=$(awk -v f="<_$name>:" '$2 == f {p = 1; next} p && /^$/ {exit} p' <<<"$disassembly")
+      head -n 8 <<<"$body" | grep -Eq 'and +\$0xfffffff[08],%esp' && continue
+      awk '/\tret/ {exit} {print}' <<<"$body" | grep -Eq 'call|push|sub +.*,%esp' \
+        && die "$triple: $name does not realign the stack"
     done
   fi
 
