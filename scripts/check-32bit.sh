@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library for 32-bit x86 (4-byte cancel-flag pointer in the input prefix) and checks that
-# it returns byte-identical bitmaps to the 64-bit build for every test stream.
+# it returns byte-identical bitmaps to the 64-bit build for every test stream, and identical
+# pictures from the media call for every container fixture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! ls -d /usr/lib/gcc/x86_64-linux-gnu/*/32 >/dev/null 2>&1; then
@@ -20,11 +21,19 @@ cmake -S . -B build-m64 "${common[@]}" >/dev/null
 cmake --build build-m32 --target framelift
 cmake --build build-m64 --target framelift
 for bits in 32 64; do
-  gcc -m$bits -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/bitmap_digest.c -Lbuild-m$bits -lframelift \
-    -Wl,-rpath,"$PWD/build-m$bits" -o build-m$bits/bitmap_digest
+  for host in bitmap_digest media_digest; do
+    gcc -m$bits -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/$host.c -Lbuild-m$bits -lframelift \
+      -Wl,-rpath,"$PWD/build-m$bits" -o build-m$bits/$host
+  done
 done
 streams=(tests/data/corpus/*.m1v tests/data/corpus/*.m2v tests/data/corpus/*.mpg tests/data/corpus/*.ts tests/data/fuzz/*)
 build-m32/bitmap_digest "${streams[@]}" > build-m32/digests.txt
 build-m64/bitmap_digest "${streams[@]}" > build-m64/digests.txt
 diff build-m32/digests.txt build-m64/digests.txt
 echo "check-32bit: $(wc -l < build-m32/digests.txt) streams give identical bitmaps from the 32-bit and 64-bit builds"
+# The media call over every container fixture and the corpus, four option sets each.
+files=(tests/data/containers/* "${streams[@]}")
+build-m32/media_digest "${files[@]}" > build-m32/media.txt
+build-m64/media_digest "${files[@]}" > build-m64/media.txt
+diff build-m32/media.txt build-m64/media.txt
+echo "check-32bit: $(($(wc -l < build-m32/media.txt) - 1)) media calls give identical pictures from the 32-bit and 64-bit builds"

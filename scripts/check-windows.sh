@@ -47,6 +47,12 @@ cmake --build build-windows-ref --target framelift
 gcc -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/bitmap_digest.c -Lbuild-windows-ref -lframelift \
   -Wl,-rpath,"$root/build-windows-ref" -o build-windows-ref/bitmap_digest
 build-windows-ref/bitmap_digest "${streams[@]}" > build-windows-ref/digests.txt
+# The media call over the container fixtures, from the Linux build.
+media_files=()
+for file in tests/data/containers/*; do media_files+=("$root/$file"); done
+gcc -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/media_digest.c -Lbuild-windows-ref -lframelift \
+  -Wl,-rpath,"$root/build-windows-ref" -o build-windows-ref/media_digest
+build-windows-ref/media_digest "${media_files[@]}" > build-windows-ref/media.txt
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/framelift-wine.XXXXXX")
@@ -109,6 +115,17 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     rm -rf "$run"
     die "$triple: bitmaps differ from the Linux build's"
   fi
+  # The media call through the DLL: files opened by their paths (CreateFileW), every container.
+  "$triple-gcc-win32" -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/host/media_digest.c -L"$build" -lframelift \
+    -o "$run/media_digest.exe"
+  wine_files=()
+  for file in "${media_files[@]}"; do wine_files+=("Z:$file"); done
+  (cd "$run" && wine ./media_digest.exe "${wine_files[@]}" | tr -d '\r' > media.txt) \
+    || { rm -rf "$run"; die "$triple: the media host failed"; }
+  if ! diff build-windows-ref/media.txt "$run/media.txt"; then
+    rm -rf "$run"
+    die "$triple: the media call's pictures differ from the Linux build's"
+  fi
   rm -rf "$run"
 
   # The install tree: a host links the import library found through pkg-config, and the C++
@@ -133,5 +150,5 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     | tr -d '\r' || { rm -rf "$run"; die "$triple: hosts linked against the installed import library failed"; }
   rm -rf "$run" "$prefix"
   say "$triple: framelift.dll imports only $imports, exports only $exports, has $flags;" \
-      "${#streams[@]} streams give the Linux build's bitmaps under wine; the install links and runs"
+      "${#streams[@]} streams give the Linux build's bitmaps and ${#media_files[@]} files its media call's pictures under wine; the install links and runs"
 done
