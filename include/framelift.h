@@ -3,6 +3,11 @@
  *
  * The C interface. It compiles as C (C99) and as C++.
  *
+ * Files: no call of this header opens a file; each reads only the caller's memory. A picture from a
+ * video file (or from any source the host reads) comes from the media calls of framelift_media.h,
+ * of which only FrameliftMediaPictureFromPath opens a file (by its UTF-8 path, on Windows too),
+ * and closes it before it returns.
+ *
  * Input buffer (read only; the library never writes to it):
  *
  *   offset 0             a native pointer to the caller's cancel flag (an int32_t in the caller's
