@@ -58,6 +58,32 @@ void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& repor
 }
 
 
+bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanesResult& result) {
+  CPictureDecoder& pictures = decoder.pictureDecoder;
+  const uint16_t width = pictures.codedHorizontalSize;
+  const uint16_t height = pictures.codedVerticalSize;
+  const uint8_t format = pictures.codedChromaFormat;
+  const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
+  const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
+  result.width = width;
+  result.height = height;
+  result.chromaWidth = chromaWidth;
+  result.chromaHeight = chromaHeight;
+  for (int i = 0; i < 3; ++i) {
+    planes.plane[i] = pictures.OutputPlane(i);
+    planes.width[i] = i == 0 ? width : chromaWidth;
+    planes.height[i] = i == 0 ? height : chromaHeight;
+    planes.stride[i] = i == 0 ? pictures.lumaWidth : pictures.chromaWidth;
+    if (planes.plane[i] == nullptr) {
+      result.ok = 0;
+      result.status = kInvalid;
+      SetReason(result, "the picture could not be converted");
+      return false;
+    }
+  }
+  return true;
+}
+
 GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
                         GrabReport& report, FrameliftPlanesResult& result) {
   const VideoHeaders& headers = *decoder.Headers(0);

@@ -17,6 +17,18 @@ void SetReason(FrameliftPlanesResult& result, const char* text);
 // The reason for a loop that ended without a picture.
 void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& report);
 
+// The planes of the picture a decoder holds, cropped to the geometry its stores were allocated for.
+struct OutputPlanes {
+  const uint8_t* plane[3] = {};  // Y, Cb, Cr
+  uint16_t width[3] = {};
+  uint16_t height[3] = {};
+  int32_t stride[3] = {};        // of the stores
+};
+
+// Fills `planes` and records the sizes in `result` (width, height, chromaWidth, chromaHeight).
+// False, with the reason in `result`, when a store is missing.
+bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanesResult& result);
+
 // On an opened decoder: records the sequence header's values in `result`, runs the grab loop and
 // records the pictures decoded and the matrix used. Returns the loop's outcome.
 GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,

@@ -20,32 +20,18 @@ bool Fail(MediaDecode& out, StatusCode status, const char* reason) {
   return false;
 }
 
-// The planes of the picture the decoder holds, cropped to its coded size.
+// The planes of the picture the decoder holds, cropped to its coded size, one after the other.
 bool CopyPlanes(CVideoDecoder& decoder, MediaDecode& out) {
-  CPictureDecoder& pictures = decoder.pictureDecoder;
-  const uint16_t width = pictures.codedHorizontalSize;
-  const uint16_t height = pictures.codedVerticalSize;
-  const uint8_t format = pictures.codedChromaFormat;
-  const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
-  const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
-  out.facts.width = width;
-  out.facts.height = height;
-  out.facts.chromaWidth = chromaWidth;
-  out.facts.chromaHeight = chromaHeight;
-  const uint8_t* planes[3] = {pictures.OutputPlane(0), pictures.OutputPlane(1), pictures.OutputPlane(2)};
-  if (planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr)
-    return Fail(out, kInvalid, "the picture could not be converted");
-  const uint16_t widths[3] = {width, chromaWidth, chromaWidth};
-  const uint16_t heights[3] = {height, chromaHeight, chromaHeight};
-  const int32_t strides[3] = {pictures.lumaWidth, pictures.chromaWidth, pictures.chromaWidth};
-  out.planesSize = size_t{width} * height + 2 * size_t{chromaWidth} * chromaHeight;
+  OutputPlanes planes;
+  if (!CroppedPlanes(decoder, planes, out.facts)) return false;
+  out.planesSize = size_t{planes.width[0]} * planes.height[0] + 2 * size_t{planes.width[1]} * planes.height[1];
   out.planes = NewArray<uint8_t>(out.planesSize);
   if (out.planes == nullptr) return Fail(out, kNoMemory, "out of memory");
   uint8_t* to = out.planes.get();
   for (int i = 0; i < 3; ++i) {
-    for (uint16_t row = 0; row < heights[i]; ++row) {
-      std::memcpy(to, planes[i] + size_t{row} * static_cast<size_t>(strides[i]), widths[i]);
-      to += widths[i];
+    for (uint16_t row = 0; row < planes.height[i]; ++row) {
+      std::memcpy(to, planes.plane[i] + size_t{row} * static_cast<size_t>(planes.stride[i]), planes.width[i]);
+      to += planes.width[i];
     }
   }
   return true;

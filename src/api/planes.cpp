@@ -77,25 +77,13 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
   }
 
   // Crop the stores to the geometry they were allocated for.
-  CPictureDecoder& pictures = decoder.pictureDecoder;
-  const uint16_t width = pictures.codedHorizontalSize;
-  const uint16_t height = pictures.codedVerticalSize;
-  const uint8_t format = pictures.codedChromaFormat;
-  const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
-  const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
-  result->width = width;
-  result->height = height;
-  result->chromaWidth = chromaWidth;
-  result->chromaHeight = chromaHeight;
-  const uint8_t* planes[3] = {pictures.OutputPlane(0), pictures.OutputPlane(1), pictures.OutputPlane(2)};
-  if (planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr) {
-    Fail(*result, kInvalid);
-    SetReason(*result, "the picture could not be converted");
-    return 0;
-  }
-  const uint16_t widths[3] = {width, chromaWidth, chromaWidth};
-  const uint16_t heights[3] = {height, chromaHeight, chromaHeight};
-  const int32_t storeStrides[3] = {pictures.lumaWidth, pictures.chromaWidth, pictures.chromaWidth};
+  OutputPlanes planes;
+  if (!CroppedPlanes(decoder, planes, *result)) return 0;
+  const uint16_t width = planes.width[0], height = planes.height[0];
+  const uint16_t chromaWidth = planes.width[1], chromaHeight = planes.height[1];
+  const uint16_t* widths = planes.width;
+  const uint16_t* heights = planes.height;
+  const int32_t* storeStrides = planes.stride;
 
   uint8_t* out[3] = {};
   if (buffers == nullptr) {
@@ -126,7 +114,7 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
     }
   }
   for (int i = 0; i < 3; ++i) {
-    CopyPlane(planes[i], storeStrides[i], widths[i], heights[i], out[i], result->stride[i]);
+    CopyPlane(planes.plane[i], storeStrides[i], widths[i], heights[i], out[i], result->stride[i]);
     result->plane[i] = out[i];
   }
   result->ok = 1;
