@@ -1,0 +1,70 @@
+// Media calls that overlap: 8 threads take the thumbnail preset and the plain picture of every
+// container fixture from their paths, each thread in its own order, while others free what they
+// got; every result must equal the one of the same call made alone. scripts/check-tsan.sh runs
+// this under ThreadSanitizer, which also sees the library's set of handed-out pixel blocks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framelift_media.h"
+
+namespace framelift_test {
+namespace {
+
+constexpr int kThreads = 8;
+
+uint64_t Digest(int32_t status, const FrameliftImage& image) {
+  uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(status + 100);
+  if (image.pixels != nullptr) {
+    size_t size = size_t(image.stride) * size_t(image.height);
+    if (image.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES)
+      size += 2 * size_t(image.chroma_width) * size_t(image.chroma_height);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ image.pixels[i]) * 1099511628211ull;
+  }
+  return hash;
+}
+
+uint64_t Call(const std::string& path, int set) {
+  FrameliftMediaOptions options;
+  if (set == 0) FrameliftMediaThumbnailDefaults(&options, sizeof options, 64);
+  if (set != 0) FrameliftMediaDefaults(&options, sizeof options);
+  if (set == 2) options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
+  FrameliftImage image;
+  std::memset(&image, 0, sizeof image);
+  image.struct_size = sizeof image;
+  const int32_t status = FrameliftMediaPictureFromPath(path.c_str(), &options, &image);
+  const uint64_t digest = Digest(status, image);
+  FrameliftImageFree(&image);
+  return digest;
+}
+
+TEST(OverlappingMediaCalls, EightThreadsGiveTheSerialResults) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FRAMELIFT_TEST_DATA_DIR) + "/containers"))
+    paths.push_back(entry.path().string());
+  ASSERT_FALSE(paths.empty());
+  std::vector<uint64_t> serial;
+  for (const std::string& path : paths)
+    for (int set = 0; set < 3; ++set) serial.push_back(Call(path, set));
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t k = 0; k < serial.size(); ++k) {
+        const size_t i = (k * 7 + static_cast<size_t>(t) * 5) % serial.size();
+        if (Call(paths[i / 3], static_cast<int>(i % 3)) != serial[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+}  // namespace framelift_test
