@@ -6,7 +6,7 @@ import os
 import shutil
 import subprocess
 from pathlib import Path
-from typing import List
+from typing import List, Optional
 
 import numpy as np
 import pytest
@@ -38,10 +38,18 @@ def tool_path() -> Path:
     pytest.fail("no framelift tool: build the tree or set FRAMELIFT_TOOL")
 
 
-def run_tool(args: List[str], output: Path, stdin: bytes = b"") -> bytes:
-    """Runs the tool with `args` and `-o output`, returns the file it wrote."""
-    subprocess.run([str(tool_path()), *args, "-o", str(output)], input=stdin, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+#: The tool's exit status when no picture could be produced.
+TOOL_NO_PICTURE = 1
+
+
+def run_tool(args: List[str], output: Path, stdin: bytes = b"", may_fail: bool = False) -> Optional[bytes]:
+    """Runs the tool with `args` and `-o output`, returns the file it wrote; with `may_fail`, None
+    when the tool produced no picture."""
+    run = subprocess.run([str(tool_path()), *args, "-o", str(output)], input=stdin,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if may_fail and run.returncode == TOOL_NO_PICTURE:
+        return None
+    assert run.returncode == 0, run.stderr.decode(errors="replace")
     return output.read_bytes()
 
 

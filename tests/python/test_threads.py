@@ -24,3 +24,17 @@ def _same_results_in_threads(call, inputs):
 def test_decode_in_four_threads_over_the_corpus_three_times():
     streams = [p.read_bytes() for p in elementary_streams() if p.name not in MORE_THAN_30_PICTURES]
     _same_results_in_threads(framelift.decode, streams)
+
+
+def _picture_of_file_object(path):
+    with open(path, "rb") as file:
+        return framelift.picture(file, size=120)
+
+
+def test_media_calls_in_four_threads_over_the_fixtures_three_times():
+    from test_media import FIXTURES
+
+    calls = [(framelift.thumbnail, path) for path in FIXTURES] + \
+            [(framelift.picture, path) for path in FIXTURES] + \
+            [(_picture_of_file_object, path) for path in FIXTURES]
+    _same_results_in_threads(lambda item: item[0](item[1]), calls)
