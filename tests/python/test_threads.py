@@ -38,3 +38,38 @@ def test_media_calls_in_four_threads_over_the_fixtures_three_times():
             [(framelift.picture, path) for path in FIXTURES] + \
             [(_picture_of_file_object, path) for path in FIXTURES]
     _same_results_in_threads(lambda item: item[0](item[1]), calls)
+
+
+def test_other_threads_run_while_a_call_is_in_the_library():
+    # With thread switches forced only every 100 s, the main thread runs while the worker is
+    # inside a call only if the call released the GIL.
+    import sys
+    import threading
+    import time
+
+    from conftest import CORPUS
+
+    in_call = threading.Event()
+    done = threading.Event()
+    seen_in_call = 0
+
+    def work():
+        for _ in range(5):
+            in_call.set()
+            framelift.thumbnail(CORPUS / "m2_1080_30.m2v")
+            in_call.clear()
+        done.set()
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100)
+    try:
+        worker = threading.Thread(target=work)
+        worker.start()
+        while not done.is_set():
+            if in_call.is_set():
+                seen_in_call += 1
+            time.sleep(0.001)  # gives the GIL back, so the worker is never kept waiting for it
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert seen_in_call > 0
