@@ -53,6 +53,8 @@ class CSliceReader {
   // The position as a byte offset from the start of the data and the bits of that byte consumed.
   uint32_t BytePosition() const { return static_cast<uint32_t>(Position() >> 3); }
   uint32_t BitPosition() const { return static_cast<uint32_t>(Position() & 7); }
+  // The position in bits from the start of the data.
+  int64_t Position() const { return static_cast<int64_t>(next_ - base_) * 8 - count_; }
 
   // --- The ring reader's bit operations, with its results (n is 1..32 unless noted).
   uint32_t ShowBits(uint32_t n) {
@@ -124,8 +126,6 @@ class CSliceReader {
   }
 
  private:
-  int64_t Position() const { return static_cast<int64_t>(next_ - base_) * 8 - count_; }
-
   static uint64_t LoadBigEndian(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);

@@ -146,7 +146,9 @@ class CPictureDecoder {
 
   // --- Slice bit reader (slice_bits.cpp). From a slice start code to the end of the slice the slice
   // layer reads layer 0 through sliceReader; Attach takes over reader[0]'s position and status,
-  // Release hands them back, so that the ring reader continues exactly where the slice ended.
+  // Release hands them back, so that the ring reader continues exactly where the slice ended. A
+  // slice ends at the latest at the next start code prefix (see sliceEnd): what it read into that
+  // start code is dropped, and the ring reader goes on at that start code or before it.
   void AttachSliceReader();
   void ReleaseSliceReader();
 
@@ -309,6 +311,20 @@ class CPictureDecoder {
 
   CSliceReader sliceReader;
   uint32_t sliceReaderStart = 0;  // byte offset in the data where sliceReader was attached
+  // Where the slice's bits end: the next start code prefix after its start code, byte `sliceEnd`
+  // of the data at `sliceData`, found by a byte scan from byte `sliceScanFrom` and reused while the
+  // slice reader is attached within [sliceScanFrom, sliceEnd]. `sliceBounded` is 0 when no prefix
+  // follows (the slice ends with the data). `sliceAttachStatus` is the status the slice reader was
+  // attached with.
+  const uint8_t* sliceData = nullptr;
+  uint32_t sliceScanFrom = 0;
+  uint32_t sliceEnd = 0;
+  uint8_t sliceBounded = 0;
+  StatusCode sliceAttachStatus = kOk;
+  // The slice reader has consumed bits of the start code that ends the slice.
+  bool PastSliceEnd() const {
+    return sliceBounded != 0 && sliceReader.Position() > static_cast<int64_t>(sliceEnd) * 8;
+  }
 
   int16_t idctClipTable[1024] = {};
   uint8_t pixelClipTable[1024] = {};

@@ -58,6 +58,8 @@ void CPictureDecoder::Reset() {
   parseOnly = 0;
   macroblockAddress = kNoAddress;
   blocksPlaced = 0;
+  sliceData = nullptr;
+  sliceBounded = 0;
 
   for (int i = -kPixelClipBias; i < 1024 - kPixelClipBias; ++i) {
     pixelClipTable[i + kPixelClipBias] = static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));

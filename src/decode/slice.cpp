@@ -70,11 +70,14 @@ SliceStart CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, Dc
     return kNoFurtherSlice;
   }
   in.GetDword();
+  sliceData = nullptr;  // the slice's end is searched for from here
   const SliceReaderScope sliceBits(*this);  // the slice's bits are read from here on
-  if (ReadSliceHeader() != kOk) return kNoFurtherSlice;
+  const StatusCode header = ReadSliceHeader();
+  if (header == kBadData) return kSliceAbandoned;
+  if (header != kOk) return kNoFurtherSlice;
 
   increment = GetMacroblockAddressIncrement();
-  if (faultFlag != 0) {
+  if (faultFlag != 0 || PastSliceEnd()) {
     layerIndex = 0;
     status = kBadData;
     return kSliceAbandoned;
@@ -110,6 +113,11 @@ StatusCode CPictureDecoder::ReadSliceHeader() {
     intraSlice[layerIndex] = 0;
   }
   const StatusCode result = in.Status();
+  if (PastSliceEnd()) {
+    // The header runs into the next start code: this slice is damaged, the next one may be sound.
+    status = kBadData;
+    return kBadData;
+  }
   if (result != kOk) {
     status = kReadFailure;
     return result;
@@ -144,8 +152,9 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
       if (in.ShowBits(23) == 0) return endSlice(kNotFound);  // next_start_code, or the data ended
       bool fault = false;
       increment = ReadAddressIncrement(in, fault);
-      // An increment that carries the coded macroblock past the picture is damage as well.
-      if (fault || static_cast<uint32_t>(increment) - 1 >= limit - address) {
+      // An increment that carries the coded macroblock past the picture, or reads into the next
+      // start code, is damage as well.
+      if (fault || static_cast<uint32_t>(increment) - 1 >= limit - address || PastSliceEnd()) {
         return endSlice(kBadData);
       }
     }
@@ -154,6 +163,11 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
       const int32_t decoded = DecodeMacroblock(modes, dcPred);
       macroblockAddress = kNoAddress;
       if (decoded != 1) return endSlice(kBadData);
+      if (PastSliceEnd()) {
+        // A macroblock that reads into the next start code is damaged: the slice ends before it.
+        for (int k = 0; k < blocksPerMacroblock; ++k) ClearBlock(k);
+        return endSlice(kBadData);
+      }
     } else {
       SkipMacroblock(dcPred, modes);
     }

@@ -1,4 +1,5 @@
 // Hand-over between the ring reader of layer 0 and the slice layer's cached reader.
+#include "bitstream/start_code_scan.h"
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 
@@ -13,6 +14,8 @@ void CPictureDecoder::AttachSliceReader() {
   if (file == nullptr || file->base == nullptr || file->size <= 0 || ring.buffer == nullptr) {
     // Nothing can be read: every read reports the end of the data, as the ring reader's do.
     sliceReaderStart = 0;
+    sliceData = nullptr;
+    sliceBounded = 0;
     sliceReader.Attach(nullptr, 0, 0, ring.BitPosition(), ring.Status());
     return;
   }
@@ -27,18 +30,43 @@ void CPictureDecoder::AttachSliceReader() {
   int64_t position = offset;
   if (position > end - start) position = end - start;
   sliceReaderStart = static_cast<uint32_t>(position);
-  sliceReader.Attach(file->base + start, static_cast<uint32_t>(end - start), sliceReaderStart,
-                     ring.BitPosition(), ring.Status());
+  const uint8_t* const data = file->base + start;
+  const uint32_t size = static_cast<uint32_t>(end - start);
+  // The bit reader could run on through a damaged slice into whatever follows it. Here a slice
+  // ends at the latest at the first 00 00 01 a byte scan finds after its start code: start codes
+  // are byte aligned and occur nowhere else in the stream (ISO/IEC 13818-2 6.2.1), and a slice's
+  // data ends with next_start_code() (6.2.4). A sound slice never reads into that prefix; a damaged
+  // slice whose macroblock does is ended before that macroblock (DecodeMacroblocks), and the start
+  // code after it is always found.
+  if (data != sliceData || sliceReaderStart < sliceScanFrom || sliceReaderStart > sliceEnd) {
+    const int64_t prefix = FindStartCodePrefix(data + sliceReaderStart, size - sliceReaderStart);
+    sliceData = data;
+    sliceScanFrom = sliceReaderStart;
+    sliceBounded = prefix >= 0 ? 1 : 0;
+    sliceEnd = prefix >= 0 ? sliceReaderStart + static_cast<uint32_t>(prefix) : size;
+  }
+  sliceAttachStatus = ring.Status();
+  sliceReader.Attach(data, size, sliceReaderStart, ring.BitPosition(), sliceAttachStatus);
 }
 
 void CPictureDecoder::ReleaseSliceReader() {
   CStreamBuf& ring = *reader[0];
   // The slice reader only moves forward and never past the byte after the data, which the ring can
   // always reach.
-  const int64_t moved = static_cast<int64_t>(sliceReader.BytePosition()) - sliceReaderStart;
+  uint32_t byte = sliceReader.BytePosition();
+  uint32_t bit = sliceReader.BitPosition();
+  StatusCode result = sliceReader.Status();
+  if (PastSliceEnd()) {
+    // A damaged slice read into the start code after it: the ring reader goes on at that start
+    // code, and the end of the data that those reads may have met is dropped with them.
+    byte = sliceEnd;
+    bit = 0;
+    result = sliceAttachStatus;
+  }
+  const int64_t moved = static_cast<int64_t>(byte) - sliceReaderStart;
   if (moved > 0) ring.SkipBytes(static_cast<int32_t>(moved));
-  ring.ring.bitOffset = static_cast<uint8_t>(sliceReader.BitPosition());
-  ring.status = sliceReader.Status();
+  ring.ring.bitOffset = static_cast<uint8_t>(bit);
+  ring.status = result;
 }
 
 SliceReaderScope::SliceReaderScope(CPictureDecoder& decoder) : decoder_(decoder) {

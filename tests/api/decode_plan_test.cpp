@@ -107,11 +107,10 @@ TEST(DecodePlan, PlannedEqualsFullForEveryFixtureAndFuzzInput) {
   }
 }
 
-// The header pass finds 31 pictures, but the damaged last slice of the 25th reads through the
-// start code of the 26th: decoding every picture, the 26th is never seen and the stream ends with
-// its 30th picture, a bitmap. A null outcome of the header pass must not be trusted before
-// the pictures' slices have been read.
-TEST(DecodePlan, NullOutcomeStandsOnlyIfTheSlicesStepTheSameWay) {
+// The damaged last slice of the 25th of 31 pictures reads into the start code of the 26th. Its
+// reads end at that start code, so the full loop sees the 31 pictures the header pass sees: both
+// give null, and the planned loop hands nothing over to the full loop.
+TEST(DecodePlan, ASliceReadingIntoAPictureStartCodeLeavesThePictureCount) {
   std::vector<uint8_t> stream;
   ASSERT_TRUE(ReadFile(DataPath("fuzz/plan_slice_reads_through_picture_31.m2v"), stream));
   framelift::DecodePlan plan;
@@ -119,12 +118,34 @@ TEST(DecodePlan, NullOutcomeStandsOnlyIfTheSlicesStepTheSameWay) {
   EXPECT_EQ(plan.outcome, framelift::GrabOutcome::kTooManyPictures);
 
   const BlockResult full = CallFrameliftEx(stream, GrabMode::kFullLoop);
-  EXPECT_TRUE(full.bitmap);
+  EXPECT_FALSE(full.bitmap);
   EXPECT_EQ(CallFrameliftEx(stream, GrabMode::kPlanned), full);
   ScopedGrabMode planned(GrabMode::kPlanned);
   const framelift::GrabReport report = GrabReportOf(stream);
+  EXPECT_EQ(report.outcome, framelift::GrabOutcome::kTooManyPictures);
+  EXPECT_EQ(report.decodedPictures, 0);
+  EXPECT_FALSE(report.fellBack);
+}
+
+// The one intra picture of first_m2_odd_350x286.m2v, cut at byte 95, one bit into the 6-bit run
+// of an escape in its first slice (the run and the 12-bit level would take 17 bits past the cut),
+// then the same picture whole. The escape reads into the picture start code after the cut; the slice ends there,
+// so the second picture is found and is the result, the clean picture, in both loops. The planned
+// loop decodes it alone.
+TEST(DecodePlan, APictureAfterASliceCutInsideAnEscapeIsKept) {
+  std::vector<uint8_t> damaged, clean;
+  ASSERT_TRUE(ReadFile(DataPath("damaged/escape_cut_before_picture.m2v"), damaged));
+  ASSERT_TRUE(ReadFile(DataPath("corpus/first_m2_odd_350x286.m2v"), clean));
+  const BlockResult expected = CallFrameliftEx(clean, GrabMode::kFullLoop);
+  ASSERT_TRUE(expected.bitmap);
+  EXPECT_EQ(CallFrameliftEx(damaged, GrabMode::kFullLoop), expected);
+  EXPECT_EQ(CallFrameliftEx(damaged, GrabMode::kPlanned), expected);
+  ScopedGrabMode planned(GrabMode::kPlanned);
+  const framelift::GrabReport report = GrabReportOf(damaged);
   EXPECT_EQ(report.outcome, framelift::GrabOutcome::kPicture);
-  EXPECT_TRUE(report.fellBack);
+  EXPECT_EQ(report.pictures, 2);
+  EXPECT_EQ(report.decodedPictures, 1);
+  EXPECT_FALSE(report.fellBack);
 }
 
 // Cut inside slices, the last pictures leave macroblocks unwritten; cut inside headers, the

@@ -11,8 +11,10 @@
 
 #include "bitstream/mem_file.h"
 #include "bitstream/slice_reader.h"
+#include "bitstream/start_code_search.h"
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
+#include "syntax/mpeg_codes.h"
 #include "bitstream/reader_fixture.h"
 #include "support/xorshift.h"
 
@@ -144,14 +146,23 @@ TEST(SliceReaderTest, MatchesTheRingReaderOverLongStreamsAndSmallRings) {
   }
 }
 
+// TestBytes without a 00 00 01 prefix: every 01 after two zeros becomes 02.
+std::vector<uint8_t> BytesWithoutStartCodes(size_t count, uint32_t seed) {
+  std::vector<uint8_t> bytes = TestBytes(count, seed);
+  for (size_t i = 2; i < bytes.size(); ++i)
+    if (bytes[i] == 1 && bytes[i - 1] == 0 && bytes[i - 2] == 0) bytes[i] = 2;
+  return bytes;
+}
+
 // A decoder's slice reader taken over from one ring reader and handed back must leave that reader
 // exactly where, and with the status, a second ring reader given the same reads ends up; both then
-// continue alike, also stepping back as the start-code search does.
+// continue alike, also stepping back as the start-code search does. (No start code follows: one
+// would end the slice, see the next test.)
 TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
   CPictureDecoder decoder;
   uint32_t state = 0xBB67AE85u;
   for (const size_t size : {0u, 1u, 5u, 9u, 40u, 1500u, 6000u}) {
-    const std::vector<uint8_t> bytes = TestBytes(size, static_cast<uint32_t>(size) + 5u);
+    const std::vector<uint8_t> bytes = BytesWithoutStartCodes(size, static_cast<uint32_t>(size) + 5u);
     for (int trial = 0; trial < 40; ++trial) {
       OpenStream<SegmentReader> handed(bytes, 2048);
       OpenStream<SegmentReader> own(bytes, 2048);
@@ -194,6 +205,49 @@ TEST(SliceReaderTest, PeekUpToIsPeekAndZeroForNoBits) {
     ASSERT_EQ(in.PeekUpTo(0), 0u) << bit;
     for (uint32_t n = 1; n <= 32; ++n) ASSERT_EQ(in.PeekUpTo(n), in.Peek(n)) << bit << " " << n;
   }
+}
+
+// A slice reader that reads into the first 00 00 01 after where it was attached hands the ring
+// reader back on that prefix, with the status it was attached with, whatever it read there (also
+// past the end of the data just after the prefix); reads that stop short of it hand back as they
+// are. Prefixes at several offsets, in a run of zeros too.
+TEST(SliceReaderTest, HandOverPastTheNextStartCodeLeavesTheRingReaderOnIt) {
+  CPictureDecoder decoder;
+  for (const size_t prefix : {0u, 1u, 7u, 40u, 700u}) {
+    for (const bool zeroRun : {false, true}) {
+      // Data ending with the start code when zeroRun, 60 more bytes otherwise.
+      const size_t size = prefix + (zeroRun ? 4 : 64);
+      std::vector<uint8_t> bytes = BytesWithoutStartCodes(size, static_cast<uint32_t>(prefix) + 9u);
+      if (zeroRun && prefix > 0) bytes[prefix - 1] = 0;  // 00 00 00 01: the prefix is the last two zeros
+      bytes[prefix] = 0;
+      bytes[prefix + 1] = 0;
+      bytes[prefix + 2] = 1;
+      bytes[prefix + 3] = kPictureStartCode;
+      const int64_t at = static_cast<int64_t>(prefix) * 8;  // the prefix's first bit
+      for (const int64_t readTo : {int64_t{0}, at - 3, at, at + 1, at + 30, at + 40}) {
+        if (readTo < 0) continue;
+        const std::string where = "prefix " + std::to_string(prefix) + (zeroRun ? " after a zero" : "") +
+                                  " read to bit " + std::to_string(readTo);
+        OpenStream<SegmentReader> stream(bytes, 2048);
+        ASSERT_EQ(stream.openStatus, kOk);
+        CStreamBuf& ring = stream.reader.reader;
+        decoder.reader[0] = &ring;
+        decoder.sliceData = nullptr;  // a new slice, as StartSlice begins one
+        decoder.AttachSliceReader();
+        for (int64_t left = readTo; left > 0; left -= 16) {
+          decoder.sliceReader.GetBits(left < 16 ? static_cast<uint32_t>(left) : 16);
+        }
+        decoder.ReleaseSliceReader();
+        const int64_t expected = readTo > at ? at : readTo;
+        EXPECT_EQ(RingPosition(ring), expected) << where;
+        EXPECT_EQ(ring.Status(), kOk) << where;
+        NextStartCode(ring);
+        EXPECT_EQ(ring.Status(), kOk) << where;
+        EXPECT_EQ(ring.GetDword(), StartCodeWord(kPictureStartCode)) << where;
+      }
+    }
+  }
+  decoder.reader[0] = nullptr;
 }
 
 }  // namespace
