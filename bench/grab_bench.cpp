@@ -1,6 +1,6 @@
 // Whole-call time of FrameliftEx on corpus streams (intra pictures, the 30-picture 1080 stream), in
-// the planned loop and in the full loop. Counters: pictures of the call, pictures decoded and
-// pictures only parsed by the planned loop. Streams in the directory named by the environment
+// the planned loop and in the full loop. Counters: pictures of the call and pictures decoded by
+// the planned loop. Streams in the directory named by the environment
 // variable FRAMELIFT_BENCH_STREAMS (*.m1v, *.m2v) are timed as well, for instance
 //   FRAMELIFT_BENCH_STREAMS=/path/to/streams build/bench/grab_bench
 #include <benchmark/benchmark.h>
@@ -46,7 +46,6 @@ void BM_Grab(benchmark::State& state, std::string path, framelift::GrabMode mode
   framelift::SetGrabMode(framelift::GrabMode::kPlanned);
   state.counters["pictures"] = report.pictures;
   state.counters["decoded"] = report.decodedPictures;
-  state.counters["parsed"] = report.parsedPictures;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 

@@ -1,17 +1,14 @@
-// The planned grab loop: a header pass, the decode set, and a decode pass that checks that the full
-// loop (every picture decoded) would have given the same; when it cannot show that, the full loop
-// runs instead. Two things make a damaged stream's pictures differ between the two loops:
-//   - slice data read past a start-code prefix moves where the next header is found. Pictures
-//     outside the decode set are therefore parsed (their slices read exactly as a decode reads
-//     them, nothing reconstructed), and after every picture the next scan must act first on the
-//     very start code the header pass found (CVideoParser::scanHeaderOffset). This holds for the
-//     null outcomes too: a damaged slice that reads through a picture start code hides that
-//     picture from the full loop, so "more than 30 pictures" or "a frame number that fails" in
-//     the header pass stands only once a parse of every picture has stepped the same way;
-//   - macroblocks that a decoded picture leaves unwritten show what its store held before, which in
-//     the full loop may be a picture that the plan skips. A decoded picture must replace every
-//     macroblock or find in its store only pictures of the decode set; otherwise those pictures join
-//     the set and the decode pass runs again (a file cut inside its last B picture).
+// The planned grab loop: a header pass, the decode set, and a decode pass that decodes only the
+// decode set. Picture boundaries depend on the start codes alone (a slice's reads end at the next
+// start code, CPictureDecoder::AttachSliceReader), so the full loop, which decodes every picture,
+// steps through the same pictures as the header pass, and the pass's outcome is final: the
+// pictures outside the decode set are stepped over by their start codes, their slices unread, and
+// an outcome without a picture (too many pictures, a frame number that fails, the cancel flag)
+// needs no decode at all. One thing still makes the two loops' pictures differ: macroblocks that
+// a decoded picture leaves unwritten show what its store held before, which in the full loop may
+// be a picture that the plan skips. A decoded picture must replace every macroblock or find in its
+// store only pictures of the decode set; otherwise those pictures join the set and the decode pass
+// runs again (a file cut inside its last B picture).
 #include "api/decode_plan.h"
 
 #include <cstring>
@@ -31,10 +28,6 @@ GrabMode grabMode = GrabMode::kPlanned;
 
 // Decode passes before the full loop takes over: the first, and two with a wider decode set.
 constexpr int kMaxDecodePasses = 3;
-
-int32_t PictureHeaderOffset(const CVideoParser& parser) {
-  return parser.pictureSegment.offset + parser.pictureOffset;
-}
 
 // Fields of a store a picture writes: bit 0 the top field (even lines), bit 1 the bottom field.
 // Like RotateFrames and the predictions, anything but a frame or a bottom field (the reserved
@@ -61,11 +54,10 @@ struct StoreModel {
   int Target(const PlannedPicture& p) const { return p.codingType == kBidirectionallyCoded ? auxFrame : newRef; }
 };
 
-// Outcome of the decode pass. kNull: the pictures stepped as the header pass stepped them, and its
-// null outcome (too many pictures, a frame number that fails) is the full loop's. kWiden: a decoded
-// picture left macroblocks unwritten over a picture outside the decode set, which has been added
-// to the set; the pass can be run again.
-enum class DecodePass : uint8_t { kPicture, kNull, kCancelled, kMismatch, kWiden };
+// Outcome of the decode pass. kWiden: a decoded picture left macroblocks unwritten over a picture
+// outside the decode set, which has been added to the set; the pass can be run again. kFailed: a
+// picture failed to decode (a read failure), which the full loop reports in its own way.
+enum class DecodePass : uint8_t { kPicture, kCancelled, kFailed, kWiden };
 
 // Every macroblock of the picture was replaced; a field picture in a store with an odd number of
 // macroblock rows never reaches the field lines of the last row.
@@ -82,33 +74,21 @@ bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_
 
 DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const int32_t* cancelFlag,
                                  GrabReport& report) {
-  CVideoParser& parser = *decoder.parsers[0];
   CPictureDecoder& pictures = decoder.pictureDecoder;
   std::unique_ptr<uint8_t[]> written = NewArray<uint8_t>(static_cast<size_t>(pictures.mbCount));
-  if (!written) return DecodePass::kMismatch;
-  const bool endsWithPicture = plan.outcome == GrabOutcome::kPicture;
+  if (!written) return DecodePass::kFailed;
   for (int32_t i = 0; i < plan.pictures; ++i) {
     const PlannedPicture& p = plan.picture[i];
-    if (PictureHeaderOffset(parser) != p.headerOffset) return DecodePass::kMismatch;
     // As the full loop does before every picture (it also clears the stream status).
     int32_t frameNumber = 0;
-    if (decoder.FrameNumber(&frameNumber, 0) != kOk) return DecodePass::kMismatch;
-    if (!p.needed && p.decodes) {
-      // Not decoded, but parsed: damaged slice data may run through the start code the header pass
-      // found next, and only reading it as a decode does tells where the full loop's scan resumes.
-      pictures.parseOnly = 1;
-      const StatusCode result = decoder.DecodePicture();
-      pictures.parseOnly = 0;
-      ++report.parsedPictures;
-      if (result < 0) return DecodePass::kMismatch;
-    }
+    decoder.FrameNumber(&frameNumber, 0);
     if (p.needed) {
       std::memset(written.get(), 0, static_cast<size_t>(pictures.mbCount));
       pictures.writtenMacroblocks = written.get();
       const StatusCode result = decoder.DecodePicture();
       pictures.writtenMacroblocks = nullptr;
       ++report.decodedPictures;
-      if (result < 0) return DecodePass::kMismatch;
+      if (result < 0) return DecodePass::kFailed;
       if (p.decodes && !CoversStore(pictures, p, written.get())) {
         // What shows through must be the same picture in both loops.
         bool widened = false;
@@ -124,25 +104,15 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
       }
     }
     if (IsCancelled(cancelFlag) != 0) return DecodePass::kCancelled;
+    // Steps over the picture's slices by their start codes, as the header pass did.
     const StatusCode result = decoder.NextPicture();
-    if (parser.scanHeaderOffset != p.scanHeaderOffset) return DecodePass::kMismatch;
-    const bool last = i + 1 == plan.pictures;
-    // Only the last picture of a kPicture plan has nothing after it.
-    if ((result == kOk) == (last && endsWithPicture)) return DecodePass::kMismatch;
-    if (last && endsWithPicture) {
+    if (i + 1 == plan.pictures) {
       report.status = result;
       return DecodePass::kPicture;
     }
   }
-  if (plan.outcome == GrabOutcome::kTooManyPictures) return DecodePass::kNull;
-  if (plan.outcome == GrabOutcome::kFrameNumberFailed) {
-    int32_t frameNumber = 0;
-    if (decoder.FrameNumber(&frameNumber, 0) != plan.status) return DecodePass::kMismatch;
-    return DecodePass::kNull;
-  }
-  return DecodePass::kMismatch;
+  return DecodePass::kFailed;  // a plan whose outcome is kPicture ends with its last picture
 }
-
 
 // The full loop, from a freshly opened decoder, keeping the counts of the planned passes.
 GrabOutcome FullLoopInstead(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
@@ -150,7 +120,6 @@ GrabOutcome FullLoopInstead(CVideoDecoder& decoder, const uint8_t* stream, int32
   decoder.Close();
   GrabReport full;
   full.decodedPictures = report.decodedPictures;
-  full.parsedPictures = report.parsedPictures;
   full.decodePasses = report.decodePasses;
   full.fellBack = true;
   report = full;
@@ -180,7 +149,6 @@ StatusCode PlanCall(const uint8_t* stream, int32_t length, const int32_t* cancel
     }
     PlannedPicture& p = plan.picture[count];
     p = PlannedPicture();
-    p.headerOffset = PictureHeaderOffset(*parser);
     p.codingType = h.picture_coding_type;
     p.structure = h.picture_structure;
     p.secondField = parser->secondField;
@@ -192,7 +160,6 @@ StatusCode PlanCall(const uint8_t* stream, int32_t length, const int32_t* cancel
       return kOk;
     }
     result = parser->NextPicture();
-    p.scanHeaderOffset = parser->scanHeaderOffset;
     if (result != kOk) {
       plan.status = result;
       plan.outcome = GrabOutcome::kPicture;
@@ -271,16 +238,9 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
     return report.outcome = plan->outcome;
   }
   if (plan->outcome != GrabOutcome::kPicture) {
-    // Nothing needs decoding, but the pictures must be parsed to show that the full loop steps to
-    // the same end (its slices may run through a header the header pass found).
-    ++report.decodePasses;
-    const DecodePass pass = DecodePlannedPictures(decoder, *plan, cancelFlag, report);
-    if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
-    if (pass == DecodePass::kNull) {
-      report.status = plan->status;
-      return report.outcome = plan->outcome;
-    }
-    return FullLoopInstead(decoder, stream, length, cancelFlag, report);
+    // Too many pictures or a frame number that fails: the full loop decodes its way to the same end.
+    report.status = plan->status;
+    return report.outcome = plan->outcome;
   }
   ChooseDecodeSet(*plan);
   // A picture cut short (the usual end of a truncated file) shows through its gaps the picture its
@@ -294,7 +254,7 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
     const DecodePass pass = DecodePlannedPictures(decoder, *plan, cancelFlag, report);
     if (pass == DecodePass::kPicture) return report.outcome = GrabOutcome::kPicture;
     if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
-    if (pass == DecodePass::kMismatch) break;
+    if (pass == DecodePass::kFailed) break;
   }
   return FullLoopInstead(decoder, stream, length, cancelFlag, report);
 }

@@ -11,8 +11,9 @@ namespace framelift {
 
 class CVideoDecoder;
 
-// Which loop a call runs. The full loop decodes every picture; it stays for tests and benchmarks
-// and is what the planned loop falls back to whenever its checks see the two could differ.
+// Which loop a call runs. The full loop decodes every picture; it stays for tests and benchmarks,
+// and the planned loop hands a call over to it when a few decode passes do not settle the decode
+// set or a picture fails to decode.
 enum class GrabMode : uint8_t { kPlanned, kFullLoop };
 
 // The mode of every following call in this process (internal: not exported). Default kPlanned.
@@ -21,8 +22,6 @@ GrabMode CurrentGrabMode();
 
 // One picture as the header pass saw it.
 struct PlannedPicture {
-  int32_t headerOffset = 0;       // stream offset just after its picture start code
-  int32_t scanHeaderOffset = -1;  // first stepping start code the scan after it acted on, -1 none
   uint8_t codingType = 0;
   uint8_t structure = 0;
   uint8_t secondField = 0;

@@ -41,7 +41,6 @@ struct GrabReport {
   StatusCode status = kOk;
   int32_t pictures = 0;                    // pictures of the call (the full loop decodes each)
   int32_t decodedPictures = 0;             // pictures whose slices were actually decoded
-  int32_t parsedPictures = 0;              // pictures whose slices were only parsed (planned loop)
   int32_t decodePasses = 0;                // decode passes of the planned loop (more after a widening)
   bool fellBack = false;                   // the planned loop handed the call to the full loop
   char pictureTypes[maxPictures + 1] = {}; // "I", "P", "B", "D" per decoded picture, NUL-terminated

@@ -100,18 +100,11 @@ StatusCode CVideoParser::Rewind() {
 
 StatusCode CVideoParser::ScanToPicture(bool* gopSeen) {
   // Headers met on the way are parsed; a failure inside them shows at the next start-code search.
-  scanHeaderOffset = -1;
   for (;;) {
     NextStartCode();
     const StatusCode s = stream.Status();
     if (s != kOk) return s;
     const uint32_t code = stream.GetDword();
-    if (scanHeaderOffset < 0 && (code == StartCodeWord(kSequenceHeaderCode) || code == StartCodeWord(kGroupStartCode) ||
-                                 code == StartCodeWord(kPictureStartCode) || code == StartCodeWord(kSequenceEndCode))) {
-      StreamSegment segment;
-      const int32_t inSegment = stream.TellSegment(&segment);
-      scanHeaderOffset = segment.offset + inSegment - 4;
-    }
     switch (code) {
       case StartCodeWord(kSequenceHeaderCode):
         ParseSequenceHeader();

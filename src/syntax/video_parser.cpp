@@ -30,7 +30,6 @@ void CVideoParser::Reset() {
   pictureSegment = StreamSegment{kNotFound, 0, 0};
   pictureOffset = 0;
   pictureCounter = -1;
-  scanHeaderOffset = -1;
   status = kClosed;
 }
 

@@ -86,10 +86,6 @@ class CVideoParser {
   StreamSegment pictureSegment;  // segment holding the current picture header
   int32_t pictureOffset;     // offset in pictureSegment just after the picture start code
   int32_t pictureCounter;    // frames in decoding order within the current group of pictures
-  // Stream offset of the first start code that the last forward scan acted on (a sequence header,
-  // group of pictures, picture or sequence end code), -1 when it met none. Two scans that meet the
-  // same first such code step to the same picture with the same state.
-  int32_t scanHeaderOffset = -1;
   StatusCode status;         // -127 while closed
 
  private:

@@ -73,7 +73,7 @@ TEST(DecodePlan, OutcomesWithoutAPictureDecodeNothing) {
   EXPECT_EQ(tooMany.outcome, framelift::GrabOutcome::kTooManyPictures);
   EXPECT_EQ(tooMany.pictures, 30);
   EXPECT_EQ(tooMany.decodedPictures, 0);
-  EXPECT_EQ(tooMany.parsedPictures, 30);  // parsed to show that every picture steps as planned
+  EXPECT_EQ(tooMany.decodePasses, 0);  // the header pass alone settles it
   EXPECT_FALSE(tooMany.fellBack);
 
   const int32_t cancel = 1;

@@ -407,8 +407,9 @@ TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {
   // Most of these streams still hold a decodable picture; a generator that only made garbage would
   // test nothing beyond the headers.
   EXPECT_GT(bitmaps, 1000);
-  // Some damaged slices run through the next picture's start code (seed 41: a B picture that the
-  // plan only parses): the plan sees it and hands over to the full loop, which gives the same.
+  // Some damaged pictures leave macroblocks unwritten over pictures outside the decode set in ways
+  // that three decode passes do not settle: the plan hands those calls over to the full loop, which
+  // gives the same.
   EXPECT_GT(fellBack, 0);
 }
 
