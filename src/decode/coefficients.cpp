@@ -197,9 +197,7 @@ inline Step RunSteps(StepFunction step) {
 // ISO/IEC 11172-2 2.4.4: run/level pairs of one block from coefficient index n on, dequantised by
 // `dequant` (magnitude, raster position) -> value >= 0, made odd towards zero and saturated to
 // -2048..2047. A non-intra block starts at n = 0 and reads its first code from kDctB14FirstCodes.
-// Without Store (a picture parsed only) it reads the same bits and sets the same faults, and
-// leaves the block as it is.
-template <bool Store, typename Bits, typename Dequant>
+template <typename Bits, typename Dequant>
 void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* tables = n == 0 ? &kB14FirstTables : &kB14Tables;
   in.Begin();
@@ -229,15 +227,13 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
     }
     // n is at most 63 + 63 here, so this also bounds every write below.
     if (n >= 64) return Step::kFault;
-    if (Store) {
-      const int j = zigzagScan[n];
-      int32_t value = dequant(magnitude, j);
-      if (value != 0) value = (value - 1) | 1;  // oddification, towards zero
-      if (negative) {
-        block[j] = static_cast<int16_t>(value > 2048 ? -2048 : -value);
-      } else {
-        block[j] = static_cast<int16_t>(value > 2047 ? 2047 : value);
-      }
+    const int j = zigzagScan[n];
+    int32_t value = dequant(magnitude, j);
+    if (value != 0) value = (value - 1) | 1;  // oddification, towards zero
+    if (negative) {
+      block[j] = static_cast<int16_t>(value > 2048 ? -2048 : -value);
+    } else {
+      block[j] = static_cast<int16_t>(value > 2047 ? 2047 : value);
     }
     ++n;
     if (code.endOfBlock != 0) {
@@ -253,24 +249,21 @@ void DecodeMpeg1Coefficients(Bits& in, int16_t* block, uint32_t n, uint8_t& faul
 // escape, dequantised by `dequant` (magnitude, raster position) -> value >= 0, saturated (7.4.3)
 // and mismatch-controlled (7.4.4). `sum` enters holding the block's value so far (the intra DC).
 // `tables` is kB14Tables or kB15Tables; a non-intra block (n = 0) reads its first code from
-// kB14FirstTables. Without Store it reads the same bits and sets the same faults, and leaves the
-// block as it is.
-template <bool Store, typename Bits, typename Dequant>
+// kB14FirstTables.
+template <typename Bits, typename Dequant>
 void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, const uint8_t* scan,
                              uint32_t n, int32_t sum, uint8_t& faultFlag, Dequant dequant) {
   const DctTables* codes = n == 0 ? &kB14FirstTables : &tables;
   // The coefficient at index `at` (< 64).
   const auto put = [&](uint32_t at, int32_t magnitude, int32_t signMask) FRAMELIFT_LAMBDA_INLINE {
-    if (Store) {
-      const int j = scan[at];
-      const int32_t value = dequant(magnitude, j);
-      // Saturation to -2048..2047 (7.4.3), then the sign.
-      const int32_t limit = 2047 - signMask;
-      const int32_t saturated = value < limit ? value : limit;
-      const int32_t stored = (saturated ^ signMask) - signMask;
-      block[j] = static_cast<int16_t>(stored);
-      sum += stored;
-    }
+    const int j = scan[at];
+    const int32_t value = dequant(magnitude, j);
+    // Saturation to -2048..2047 (7.4.3), then the sign.
+    const int32_t limit = 2047 - signMask;
+    const int32_t saturated = value < limit ? value : limit;
+    const int32_t stored = (saturated ^ signMask) - signMask;
+    block[j] = static_cast<int16_t>(stored);
+    sum += stored;
     n = at + 1;
   };
   // An intra block (n = 1) comes straight from its DC differential, whose Begin made 32 bits
@@ -307,7 +300,7 @@ void DecodeMpeg2Coefficients(Bits& in, const DctTables& tables, int16_t* block, 
   }
   // An even sum toggles the lowest bit of the last coefficient. The sum's parity follows no
   // pattern a branch predictor could learn, so the toggle (of 0 or 1) is stored either way.
-  if (Store) block[63] = static_cast<int16_t>(block[63] ^ (~sum & 1));
+  block[63] = static_cast<int16_t>(block[63] ^ (~sum & 1));
 }
 
 // 7.2.1 dct_dc_size (Tables B-12, B-13) and dct_dc_differential; `codes` is indexed by the next
@@ -352,19 +345,6 @@ inline void WithBlockBits(CSliceReader& reader, Decode decode) {
   }
 }
 
-// The coefficients of one MPEG-2 block: stored, or for a picture parsed only (`parse`) read and
-// checked alone.
-template <typename Bits, typename Dequant>
-FRAMELIFT_LAMBDA_INLINE inline void ReadMpeg2Coefficients(bool parse, Bits& in, const DctTables& tables, int16_t* block,
-                                                          const uint8_t* scan, uint32_t n, int32_t sum,
-                                                          uint8_t& faultFlag, Dequant dequant) {
-  if (parse) {
-    DecodeMpeg2Coefficients<false>(in, tables, block, scan, n, sum, faultFlag, dequant);
-  } else {
-    DecodeMpeg2Coefficients<true>(in, tables, block, scan, n, sum, faultFlag, dequant);
-  }
-}
-
 // The DC predictor of MPEG-2 intra block `blockIndex` moved on by its dct_dc_differential; blocks
 // 4, 6, 8, 10 are Cb and 5, 7, 9, 11 Cr (6.1.2.1).
 template <typename Bits>
@@ -396,7 +376,6 @@ void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const weights = headers[layer]->intra_quantiser_matrix;
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     int16_t predictor;
     if (blockIndex < 4) {
@@ -409,11 +388,7 @@ void CPictureDecoder::DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dc
     block[0] = Wrap16(predictor * 8);
     if (dcOnly) return;
     const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 3; };
-    if (parse) {
-      DecodeMpeg1Coefficients<false>(in, block, 1, fault, dequant);
-    } else {
-      DecodeMpeg1Coefficients<true>(in, block, 1, fault, dequant);
-    }
+    DecodeMpeg1Coefficients(in, block, 1, fault, dequant);
   });
 }
 
@@ -424,16 +399,11 @@ void CPictureDecoder::DecodeMpeg1NonIntraBlock(uint8_t blockIndex) {
   const uint8_t* const weights = headers[layer]->non_intra_quantiser_matrix;
   int16_t* const block = blocks[layer][blockIndex];
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 4;
     };
-    if (parse) {
-      DecodeMpeg1Coefficients<false>(in, block, 0, fault, dequant);
-    } else {
-      DecodeMpeg1Coefficients<true>(in, block, 0, fault, dequant);
-    }
+    DecodeMpeg1Coefficients(in, block, 0, fault, dequant);
   });
 }
 
@@ -453,11 +423,10 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const DctTables& table = first.intra_vlc_format != 0 ? kB15Tables : kB14Tables;
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     // intra_dc_mult 8, 4, 2, 1 for intra_dc_precision 0..3 (Table 7-4).
     block[0] = Wrap16(Mpeg2DcPredictor(in, blockIndex, dcPred) * (8 >> (first.intra_dc_precision & 3)));
-    ReadMpeg2Coefficients(parse, in, table, block, scan, 1, block[0], fault, dequant);
+    DecodeMpeg2Coefficients(in, table, block, scan, 1, block[0], fault, dequant);
   });
 }
 
@@ -491,7 +460,6 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const Macroblo
   const uint8_t* const scan = ScanOf(h);
   const int dcMultiplier = 8 >> (first.intra_dc_precision & 3);  // Table 7-4
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;
   DcPredictors predictors = dcPred;
   const InverseDctAddFn put = GetIdctDsp().inverseDctPut;
   const auto reconstruct = [&](int k) {
@@ -506,7 +474,7 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const Macroblo
     block[0] = Wrap16(Mpeg2DcPredictor(in, i, predictors) * dcMultiplier);
     const uint8_t* const weights = i < 4 ? lumaWeights : chromaWeights;
     const auto dequant = [scale, weights](int32_t magnitude, int j) { return (magnitude * scale * weights[j]) >> 4; };
-    ReadMpeg2Coefficients(parse, in, table, block, scan, 1, block[0], fault, dequant);
+    DecodeMpeg2Coefficients(in, table, block, scan, 1, block[0], fault, dequant);
     if (fault != 0) break;
     if (placement != nullptr && i > 0) reconstruct(i - 1);
   }
@@ -531,12 +499,11 @@ void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
   int16_t* const block = blocks[layer][blockIndex];
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;  // a picture parsed only: bits and faults, no coefficients
   WithBlockBits(sliceReader, [&](auto& in) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
     };
-    ReadMpeg2Coefficients(parse, in, kB14Tables, block, scan, 0, 0, fault, dequant);
+    DecodeMpeg2Coefficients(in, kB14Tables, block, scan, 0, 0, fault, dequant);
   });
 }
 
@@ -564,7 +531,6 @@ int CPictureDecoder::DecodeMpeg2NonIntraBlocks(uint32_t pattern) {
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;
-  const bool parse = parseOnly != 0;
   FastBits in(sliceReader);
   int i = -1;
   for (uint32_t pending = pattern; pending != 0;) {
@@ -576,7 +542,7 @@ int CPictureDecoder::DecodeMpeg2NonIntraBlocks(uint32_t pattern) {
     const auto dequant = [scale, weights](int32_t magnitude, int j) {
       return ((2 * magnitude + 1) * scale * weights[j]) >> 5;
     };
-    ReadMpeg2Coefficients(parse, in, kB14Tables, block, scan, 0, 0, fault, dequant);
+    DecodeMpeg2Coefficients(in, kB14Tables, block, scan, 0, 0, fault, dequant);
     if (fault != 0) break;
   }
   in.Finish();

@@ -287,14 +287,11 @@ class CPictureDecoder {
   // When not null, ReconstructMacroblock sets entry `address` to 1 for every macroblock whose samples
   // it replaces entirely (mbCount entries; owned by whoever sets it).
   uint8_t* writtenMacroblocks = nullptr;
-  // 1 while a picture is only parsed: its slices are read exactly as a decode reads them, but no
-  // macroblock is reconstructed and no store changes.
-  uint8_t parseOnly = 0;
   // Blocks of the macroblock being decoded that may hold non-zero coefficients, in coded_block_pattern
   // order: bit (blocksPerMacroblock - 1 - i) for block i. DecodeMacroblock sets it to the pattern
   // (all blocks when intra), SkipMacroblock clears it; every block without its bit is all zero.
   // Between macroblocks every block is all zero: ReconstructMacroblock's kernels zero each block
-  // they read, and a picture parsed only or a fault mid-macroblock clears the blocks written.
+  // they read, and a fault mid-macroblock clears the blocks written.
   uint16_t codedBlocks = 0xFFF;
   // The address of the macroblock DecodeMacroblock reads while DecodeMacroblocks calls it; kNoAddress
   // at any other time (a direct call, as the tests make, places nothing).

@@ -55,7 +55,6 @@ void CPictureDecoder::Reset() {
   codedHorizontalSize = codedVerticalSize = 0;
   codedChromaFormat = 0;
   writtenMacroblocks = nullptr;
-  parseOnly = 0;
   macroblockAddress = kNoAddress;
   blocksPlaced = 0;
   sliceData = nullptr;

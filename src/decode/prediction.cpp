@@ -145,17 +145,9 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
   // Every block without its bit in codedBlocks is all zero, and the reconstruction kernels leave
-  // every block they read all zero: blocks are zero between macroblocks. A picture parsed only
-  // stores no coefficient but the DC of an intra block (every block of an intra macroblock is
-  // coded); those are cleared here instead.
+  // every block they read all zero: blocks are zero between macroblocks.
   const int last = blocksPerMacroblock - 1;
   const unsigned coded = intra ? ~0u : codedBlocks;
-  if (parseOnly != 0) {
-    if (intra) {
-      for (int i = 0; i <= last; ++i) blocks[layerIndex][i][0] = 0;
-    }
-    return;
-  }
   if (intra && deferredFill[0] != nullptr) intraWritten[address] = 1;
   if (writtenMacroblocks != nullptr &&
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
@@ -368,7 +360,7 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
 bool CPictureDecoder::PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const {
   // Only where a fault part-way through the macroblock leaves nothing seen: the picture reads no
   // store, and an unwritten macroblock is filled black afterwards whatever samples it holds.
-  if (parseOnly != 0 || deferredFill[0] == nullptr || macroblockAddress >= static_cast<uint32_t>(mbCount) ||
+  if (deferredFill[0] == nullptr || macroblockAddress >= static_cast<uint32_t>(mbCount) ||
       intraWritten[macroblockAddress] != 0) {
     return false;
   }

@@ -38,11 +38,9 @@ class ReadPathsTest : public ::testing::Test {
 
   // Decodes one block of `kind` (0..3: MPEG-1 intra, MPEG-1 non-intra, MPEG-2 intra, MPEG-2
   // non-intra) from the first `size` bytes of `bits`, starting at bit `start`.
-  BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index,
-                     uint8_t parseOnly = 0) {
+  BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index) {
     std::memset(decoder.blocks, 0, sizeof decoder.blocks);
     decoder.faultFlag = 0;
-    decoder.parseOnly = parseOnly;
     DcPredictors dc;
     dc.y = 5;
     dc.cb = -3;
@@ -100,43 +98,6 @@ TEST_F(ReadPathsTest, FastAndExactReadsDecodeTheSameBlocks) {
   EXPECT_GT(compared, 10000);
 }
 
-// A picture parsed only (outside the decode set) must leave every later header exactly where the
-// full decode finds it: its block path reads the same bits, with the same faults and statuses, far
-// from the end of the data and near it, and stores no coefficient.
-TEST_F(ReadPathsTest, ParseOnlyReadsTheSameBitsAndFaults) {
-  uint32_t state = 0x9B05688Cu;
-  int faults = 0;
-  for (int trial = 0; trial < 20000; ++trial) {
-    std::vector<uint8_t> bits(640);
-    const int mix = trial % 3;  // biased codes, raw garbage, mostly zero bits (long codes, escapes)
-    for (auto& b : bits) {
-      const uint32_t r = Next(state);
-      if (mix == 0) b = static_cast<uint8_t>((r & 3) == 0 ? (r >> 8) & 0x0F : (r >> 8) | 0x40);
-      if (mix == 1) b = static_cast<uint8_t>(r >> 8);
-      if (mix == 2) b = static_cast<uint8_t>((r & 7) == 0 ? r >> 8 : (r >> 8) & 0x03);
-    }
-    const int kind = static_cast<int>(Next(state) % 4);
-    headers.picture_coding_type = Next(state) % 8 == 0 ? 4 : 1;
-    headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
-    headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
-    headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
-    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
-    const uint8_t index = static_cast<uint8_t>(Next(state) % 6);
-    const uint32_t start = Next(state) % 8;
-    const size_t size = Next(state) % 2 == 0 ? bits.size() : 1 + Next(state) % 240;
-    const BlockResult full = Decode(kind, bits, size, start, index);
-    const BlockResult parsed = Decode(kind, bits, size, start, index, 1);
-    faults += full.fault;
-    ASSERT_EQ(parsed.fault, full.fault) << "trial " << trial;
-    ASSERT_EQ(parsed.status, full.status) << "trial " << trial;
-    ASSERT_EQ(parsed.bytePosition, full.bytePosition) << "trial " << trial;
-    ASSERT_EQ(parsed.bitPosition, full.bitPosition) << "trial " << trial;
-    for (int i = 1; i < 64; ++i) ASSERT_EQ(parsed.block[i], 0) << "trial " << trial;
-  }
-  EXPECT_GT(faults, 1000);
-  EXPECT_LT(faults, 19000);
-}
-
 // A macroblock read at once (one register copy of the reader for all its blocks: every block of an
 // intra macroblock, the coded ones of another) must give what its blocks read one by one give:
 // every block, the fault and where it stopped, the predictors and the position, in 4:2:0, 4:2:2
@@ -155,11 +116,9 @@ TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     StatusCode status;
   };
   // Way 0: the macroblock at once; way 1: block by block, stopping at a fault. `pattern` 0: intra.
-  auto run = [this](int way, uint32_t pattern, const std::vector<uint8_t>& bits, size_t size, uint32_t start,
-                    uint8_t parseOnly) {
+  auto run = [this](int way, uint32_t pattern, const std::vector<uint8_t>& bits, size_t size, uint32_t start) {
     std::memset(decoder.blocks, 0, sizeof decoder.blocks);
     decoder.faultFlag = 0;
-    decoder.parseOnly = parseOnly;
     decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
     DcPredictors dc;
     dc.y = 17;
@@ -228,15 +187,14 @@ TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
     decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
     const uint32_t start = mix == 3 ? 0 : Next(state) % 8;
-    const uint8_t parseOnly = Next(state) % 8 == 0 ? 1 : 0;
     // All the data, or data ending a few bytes after the macroblock or inside it.
     size_t size = bits.size();
     if (Next(state) % 2 == 0) {
-      size = run(1, pattern, bits, size, start, parseOnly).bytePosition + Next(state) % 24;
+      size = run(1, pattern, bits, size, start).bytePosition + Next(state) % 24;
       if (size > bits.size()) size = bits.size();
     }
-    const MacroblockResult once = run(0, pattern, bits, size, start, parseOnly);
-    const MacroblockResult byBlock = run(1, pattern, bits, size, start, parseOnly);
+    const MacroblockResult once = run(0, pattern, bits, size, start);
+    const MacroblockResult byBlock = run(1, pattern, bits, size, start);
     faults += once.fault;
     whole += once.fault == 0 && size == bits.size();
     ASSERT_EQ(once.blocks, byBlock.blocks) << "trial " << trial;

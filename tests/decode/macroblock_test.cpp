@@ -174,30 +174,5 @@ TEST(MacroblockTest, InvalidCodesAbandonTheMacroblock) {
   }
 }
 
-TEST(MacroblockTest, PictureParsedOnlyLeavesTheBlocksZeroAndTheStoreAsItWas) {
-  // An intra macroblock's DC values are stored even when the picture is only parsed.
-  SliceBench bench;
-  ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
-  bench.Picture(1);
-  CPictureDecoder& d = bench.decoder;
-  BitWriter w;
-  w.Code("1");  // macroblock_type: intra
-  framelift_test::WriteIntraBlocks(w, 6, 1);
-  w.Bits(kMarker, 8).Bits(0, 32);
-  bench.Feed(w);
-  const size_t lumaSize = static_cast<size_t>(d.lumaWidth) * d.lumaHeight;
-  for (size_t k = 0; k < lumaSize; ++k) d.curFrame[0][k] = static_cast<uint8_t>(k * 7);
-  const std::vector<uint8_t> before(d.curFrame[0], d.curFrame[0] + lumaSize);
-  d.parseOnly = 1;
-  MacroblockModes modes;
-  DcPredictors dc;
-  ASSERT_EQ(d.DecodeMacroblock(modes, dc), 1);
-  EXPECT_FALSE(BlockIsZero(d.blocks[0][0]));
-  d.ReconstructMacroblock(0, modes);
-  for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.blocks[0][i])) << i;
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), d.curFrame[0]));
-  EXPECT_EQ(d.sliceReader.GetBits(8), kMarker);
-}
-
 }  // namespace
 }  // namespace framelift

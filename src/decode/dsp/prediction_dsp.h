@@ -40,7 +40,7 @@ struct PredictionDsp {
 using AddBlockFn = void (*)(uint8_t* d, ptrdiff_t stride, const int16_t* block, const uint8_t* pixelClip);
 
 // Sets the 64 values of a coefficient block to 0 (the reconstruction kernels leave the blocks they
-// read zero; this clears the blocks a fault or a picture parsed only leaves written).
+// read zero; this clears the blocks a fault leaves written).
 using ClearBlockFn = void (*)(int16_t* block);
 
 struct BlockDsp {
