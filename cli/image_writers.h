@@ -31,7 +31,9 @@ struct PngChoice {
 // in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures.
 constexpr PngChoice kPngChoice{4, PngFilters::kPaeth};
 
-// Each returns false with `error` set (one line) when the picture cannot be encoded.
+// Each returns false with `error` set (one line) when the picture cannot be encoded. EncodePng
+// deflates bands of rows on several threads (png_writer.cpp); the file depends on the picture and
+// the choice only.
 bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error,
                const PngChoice& choice = kPngChoice);
 bool EncodePpm(const RgbView& image, std::vector<uint8_t>& file, std::string& error);

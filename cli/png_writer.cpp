@@ -1,10 +1,19 @@
-// PNG output through libpng's lower-level write interface, so that the zlib level and the row
-// filters can be chosen: one encoding per picture, rows read straight from the view (bottom-up BGR
-// bitmaps included), bytes appended to a growing buffer.
-#include <png.h>
+// PNG output (ISO/IEC 15948): the rows filtered and deflated by zlib in bands of rows on several
+// threads, joined into one zlib stream, and written with the signature, IHDR, IDAT and IEND chunks.
+//
+// Each band is a raw deflate stream primed with the last 32 KiB of the filtered bytes before it
+// (so matches reach across the join as in one stream) and ended by a sync flush, which closes its
+// last block on a byte boundary; the last band ends the stream. The bands follow from the
+// picture's size alone, so the file is the same whatever the number of threads or cores.
+#include <zlib.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "image_writers.h"
 
@@ -12,64 +21,280 @@ namespace framelift_cli {
 
 namespace {
 
-struct Sink {
-  std::vector<uint8_t>* file;
+constexpr size_t kBandBytes = size_t{256} * 1024;  // filtered bytes a band holds at least
+constexpr size_t kMaxBands = 32;
+constexpr size_t kWindowBytes = 32768;            // the deflate window (ISO/IEC 15948 10.2)
+constexpr size_t kMaxChunkData = size_t{1} << 30;  // below the 2^31 - 1 bytes a chunk may hold
+constexpr size_t kPixelBytes = 3;
+constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+
+inline int PaethPredictor(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = p > a ? p - a : a - p;
+  const int pb = p > b ? p - b : b - p;
+  const int pc = p > c ? p - c : c - p;
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// One row as filter type `type` (ISO/IEC 15948 9.2) of its R, G, B bytes; prior is the row above,
+// all zero for the first row.
+void FilterRow(int type, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
+  out[0] = static_cast<uint8_t>(type);
+  uint8_t* f = out + 1;
+  switch (type) {
+    case 0:
+      std::memcpy(f, row, n);
+      break;
+    case 1:
+      for (size_t i = 0; i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - (i >= kPixelBytes ? row[i - kPixelBytes] : 0));
+      break;
+    case 2:
+      for (size_t i = 0; i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - prior[i]);
+      break;
+    case 3:
+      for (size_t i = 0; i < n; ++i) {
+        const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
+        f[i] = static_cast<uint8_t>(row[i] - ((left + prior[i]) >> 1));
+      }
+      break;
+    default:
+      for (size_t i = 0; i < kPixelBytes && i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - prior[i]);
+      for (size_t i = kPixelBytes; i < n; ++i)
+        f[i] = static_cast<uint8_t>(row[i] - PaethPredictor(row[i - kPixelBytes], prior[i], prior[i - kPixelBytes]));
+      break;
+  }
+}
+
+// The filtered row's bytes as signed values, summed by magnitude: the usual measure for choosing a
+// filter per row (the smallest sum tends to deflate best).
+size_t SumOfMagnitudes(const uint8_t* f, size_t n) {
+  size_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += f[i] < 128 ? f[i] : 256 - f[i];
+  return sum;
+}
+
+// Row y of the view in R, G, B order.
+const uint8_t* RgbRow(const RgbView& image, uint32_t y, uint8_t* scratch) {
+  const uint8_t* row = image.Row(y);
+  if (!image.bgr) return row;
+  for (uint32_t x = 0; x < image.width; ++x) {
+    scratch[3 * x] = row[3 * x + 2];
+    scratch[3 * x + 1] = row[3 * x + 1];
+    scratch[3 * x + 2] = row[3 * x];
+  }
+  return scratch;
+}
+
+struct Band {
+  uint32_t firstRow = 0;
+  uint32_t rows = 0;
+  size_t offset = 0;  // of its first filtered byte
+  size_t length = 0;  // filtered bytes
+  std::unique_ptr<uint8_t[]> deflated;
+  size_t deflatedLength = 0;
+  uLong adler = 1;
+  uLong crc = 0;  // of the deflated bytes
+  bool ok = false;
 };
 
-void Append(png_structp png, png_bytep data, size_t length) {
-  Sink* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  bool stored = true;
+struct Job {
+  const RgbView* image;
+  PngChoice choice;
+  size_t rowBytes;  // filtered row: filter type byte and the samples
+  uint8_t* filtered;
+  std::vector<Band>* bands;
+};
+
+void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
+  const size_t n = job.rowBytes - 1;
+  uint8_t* previous = scratch.data();  // the row above in R, G, B order, zero above the first row
+  uint8_t* rgb = previous + n;
+  uint8_t* trial = rgb + n;  // the five filtered forms of a row
+  if (band.firstRow > 0) {
+    std::memcpy(previous, RgbRow(*job.image, band.firstRow - 1, rgb), n);
+  } else {
+    std::memset(previous, 0, n);
+  }
+  for (uint32_t r = 0; r < band.rows; ++r) {
+    const uint8_t* row = RgbRow(*job.image, band.firstRow + r, rgb);
+    uint8_t* out = job.filtered + band.offset + size_t{r} * job.rowBytes;
+    switch (job.choice.filters) {
+      case PngFilters::kNone: FilterRow(0, row, previous, n, out); break;
+      case PngFilters::kSub: FilterRow(1, row, previous, n, out); break;
+      case PngFilters::kUp: FilterRow(2, row, previous, n, out); break;
+      case PngFilters::kPaeth: FilterRow(4, row, previous, n, out); break;
+      case PngFilters::kAll: {
+        int best = 0;
+        size_t bestSum = 0;
+        for (int type = 0; type < 5; ++type) {
+          uint8_t* t = trial + static_cast<size_t>(type) * job.rowBytes;
+          FilterRow(type, row, previous, n, t);
+          const size_t sum = SumOfMagnitudes(t + 1, n);
+          if (type == 0 || sum < bestSum) best = type, bestSum = sum;
+        }
+        std::memcpy(out, trial + static_cast<size_t>(best) * job.rowBytes, job.rowBytes);
+        break;
+      }
+    }
+    std::memcpy(previous, row, n);
+  }
+}
+
+void DeflateBand(const Job& job, Band& band, bool last) {
+  // Room for the stored blocks of incompressible data and the sync flush's empty block.
+  const size_t room = band.length + band.length / 256 + 64;
+  band.deflated.reset(new (std::nothrow) uint8_t[room]);
+  if (band.deflated == nullptr) return;
+  z_stream z{};
+  const int strategy = job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  if (deflateInit2(&z, job.choice.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
+  bool ok = true;
+  if (band.offset > 0) {
+    const size_t window = std::min(band.offset, kWindowBytes);
+    ok = deflateSetDictionary(&z, job.filtered + band.offset - window, static_cast<uInt>(window)) == Z_OK;
+  }
+  const uint8_t* in = job.filtered + band.offset;
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(band.length);
+  z.next_out = band.deflated.get();
+  z.avail_out = static_cast<uInt>(room);
+  if (ok) {
+    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok = last ? status == Z_STREAM_END : (status == Z_OK && z.avail_in == 0 && z.avail_out > 0);
+  }
+  band.deflatedLength = room - z.avail_out;
+  deflateEnd(&z);
+  if (!ok) return;
+  band.adler = adler32(1, in, static_cast<uInt>(band.length));
+  band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
+  band.ok = true;
+}
+
+// Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included. When no
+// further thread can be started, the ones running (or the calling one alone) do all the work.
+template <typename Work>
+void RunParallel(size_t count, size_t threads, const Work& work) {
+  std::atomic<size_t> next{0};
+  auto worker = [&](size_t slot) {
+    for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) work(i, slot);
+  };
+  std::vector<std::thread> started;
   try {
-    sink->file->insert(sink->file->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    stored = false;
-  }
-  if (!stored) png_error(png, "out of memory");
-}
-
-void Flush(png_structp) {}
-
-void OnError(png_structp png, png_const_charp message) {
-  std::string* error = static_cast<std::string*>(png_get_error_ptr(png));
-  try {
-    *error = message;
+    started.reserve(threads);
+    for (size_t t = 1; t < threads; ++t) started.emplace_back(worker, t);
+  } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
-  png_longjmp(png, 1);
+  worker(0);
+  for (std::thread& thread : started) thread.join();
 }
 
-void OnWarning(png_structp, png_const_charp) {}
-
-int FilterMask(PngFilters filters) {
-  switch (filters) {
-    case PngFilters::kNone: return PNG_FILTER_NONE;
-    case PngFilters::kSub: return PNG_FILTER_SUB;
-    case PngFilters::kUp: return PNG_FILTER_UP;
-    case PngFilters::kPaeth: return PNG_FILTER_PAETH;
-    case PngFilters::kAll: return PNG_ALL_FILTERS;
-  }
-  return PNG_ALL_FILTERS;
+void PutBigEndian(std::vector<uint8_t>& file, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v)};
+  file.insert(file.end(), bytes, bytes + 4);
 }
 
-// Only plain data lives in this frame, so that the longjmp of an error skips no destructor.
-bool Encode(const RgbView& image, const PngChoice& choice, Sink& sink, std::string& message) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnError, OnWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+// A chunk (ISO/IEC 15948 5.3) of the type's data pieces, which `file` has room for.
+void PutChunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data, size_t length) {
+  PutBigEndian(file, static_cast<uint32_t>(length));
+  const size_t start = file.size();
+  file.insert(file.end(), type, type + 4);
+  if (length > 0) file.insert(file.end(), data, data + length);
+  PutBigEndian(file, static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(length + 4))));
+}
+
+bool Encode(const RgbView& image, const PngChoice& choice, std::vector<uint8_t>& file, std::string& message) {
+  if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu / kPixelBytes || image.height > 0x7FFFFFFFu) {
+    message = "picture size not supported";
     return false;
   }
-  png_set_write_fn(png, &sink, Append, Flush);
-  png_set_compression_level(png, choice.level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, FilterMask(choice.filters));
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
-  if (image.bgr) png_set_bgr(png);
-  for (uint32_t y = 0; y < image.height; ++y) png_write_row(png, image.Row(y));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  if (choice.level < 0 || choice.level > 9) {
+    message = "compression level out of range";
+    return false;
+  }
+  const size_t rowBytes = size_t{image.width} * kPixelBytes + 1;
+  const size_t total = rowBytes * image.height;
+  if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
+    message = "picture too large";
+    return false;
+  }
+  const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (image.height + kMaxBands - 1) / kMaxBands));
+  const size_t bandCount = (image.height + rowsPerBand - 1) / rowsPerBand;
+  const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, std::thread::hardware_concurrency()));
+
+  // Not cleared: the filter threads write every byte, and touch its pages first.
+  const std::unique_ptr<uint8_t[]> filtered(new uint8_t[total]);
+  std::vector<Band> bands(bandCount);
+  std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>((rowBytes - 1) * 2 + rowBytes * 5));
+  for (size_t b = 0; b < bandCount; ++b) {
+    Band& band = bands[b];
+    band.firstRow = static_cast<uint32_t>(b * rowsPerBand);
+    band.rows = static_cast<uint32_t>(std::min<size_t>(rowsPerBand, image.height - band.firstRow));
+    band.offset = size_t{band.firstRow} * rowBytes;
+    band.length = size_t{band.rows} * rowBytes;
+  }
+  const Job job{&image, choice, rowBytes, filtered.get(), &bands};
+  RunParallel(bandCount, threads, [&](size_t b, size_t slot) { FilterBand(job, bands[b], scratch[slot]); });
+  RunParallel(bandCount, threads, [&](size_t b, size_t) { DeflateBand(job, bands[b], b + 1 == bandCount); });
+
+  // The zlib stream (RFC 1950): header, the bands, Adler-32 of all filtered bytes.
+  size_t streamLength = 2 + 4;
+  for (const Band& band : bands) {
+    if (!band.ok) {
+      message = "compression failed";
+      return false;
+    }
+    streamLength += band.deflatedLength;
+  }
+  const int levelFlag = choice.level < 2 ? 0 : choice.level < 6 ? 1 : choice.level == 6 ? 2 : 3;
+  unsigned header = 0x7800u | unsigned(levelFlag) << 6;
+  header += (31 - header % 31) % 31;
+  const uint8_t head[2] = {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)};
+  uLong adler = 1;
+  for (const Band& band : bands) adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+  const uint8_t tail[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                           static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+
+  uint8_t ihdr[13];
+  for (int i = 0; i < 4; ++i) {
+    ihdr[i] = static_cast<uint8_t>(image.width >> (24 - 8 * i));
+    ihdr[4 + i] = static_cast<uint8_t>(image.height >> (24 - 8 * i));
+  }
+  ihdr[8] = 8;   // bit depth
+  ihdr[9] = 2;   // colour type: RGB
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering, five types
+  ihdr[12] = 0;  // not interlaced
+  const size_t idatChunks = (streamLength + kMaxChunkData - 1) / kMaxChunkData;
+  file.reserve(sizeof kSignature + 25 + streamLength + 12 * idatChunks + 12);
+  file.insert(file.end(), kSignature, kSignature + sizeof kSignature);
+  PutChunk(file, "IHDR", ihdr, sizeof ihdr);
+  if (idatChunks == 1) {
+    // One IDAT chunk, its CRC joined from the bands' (computed on their threads).
+    PutBigEndian(file, static_cast<uint32_t>(streamLength));
+    const size_t start = file.size();
+    file.insert(file.end(), {'I', 'D', 'A', 'T'});
+    file.insert(file.end(), head, head + 2);
+    uLong crc = crc32(0, file.data() + start, 6);
+    for (const Band& band : bands) {
+      file.insert(file.end(), band.deflated.get(), band.deflated.get() + band.deflatedLength);
+      crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.deflatedLength));
+    }
+    file.insert(file.end(), tail, tail + 4);
+    crc = crc32(crc, tail, 4);
+    PutBigEndian(file, static_cast<uint32_t>(crc));
+  } else {
+    std::vector<uint8_t> stream;
+    stream.reserve(streamLength);
+    stream.insert(stream.end(), head, head + 2);
+    for (const Band& band : bands) stream.insert(stream.end(), band.deflated.get(), band.deflated.get() + band.deflatedLength);
+    stream.insert(stream.end(), tail, tail + 4);
+    for (size_t at = 0; at < stream.size(); at += kMaxChunkData)
+      PutChunk(file, "IDAT", stream.data() + at, std::min(kMaxChunkData, stream.size() - at));
+  }
+  PutChunk(file, "IEND", nullptr, 0);
   return true;
 }
 
@@ -77,14 +302,18 @@ bool Encode(const RgbView& image, const PngChoice& choice, Sink& sink, std::stri
 
 bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error, const PngChoice& choice) {
   file.clear();
+  std::string message;
+  bool encoded = false;
   try {
-    file.reserve(size_t{image.width} * image.height);  // a third of the samples: most pictures fit
+    encoded = Encode(image, choice, file, message);
+  } catch (const std::bad_alloc&) {
+    message.clear();
+  }
+  if (encoded) return true;
+  try {
+    error = "PNG encoding failed: " + (message.empty() ? std::string("out of memory") : message);
   } catch (const std::bad_alloc&) {
   }
-  Sink sink{&file};
-  std::string message;
-  if (Encode(image, choice, sink, message)) return true;
-  error = "PNG encoding failed: " + (message.empty() ? std::string("out of memory") : message);
   file = std::vector<uint8_t>();
   return false;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image_writers.h"
+#include "support/xorshift.h"
 
 namespace framelift_cli {
 namespace {
@@ -43,18 +44,35 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& file, uint32_t& width
   return pixels;
 }
 
+// Random samples: deflate stores them, so the bands' stored blocks and their joins are read too.
+RgbImage Noise(uint32_t width, uint32_t height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(size_t{width} * height * 3);
+  uint32_t state = 0x2545F491u;
+  for (uint8_t& sample : image.pixels) sample = static_cast<uint8_t>(framelift_test::Next(state) >> 24);
+  return image;
+}
+
+// One band (13 x 5), and pictures of several bands of rows deflated apart and joined (1080 rows
+// of a 1920-pixel picture are about 24 bands).
 TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
-  const RgbImage image = Pattern(13, 5);
-  for (const int level : {1, 6, 9}) {
-    for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
-                                     PngFilters::kAll}) {
-      std::vector<uint8_t> file;
-      std::string error;
-      ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters})) << error;
-      uint32_t width = 0, height = 0;
-      EXPECT_EQ(DecodePng(file, width, height), image.pixels) << level << " " << static_cast<int>(filters);
-      EXPECT_EQ(width, 13u);
-      EXPECT_EQ(height, 5u);
+  const RgbImage images[] = {Pattern(13, 5), Pattern(701, 480), Noise(640, 400), Pattern(1920, 1080)};
+  for (const RgbImage& image : images) {
+    for (const int level : {1, 6, 9}) {
+      for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
+                                       PngFilters::kAll}) {
+        if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters})) << error;
+        uint32_t width = 0, height = 0;
+        EXPECT_EQ(DecodePng(file, width, height), image.pixels)
+            << image.width << "x" << image.height << " " << level << " " << static_cast<int>(filters);
+        EXPECT_EQ(width, image.width);
+        EXPECT_EQ(height, image.height);
+      }
     }
   }
 }
@@ -73,19 +91,22 @@ std::vector<uint8_t> AsBitmapRows(const RgbImage& image) {
 
 // Writers read bitmap rows in place: the same files as from the RGB copy.
 TEST(ImageWritersTest, BottomUpBgrViewGivesTheSameFilesAsItsRgbPicture) {
-  const RgbImage image = Pattern(13, 5);
-  const std::vector<uint8_t> rows = AsBitmapRows(image);
-  const ptrdiff_t rowBytes = 40;
-  const RgbView view(13, 5, rows.data() + rowBytes * 4, -rowBytes, true);
   using Encoder = bool (*)(const RgbView&, std::vector<uint8_t>&, std::string&);
   const Encoder encoders[] = {[](const RgbView& v, std::vector<uint8_t>& f, std::string& e) { return EncodePng(v, f, e); },
                               EncodePpm, EncodeBmp};
-  for (const Encoder encode : encoders) {
-    std::vector<uint8_t> fromRgb, fromView;
-    std::string error;
-    ASSERT_TRUE(encode(image, fromRgb, error)) << error;
-    ASSERT_TRUE(encode(view, fromView, error)) << error;
-    EXPECT_EQ(fromRgb, fromView);
+  // 701 x 480 makes several PNG bands, each starting from the row above it in the view.
+  for (const RgbImage& picture : {Pattern(13, 5), Pattern(701, 480)}) {
+    const std::vector<uint8_t> bitmapRows = AsBitmapRows(picture);
+    const ptrdiff_t stride = static_cast<ptrdiff_t>((size_t{picture.width} * 3 + 3) & ~size_t{3});
+    const RgbView bottomUp(picture.width, picture.height, bitmapRows.data() + stride * (picture.height - 1), -stride,
+                           true);
+    for (const Encoder encode : encoders) {
+      std::vector<uint8_t> fromRgb, fromView;
+      std::string error;
+      ASSERT_TRUE(encode(picture, fromRgb, error)) << error;
+      ASSERT_TRUE(encode(bottomUp, fromView, error)) << error;
+      EXPECT_EQ(fromRgb, fromView) << picture.width;
+    }
   }
 }
 
