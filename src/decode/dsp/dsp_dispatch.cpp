@@ -40,6 +40,7 @@ DspTables BuildTables(DspPath path) {
   t.idct.inverseDctPut = InverseDctPutC;
   FillPredictionDspC(t.prediction);
   FillBlockDspC(t.block);
+  FillReducedIdctDspC(t.reduced);
   t.available = CpuRuns(path);
 #if FRAMELIFT_X86_SIMD
   if (t.available && (path == DspPath::kSse2 || path == DspPath::kAvx2)) {
@@ -47,6 +48,7 @@ DspTables BuildTables(DspPath path) {
     InitIdctDspSse2(t.idct);
     InitPredictionDspSse2(t.prediction);
     InitBlockDspSse2(t.block);
+    InitReducedIdctDspSse2(t.reduced);
     // A file built without the instruction set overrides nothing: the path is not there.
     if (t.idct.inverseDct == before) t.available = false;
   }
@@ -55,6 +57,7 @@ DspTables BuildTables(DspPath path) {
     InitIdctDspAvx2(t.idct);
     InitPredictionDspAvx2(t.prediction);
     InitBlockDspAvx2(t.block);
+    InitReducedIdctDspAvx2(t.reduced);
     if (t.idct.inverseDct == before) t.available = false;
   }
 #endif

@@ -1,6 +1,6 @@
 // The kernel paths of the decoder's DSP tables and the process-wide choice among them.
 //
-// Each table (IdctDsp, PredictionDsp, BlockDsp) is filled with the C++ reference kernels, then
+// Each table (IdctDsp, PredictionDsp, BlockDsp, ReducedIdctDsp) is filled with the C++ reference kernels, then
 // overridden by the fastest kernels the CPU runs (dav1d and libwebp manner). The choice is made
 // once per process from the CPU's features; tests and the differential fuzz target may force a
 // path. None of this is exported from the shared library.

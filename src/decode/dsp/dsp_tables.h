@@ -9,6 +9,7 @@
 
 #include "decode/dsp/idct_dsp.h"
 #include "decode/dsp/prediction_dsp.h"
+#include "decode/dsp/reduced_idct_dsp.h"
 
 namespace framelift {
 
@@ -16,6 +17,7 @@ struct DspTables {
   IdctDsp idct;
   PredictionDsp prediction;
   BlockDsp block;
+  ReducedIdctDsp reduced;
   bool available;  // built into the library and run by this CPU
 };
 
@@ -34,5 +36,6 @@ inline const DspTables& ActiveDspTables() {
 inline const IdctDsp& GetIdctDsp() { return ActiveDspTables().idct; }
 inline const PredictionDsp& GetPredictionDsp() { return ActiveDspTables().prediction; }
 inline const BlockDsp& GetBlockDsp() { return ActiveDspTables().block; }
+inline const ReducedIdctDsp& GetReducedIdctDsp() { return ActiveDspTables().reduced; }
 
 }  // namespace framelift
