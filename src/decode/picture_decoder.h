@@ -13,9 +13,11 @@
 //   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
 //   coefficients.cpp    the four block decoders and the DC differentials
 //   idct.cpp            InverseDct, IdctRow, IdctColumn
+//   reduced_reconstruction.cpp  ReconstructReducedMacroblock (an intra picture at 1/2, 1/4, 1/8)
 //   dsp/, x86/          the pixel kernels behind them: references, SIMD paths, dispatch tables
 //   ../output/*.cpp     WriteDib, WritePackedDib, OutputPlane, ConvertToDib, EnsureScratch, the
 //                       up-samplers and the row kernels behind them (output_kernels.h)
+//   ../output/reduced_output.cpp  ConvertReducedPicture
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -100,6 +102,11 @@ struct PredictionRequest {
 };
 
 class CPictureDecoder;
+
+// Each pair of lines (2k, 2k + 1) of a reduced plane made their rounded mean: the two fields of a
+// reduced field pair joined as a box filter of the full-size frame joins them
+// (reduced_reconstruction.cpp).
+void MeanOfFieldLinePairs(uint8_t* plane, ptrdiff_t pitch, int width, int rows);
 
 // Attaches the decoder's slice reader for the lifetime of the scope.
 class SliceReaderScope {
@@ -200,6 +207,12 @@ class CPictureDecoder {
   // (see blocksPlaced), with its dct_type; false when they must wait for ReconstructMacroblock.
   bool PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const;
 
+  // --- Reduced reconstruction (reduced_reconstruction.cpp): with reducedShift set, the intra
+  // macroblock's blocks go through the reduced inverse DCT into reducedFrame; nothing else is
+  // written. A non-intra macroblock (only damaged intra pictures have one: a skipped macroblock)
+  // leaves the reduced planes as they are.
+  void ReconstructReducedMacroblock(uint32_t address, const MacroblockModes& modes);
+
   // --- Coefficients (coefficients.cpp)
   void DecodeMpeg1IntraBlock(uint8_t blockIndex, DcPredictors& dcPred);
   void DecodeMpeg1NonIntraBlock(uint8_t blockIndex);
@@ -232,6 +245,11 @@ class CPictureDecoder {
   // Returns the bytes written at dib, or 0.
   int32_t ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width, uint16_t* height,
                          uint8_t* const planes[3]);
+  // The packed DIB of the reduced planes (reducedFrame at frame position, full-frame pitch
+  // reducedPitch), converted as ConvertPicture converts a full picture: the same filters and
+  // matrix at 1/2^reducedShift of the size (../output/reduced_output.cpp). Returns the bytes
+  // written at dib, or 0.
+  int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
   int32_t EnsureScratch(int index, uint32_t size);
   int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
                            uint8_t* dst, int filterCode);
@@ -303,6 +321,13 @@ class CPictureDecoder {
   // an intra frame picture into a store no picture has touched (deferredFill), on a macroblock not
   // yet written, which the deferred fill blackens unless a later slice writes it whole.
   uint8_t blocksPlaced = 0;
+  // 1..3 while an intra picture is reconstructed at 1/2^reducedShift of its size (0: full size).
+  // reducedFrame: its planes (Y, Cb, Cr), at the line where the picture's first line goes (one
+  // line down for a bottom field); reducedPitch: the line pitch of a frame, luma and chroma. The
+  // planes belong to whoever sets them.
+  uint8_t reducedShift = 0;
+  uint8_t* reducedFrame[3] = {};
+  uint16_t reducedPitch[2] = {};
   alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
   int16_t pmv[2][2][2] = {};
 

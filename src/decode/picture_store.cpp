@@ -59,6 +59,9 @@ void CPictureDecoder::Reset() {
   blocksPlaced = 0;
   sliceData = nullptr;
   sliceBounded = 0;
+  reducedShift = 0;
+  for (uint8_t*& plane : reducedFrame) plane = nullptr;
+  reducedPitch[0] = reducedPitch[1] = 0;
 
   for (int i = -kPixelClipBias; i < 1024 - kPixelClipBias; ++i) {
     pixelClipTable[i + kPixelClipBias] = static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));

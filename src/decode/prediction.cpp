@@ -157,6 +157,10 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     blocksPlaced = 0;
     return;
   }
+  if (reducedShift != 0) {
+    ReconstructReducedMacroblock(address, modes);
+    return;
+  }
   const int x = static_cast<int>(16 * (address % mbWidth));
   const int y = static_cast<int>(16 * (address / mbWidth));
   if (!intra) {
