@@ -51,10 +51,10 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, ReducedPicture& picture) {
 
 }  // namespace
 
-StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture) {
+StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture) noexcept {
   picture = ReducedPicture();
   const int shift = factor == 2 ? 1 : factor == 4 ? 2 : factor == 8 ? 3 : 0;
-  if (shift == 0) return kInvalid;
+  if (shift == 0 || stream == nullptr || length < 0) return kInvalid;
   std::unique_ptr<CVideoDecoder> decoder = NewObject<CVideoDecoder>();
   if (decoder == nullptr) return kNoMemory;
   StatusCode result = decoder->Open(stream, length, grabRingSize);

@@ -44,8 +44,9 @@ struct ReducedPicture {
 // Decodes the first picture of the elementary stream (`length` bytes at `stream`, no cancel-flag
 // prefix) at 1/factor of its size into `picture`. Returns kOk; kUnsupported (-9) when the picture
 // is not intra throughout (a P, B or D picture, an I field followed by a P field, or a lone field:
-// the caller decodes it at full size), kInvalid (-3) for a factor other than 2, 4 or 8; otherwise
+// the caller decodes it at full size), kInvalid (-3) for a factor other than 2, 4 or 8, a null
+// stream or a negative length; otherwise
 // the status a full-size decode of the picture reports (opening, allocation, decoding, output).
-StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture);
+StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture) noexcept;
 
 }  // namespace framelift

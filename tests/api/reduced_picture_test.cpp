@@ -19,6 +19,7 @@
 #include "support/corpus_fixture.h"
 #include "support/header_writer.h"
 #include "support/macroblock_writer.h"
+#include "support/xorshift.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
 
@@ -34,16 +35,33 @@ struct FullPicture {
   uint16_t width = 0, height = 0;
 };
 
-bool DecodeFirstFrame(const std::vector<uint8_t>& stream, FullPicture& full) {
+// `status`, when not null, receives the first failing status of opening and decoding (kOk if none)
+// and no failure is expected.
+bool DecodeFirstFrame(const std::vector<uint8_t>& stream, FullPicture& full, StatusCode* status = nullptr) {
   CVideoDecoder decoder;
-  if (decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), grabRingSize) != kOk) return false;
+  StatusCode result = decoder.Open(stream.data(), static_cast<int32_t>(stream.size()), grabRingSize);
+  if (status != nullptr) *status = result;
+  if (result != kOk) return false;
   const VideoHeaders& h = *decoder.Headers(0);
   bool intra = h.picture_coding_type == kIntraCoded;
-  EXPECT_GE(decoder.DecodePicture(), 0);
+  if (!intra) return false;
+  result = decoder.DecodePicture();
+  if (status != nullptr) *status = result < 0 ? result : kOk;
+  if (status == nullptr) {
+    EXPECT_GE(result, 0);
+  }
+  if (result < 0) return intra;
   if (h.picture_structure != kFramePicture) {
-    if (decoder.NextPicture() != kOk || *decoder.secondFieldFlags[0] == 0) return false;
+    result = decoder.NextPicture();
+    if (result != kOk || *decoder.secondFieldFlags[0] == 0) return false;
     intra = intra && h.picture_coding_type == kIntraCoded;
-    EXPECT_GE(decoder.DecodePicture(), 0);
+    if (!intra) return false;
+    result = decoder.DecodePicture();
+    if (status != nullptr) *status = result < 0 ? result : kOk;
+    if (status == nullptr) {
+      EXPECT_GE(result, 0);
+    }
+    if (result < 0) return intra;
   }
   CPictureDecoder& d = decoder.pictureDecoder;
   const int widths[3] = {d.lumaWidth, d.chromaWidth, d.chromaWidth};
@@ -105,6 +123,8 @@ double BitmapPsnr(const ReducedPicture& reduced, const FullPicture& full, int fa
 constexpr double kLumaFloor[3] = {39.5, 39.0, 35.0};
 constexpr double kChromaFloor[3] = {35.0, 35.0, 58.0};
 constexpr double kBitmapFloor[3] = {26.5, 22.5, 18.5};
+// Damaged pictures: the same floor as the clean ones' worst (slices abandoned alike).
+constexpr double kDamagedLumaFloor = 35.0;
 
 TEST(ReducedPictureTest, FirstPicturesAgainstTheFullSizeBoxFiltered) {
   double worst[3][3] = {{99, 99, 99}, {99, 99, 99}, {99, 99, 99}};
@@ -151,6 +171,54 @@ TEST(ReducedPictureTest, FirstPicturesAgainstTheFullSizeBoxFiltered) {
     std::printf("worst, factor %d: Y %.1f dB, chroma %.1f dB, bitmap %.1f dB\n", 2 << s, worst[s][0], worst[s][1], worst[s][2]);
   EXPECT_GT(compared, 0);
   EXPECT_GT(refused, 0);  // the field streams begin with an I field and a P field
+}
+
+// Damaged copies of intra first pictures (bytes changed, or the stream cut short): the reduced
+// decode reads every code as the full-size decode does, so it reports the same status, abandons
+// the same slices and leaves the same macroblocks black; its luma stays as close to the full
+// decode's box means as for clean pictures.
+TEST(ReducedPictureTest, DamagedStreamsGiveTheFullDecodesStatusAndPicture) {
+  uint32_t state = 0xC0FFEEu;
+  double worst = 99;
+  int failures = 0;
+  for (const char* name : {"first_m2_1080_30.m2v", "first_m2_422.m2v", "first_m2_576i_frame.m2v", "m1_cif_1pic.m1v",
+                           "first_m2_odd_350x286.m2v", "me_frames444.m2v", "first_m2_tools.m2v"}) {
+    const std::vector<uint8_t> clean = framelift_test::Fixture(name);
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<uint8_t> stream = clean;
+      if (trial % 8 == 7) {
+        stream.resize(framelift_test::Next(state) % 64);  // inside the headers
+      } else if (trial % 4 == 3) {
+        stream.resize(64 + framelift_test::Next(state) % (stream.size() - 64));
+      } else {
+        for (int k = 0; k < 1 + trial % 5; ++k) {
+          const size_t at = 64 + framelift_test::Next(state) % (stream.size() - 64);
+          stream[at] = static_cast<uint8_t>(framelift_test::Next(state));
+        }
+      }
+      FullPicture full;
+      StatusCode fullStatus = kOk;
+      const bool intra = DecodeFirstFrame(stream, full, &fullStatus);
+      for (const int factor : {2, 8}) {
+        ReducedPicture reduced;
+        const StatusCode status = DecodeReducedIntra(stream.data(), static_cast<int32_t>(stream.size()), factor, reduced);
+        if (fullStatus != kOk || !intra) {
+          if (fullStatus != kOk) {
+            EXPECT_EQ(status, fullStatus) << name << " trial " << trial << " factor " << factor;
+            failures += factor == 2;
+          }
+          continue;
+        }
+        ASSERT_EQ(status, kOk) << name << " trial " << trial << " factor " << factor;
+        const double y = PlanePsnr(reduced.planes[0].get(), reduced.planeWidth[0], full.planes[0].data(), full.pitch[0],
+                                   reduced.info.horizontalSize / factor, reduced.info.verticalSize / factor, factor);
+        EXPECT_GE(y, kDamagedLumaFloor) << name << " trial " << trial << " factor " << factor;
+        worst = std::min(worst, y);
+      }
+    }
+  }
+  std::printf("damaged streams: worst luma %.1f dB, %d failing\n", worst, failures);
+  EXPECT_GT(failures, 0);
 }
 
 // An intra frame of two intra field pictures (32 x 64, 4:2:0, flat blocks of distinct values in every
