@@ -2,7 +2,7 @@
 // dequantised) and dense coefficient blocks, for each kernel path the CPU runs (argument: 0
 // reference, 1 SSE2, 2 AVX2); alone, fused with the addition to a prediction (the decoder's call),
 // fused with the put of an intra block, and as the separate transform, addition and clear that the
-// fused kernels replace.
+// fused kernels replace; and the reduced transforms with their put (reduced_idct_dsp.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -170,6 +170,34 @@ void BM_InverseDctThenAddAndClear(benchmark::State& state) {
 BENCHMARK(BM_InverseDctAdd)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
 BENCHMARK(BM_InverseDctPut)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
 BENCHMARK(BM_InverseDctThenAddAndClear)->ArgNames({"path", "shape"})->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}});
+
+// The reduced inverse DCT of an intra block (factor 2, 4, 8), put into a reduced plane, on the
+// mixed shapes; the decoder's other call for the same block is BM_InverseDctPut with shape 5.
+void BM_ReducedPut(benchmark::State& state) {
+  const auto path = static_cast<framelift::DspPath>(state.range(0));
+  if (!framelift::ForceDspPath(path)) {
+    state.SkipWithError("path not available on this CPU");
+    return;
+  }
+  state.SetLabel(framelift::DspPathName(path));
+  const int shift = static_cast<int>(state.range(1));
+  const Coefficients source(MakeBlocks(kMixed, 1));
+  const framelift::ReducedPutFn put = framelift::GetReducedIdctDsp().put[shift - 1];
+  alignas(32) int16_t block[64] = {};  // left zero by every call, as in the decoder
+  alignas(32) uint8_t plane[8 * 64];
+  int index = 0;
+  for (auto _ : state) {
+    source.Write(index, block);
+    put(plane + (8 >> shift) * (index & 7), 64, block);
+    benchmark::DoNotOptimize(block);
+    benchmark::DoNotOptimize(plane);
+    benchmark::ClobberMemory();
+    index = (index + 1) % kSetSize;
+  }
+  state.SetItemsProcessed(state.iterations());
+  framelift::ForceDspPath(framelift::DspPath::kBest);
+}
+BENCHMARK(BM_ReducedPut)->ArgNames({"path", "shift"})->ArgsProduct({{0, 1, 2}, {1, 2, 3}});
 
 }  // namespace
 
