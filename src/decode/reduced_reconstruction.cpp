@@ -1,10 +1,14 @@
 // Reconstruction of an intra picture at 1/2, 1/4 or 1/8 of its size: every block of an intra
 // macroblock goes through the reduced inverse DCT (dsp/reduced_idct_dsp.h) to 4x4, 2x2 or 1x1
 // samples, placed as the full-size blocks are (6.1.3, 6.3.17.1) with every distance divided by the
-// factor: a field-DCT block on every other line, a field picture's lines two frame lines apart;
-// then the two fields' samples of a field-DCT macroblock are averaged line pair by line pair.
-// The coefficients are read exactly as for the full-size picture, so faults and statuses are the
-// same; only the transform and the placement differ.
+// factor. The coefficients are read exactly as for the full-size picture, so faults and statuses
+// are the same; only the transform and the placement differ.
+//
+// A field-DCT block (6.1.3) holds the lines of one field, while a box of the frame spans both
+// fields (which differ where the picture moves). Its block pair (top field, bottom field) is
+// transformed at half the factor, to twice the samples, and each frame sample is the mean of the
+// 2 x 2 samples of the two fields' lines of its box: the frame's box mean, as for the frame-DCT
+// blocks. At factor 2 that half factor is the full inverse DCT.
 #include "decode/dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
@@ -19,6 +23,16 @@ void MeanOfLinePairs(uint8_t* d, ptrdiff_t pitch, int width, int rows) {
     for (int x = 0; x < width; ++x) {
       const uint8_t mean = static_cast<uint8_t>((d[x] + d[x + pitch] + 1) >> 1);
       d[x] = d[x + pitch] = mean;
+    }
+  }
+}
+
+// The frame samples of a field-DCT block pair: top and bottom hold 2n x 2n samples of one field
+// each (pitch 8); d gets 2n lines of n samples, each the mean of two columns of both fields.
+void JoinFields(const uint8_t* top, const uint8_t* bottom, int n, uint8_t* d, ptrdiff_t pitch) {
+  for (int j = 0; j < 2 * n; ++j, d += pitch, top += 8, bottom += 8) {
+    for (int k = 0; k < n; ++k) {
+      d[k] = static_cast<uint8_t>((top[2 * k] + top[2 * k + 1] + bottom[2 * k] + bottom[2 * k + 1] + 2) >> 2);
     }
   }
 }
@@ -44,40 +58,51 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
   const int y = static_cast<int>(address / mbWidth) * 2 * n;
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && modes.dctType != 0;
+  const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
   const ptrdiff_t lumaPitch = reducedPitch[0], chromaPitch = reducedPitch[1];
   const ptrdiff_t lumaLine = framePicture ? lumaPitch : 2 * lumaPitch;
   uint8_t* const luma = reducedFrame[0] + lumaLine * y + x;
-  const ptrdiff_t lumaStep = fieldDct ? 2 * lumaPitch : lumaLine;
-  const ptrdiff_t lumaLower = fieldDct ? lumaLine : n * lumaLine;
   const int column = codedChromaFormat == 3 ? x : x >> 1;
   const int top = codedChromaFormat == 1 ? y >> 1 : y;
-  const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
   const ptrdiff_t chromaOrigin = chromaLine * top + column;
-  const ptrdiff_t chromaStep = chromaFieldDct ? 2 * chromaPitch : chromaLine;
-  const ptrdiff_t chromaLower = chromaFieldDct ? chromaLine : n * chromaLine;
 
   const ReducedPutFn put = GetReducedIdctDsp().put[shift - 1];
+  // A field-DCT block pair at half the factor: shift 1 takes the full transform and put.
+  const ReducedPutFn halfPut = shift > 1 ? GetReducedIdctDsp().put[shift - 2] : nullptr;
+  const InverseDctAddFn fullPut = GetIdctDsp().inverseDctPut;
+  alignas(16) uint8_t fields[kMaxBlocks][64];
   for (int i = 0; i <= last; ++i) {
+    const bool luminance = i < 4;
+    if (luminance ? fieldDct : chromaFieldDct) {
+      if (halfPut != nullptr) {
+        halfPut(fields[i], 8, blocks[layerIndex][i]);
+      } else {
+        fullPut(fields[i], 8, blocks[layerIndex][i], idctClip, pixelClip);
+      }
+      continue;
+    }
     uint8_t* d;
     ptrdiff_t step;
-    if (i < 4) {
-      d = luma + n * (i & 1) + ((i & 2) != 0 ? lumaLower : 0);
-      step = lumaStep;
+    if (luminance) {
+      d = luma + n * (i & 1) + ((i & 2) != 0 ? n * lumaLine : 0);
+      step = lumaLine;
     } else {
-      d = reducedFrame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0) + ((i & 2) != 0 ? chromaLower : 0);
-      step = chromaStep;
+      d = reducedFrame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0) + ((i & 2) != 0 ? n * chromaLine : 0);
+      step = chromaLine;
     }
     put(d, step, blocks[layerIndex][i]);
   }
-  // A field-DCT block's samples are means over lines of one field, placed on every other line. A
-  // frame's box mean spans both fields (a picture with motion differs between them): each pair of
-  // lines gets the mean of the two fields' samples, as a box filter of the full-size frame has.
   if (fieldDct) {
-    MeanOfLinePairs(luma, lumaPitch, 2 * n, 2 * n);
-    if (chromaFieldDct) {
-      const int chromaColumns = codedChromaFormat == 3 ? 2 * n : n;
-      for (int c = 1; c < 3; ++c) MeanOfLinePairs(reducedFrame[c] + chromaOrigin, chromaPitch, chromaColumns, 2 * n);
+    // Blocks 0 and 2 are the left half's top and bottom field, 1 and 3 the right half's.
+    for (int half = 0; half < 2; ++half) JoinFields(fields[half], fields[half + 2], n, luma + n * half, lumaPitch);
+  }
+  if (chromaFieldDct) {
+    // Likewise blocks 4 and 6 (Cb), 5 and 7 (Cr), and in 4:4:4 the right halves 8 and 10, 9 and 11.
+    for (int i = 4; i <= last; ++i) {
+      if ((i & 2) != 0) continue;
+      uint8_t* const d = reducedFrame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0);
+      JoinFields(fields[i], fields[i + 2], n, d, chromaPitch);
     }
   }
 }

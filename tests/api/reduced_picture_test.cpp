@@ -120,11 +120,11 @@ double BitmapPsnr(const ReducedPicture& reduced, const FullPicture& full, int fa
 // Floors a little under the worst measured (docs/reduced_idct.md); the bitmap's are lower because
 // the fixtures' saturated colour bars clip in RGB, where a box mean of clipped samples and a clipped
 // sample of box means differ.
-constexpr double kLumaFloor[3] = {39.5, 39.0, 35.0};
+constexpr double kLumaFloor[3] = {39.5, 40.5, 57.5};
 constexpr double kChromaFloor[3] = {35.0, 35.0, 58.0};
-constexpr double kBitmapFloor[3] = {26.5, 22.5, 18.5};
+constexpr double kBitmapFloor[3] = {27.0, 24.0, 20.5};
 // Damaged pictures: the same floor as the clean ones' worst (slices abandoned alike).
-constexpr double kDamagedLumaFloor = 35.0;
+constexpr double kDamagedLumaFloor = 38.0;
 
 TEST(ReducedPictureTest, FirstPicturesAgainstTheFullSizeBoxFiltered) {
   double worst[3][3] = {{99, 99, 99}, {99, 99, 99}, {99, 99, 99}};
@@ -148,7 +148,10 @@ TEST(ReducedPictureTest, FirstPicturesAgainstTheFullSizeBoxFiltered) {
       EXPECT_EQ(reduced.info.horizontalSize, c.width) << c.name;
       EXPECT_EQ(reduced.info.verticalSize, c.height) << c.name;
       EXPECT_EQ(reduced.info.chromaFormat, c.chromaFormat) << c.name;
-      EXPECT_EQ(reduced.width, full.width / factor / (c.chromaFormat == 3 ? 1 : 2) * (c.chromaFormat == 3 ? 1 : 2)) << c.name;
+      // The whole picture, rounded up to whole boxes (and to even widths, as at full size, for
+      // up-sampled chroma).
+      const int covering = (c.width + factor - 1) / factor;
+      EXPECT_EQ(reduced.width, c.chromaFormat == 3 ? covering : covering & ~1) << c.name;
       const int cw = c.chromaFormat == 3 ? c.width : c.width / 2;
       const int ch = c.chromaFormat == 1 ? c.height / 2 : c.height;
       const double y = PlanePsnr(reduced.planes[0].get(), reduced.planeWidth[0], full.planes[0].data(), full.pitch[0],
