@@ -1,7 +1,9 @@
 // Whole-call time of FrameliftEx on corpus streams (intra pictures, the 30-picture 1080 stream), in
 // the planned loop and in the full loop. Counters: pictures of the call and pictures decoded by
-// the planned loop. Streams in the directory named by the environment
-// variable FRAMELIFT_BENCH_STREAMS (*.m1v, *.m2v) are timed as well, for instance
+// the planned loop. BM_FirstPicture: the first picture alone with its bitmap, at full size
+// (factor 1) and through the reduced decode (2, 4, 8) when it is intra. Streams in the directory
+// named by the environment variable FRAMELIFT_BENCH_STREAMS (*.m1v, *.m2v) are timed as well, for
+// instance
 //   FRAMELIFT_BENCH_STREAMS=/path/to/streams build/bench/grab_bench
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 
 #include "api/decode_plan.h"
 #include "api/grab_picture.h"
+#include "api/reduced_picture.h"
 #include "api/video_decoder.h"
 #include "framelift.h"
 #include "support/test_files.h"
@@ -49,7 +52,46 @@ void BM_Grab(benchmark::State& state, std::string path, framelift::GrabMode mode
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 
+// The first frame (a frame picture or a field pair) with its packed bitmap; `factor` 1 is the
+// ordinary decode, 2, 4 and 8 the reduced one.
+void BM_FirstPicture(benchmark::State& state, std::string path) {
+  std::vector<uint8_t> stream;
+  if (!framelift_test::ReadFile(path, stream)) {
+    state.SkipWithError("stream missing");
+    return;
+  }
+  const int32_t length = static_cast<int32_t>(stream.size());
+  const int32_t factor = static_cast<int32_t>(state.range(0));
+  framelift::ReducedPicture probe;
+  if (framelift::DecodeReducedIntra(stream.data(), length, 2, probe) != framelift::kOk) {
+    state.SkipWithError("the first picture is not intra throughout");
+    return;
+  }
+  std::vector<uint8_t> dib(40 + (size_t{probe.planeWidth[0]} * 6 + 4) * probe.planeHeight[0] * 2);
+  for (auto _ : state) {
+    if (factor == 1) {
+      framelift::CVideoDecoder decoder;
+      uint16_t width = 0, height = 0;
+      if (decoder.Open(stream.data(), length, framelift::grabRingSize) == framelift::kOk &&
+          decoder.DecodePicture() >= 0 &&
+          (probe.info.pictureStructure == 3 || (decoder.NextPicture() == framelift::kOk && decoder.DecodePicture() >= 0))) {
+        benchmark::DoNotOptimize(decoder.WritePackedDib(dib.data(), &width, &height));
+      }
+    } else {
+      framelift::ReducedPicture picture;
+      benchmark::DoNotOptimize(framelift::DecodeReducedIntra(stream.data(), length, factor, picture));
+    }
+  }
+}
+
 void Register(const std::string& label, const std::string& path) {
+  benchmark::RegisterBenchmark(("BM_FirstPicture/" + label).c_str(), BM_FirstPicture, path)
+      ->ArgName("factor")
+      ->Arg(1)
+      ->Arg(2)
+      ->Arg(4)
+      ->Arg(8)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("BM_Grab/" + label).c_str(), BM_Grab, path, framelift::GrabMode::kPlanned)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("BM_GrabFullLoop/" + label).c_str(), BM_Grab, path, framelift::GrabMode::kFullLoop)
