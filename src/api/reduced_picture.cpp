@@ -2,6 +2,7 @@
 #include "api/reduced_picture.h"
 
 #include <cstring>
+#include <optional>
 
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
@@ -13,17 +14,18 @@ namespace framelift {
 
 namespace {
 
-constexpr uint8_t kBlackLuma = 16;  // what a macroblock no slice reconstructs shows, as at full size
+constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
 constexpr int32_t kInfoHeaderBytes = 40;
 
-// The picture decoder's reduced mode for the life of the scope.
+// The picture decoder's reduced mode for the life of the scope: 1/2^shift, planes of `widths`
+// samples per line.
 class ReducedModeScope {
  public:
-  ReducedModeScope(CPictureDecoder& d, int shift, ReducedPicture& picture) : d_(d) {
+  ReducedModeScope(CPictureDecoder& d, int shift, const uint16_t widths[3]) : d_(d) {
     d.reducedShift = static_cast<uint8_t>(shift);
-    d.reducedPitch[0] = picture.planeWidth[0];
-    d.reducedPitch[1] = picture.planeWidth[1];
+    d.reducedPitch[0] = widths[0];
+    d.reducedPitch[1] = widths[1];
   }
   ~ReducedModeScope() {
     d_.reducedShift = 0;
@@ -37,14 +39,41 @@ class ReducedModeScope {
   CPictureDecoder& d_;
 };
 
+// Reduced planes of one geometry, filled with black (what a macroblock no slice reconstructs
+// shows, as at full size).
+struct Planes {
+  std::unique_ptr<uint8_t[]> plane[3];
+  uint16_t width[3] = {};
+  uint16_t height[3] = {};
+
+  bool Allocate(const CPictureDecoder& d, int shift) {
+    const uint16_t widths[3] = {d.lumaWidth, d.chromaWidth, d.chromaWidth};
+    const uint16_t heights[3] = {d.lumaHeight, d.chromaHeight, d.chromaHeight};
+    for (int p = 0; p < 3; ++p) {
+      width[p] = static_cast<uint16_t>(widths[p] >> shift);
+      height[p] = static_cast<uint16_t>(heights[p] >> shift);
+      const size_t size = size_t{width[p]} * height[p];
+      plane[p] = NewArray<uint8_t>(size);
+      if (plane[p] == nullptr) return false;
+      std::memset(plane[p].get(), p == 0 ? kBlackLuma : kBlackChroma, size);
+    }
+    return true;
+  }
+};
+
 // Points the decoder's reduced planes at the line where the current picture starts.
-void PlaceReducedPicture(CPictureDecoder& d, const VideoHeaders& h, ReducedPicture& picture) {
+void PlaceReducedPicture(CPictureDecoder& d, const VideoHeaders& h, Planes& planes) {
   const bool bottom = h.picture_structure == kBottomField;
-  for (int p = 0; p < 3; ++p) d.reducedFrame[p] = picture.planes[p].get() + (bottom ? picture.planeWidth[p] : 0);
+  for (int p = 0; p < 3; ++p) d.reducedFrame[p] = planes.plane[p].get() + (bottom ? planes.width[p] : 0);
 }
 
-StatusCode DecodeOnePicture(CVideoDecoder& decoder, ReducedPicture& picture) {
-  PlaceReducedPicture(decoder.pictureDecoder, *decoder.Headers(0), picture);
+// Decodes the current picture, into `planes` when the decoder is in reduced mode.
+StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
+  if (decoder.pictureDecoder.reducedShift != 0) PlaceReducedPicture(decoder.pictureDecoder, *decoder.Headers(0), planes);
+  // The full-size store is not written in reduced mode: no deferred black fill for it.
+  if (decoder.pictureDecoder.reducedShift != 0) {
+    for (uint8_t*& plane : decoder.pictureDecoder.deferredFill) plane = nullptr;
+  }
   const StatusCode result = decoder.DecodePicture();
   return result < 0 ? result : kOk;
 }
@@ -72,33 +101,44 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   picture.info.isMpeg2 = d.isMpeg2[0];
   picture.info.pictureStructure = structure;
   picture.info.pictureTypes[0] = 'I';
-  const uint16_t widths[3] = {d.lumaWidth, d.chromaWidth, d.chromaWidth};
-  const uint16_t heights[3] = {d.lumaHeight, d.chromaHeight, d.chromaHeight};
-  for (int p = 0; p < 3; ++p) {
-    picture.planeWidth[p] = static_cast<uint16_t>(widths[p] >> shift);
-    picture.planeHeight[p] = static_cast<uint16_t>(heights[p] >> shift);
-    const size_t size = size_t{picture.planeWidth[p]} * picture.planeHeight[p];
-    picture.planes[p] = NewArray<uint8_t>(size);
-    if (picture.planes[p] == nullptr) return kNoMemory;
-    std::memset(picture.planes[p].get(), p == 0 ? kBlackLuma : kBlackChroma, size);
-  }
+  Planes reduced;
+  if (!reduced.Allocate(d, shift)) return kNoMemory;
 
-  const ReducedModeScope mode(d, shift, picture);
-  // The full-size store is never written: no deferred black fill for it.
-  for (uint8_t*& plane : d.deferredFill) plane = nullptr;
-  result = DecodeOnePicture(*decoder, picture);
-  if (result != kOk) return result;
-  if (structure != kFramePicture) {
-    // The second field must follow, and be intra too.
-    result = decoder->NextPicture();
-    if (result != kOk || *decoder->secondFieldFlags[0] == 0) return result < 0 ? result : kUnsupported;
-    if (h.picture_coding_type != kIntraCoded) return kUnsupported;
-    for (uint8_t*& plane : d.deferredFill) plane = nullptr;
-    result = DecodeOnePicture(*decoder, picture);
+  if (structure == kFramePicture) {
+    const ReducedModeScope mode(d, shift, reduced.width);
+    result = DecodeOnePicture(*decoder, reduced);
     if (result != kOk) return result;
+  } else {
+    // A field's reduced lines are means over lines of that field only, while a frame's box spans
+    // both fields: the pair is reconstructed at half the factor (at full size for factor 2), where
+    // a frame box's lines of both fields lie in 2 x 2 samples, and their means are the picture.
+    const int fieldShift = shift - 1;
+    Planes fields;
+    if (fieldShift > 0 && !fields.Allocate(d, fieldShift)) return kNoMemory;
+    {
+      std::optional<ReducedModeScope> mode;
+      if (fieldShift > 0) mode.emplace(d, fieldShift, fields.width);
+      result = DecodeOnePicture(*decoder, fields);
+      if (result != kOk) return result;
+      // The second field must follow, and be intra too.
+      result = decoder->NextPicture();
+      if (result != kOk || *decoder->secondFieldFlags[0] == 0) return result < 0 ? result : kUnsupported;
+      if (h.picture_coding_type != kIntraCoded) return kUnsupported;
+      result = DecodeOnePicture(*decoder, fields);
+      if (result != kOk) return result;
+    }
     picture.info.pictureTypes[1] = 'I';
-    for (int p = 0; p < 3; ++p)
-      MeanOfFieldLinePairs(picture.planes[p].get(), picture.planeWidth[p], picture.planeWidth[p], picture.planeHeight[p]);
+    for (int p = 0; p < 3; ++p) {
+      const uint8_t* const source = fieldShift > 0 ? fields.plane[p].get() : d.OutputPlane(p);
+      const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.lumaWidth : d.chromaWidth);
+      if (source == nullptr) return kInvalid;
+      MeanOfBoxes2x2(source, sourcePitch, reduced.plane[p].get(), reduced.width[p], reduced.width[p], reduced.height[p]);
+    }
+  }
+  for (int p = 0; p < 3; ++p) {
+    picture.planes[p] = std::move(reduced.plane[p]);
+    picture.planeWidth[p] = reduced.width[p];
+    picture.planeHeight[p] = reduced.height[p];
   }
   picture.info.progressiveFrame = h.progressive_frame;
 
@@ -108,6 +148,7 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   picture.dib = NewArray<uint8_t>(dibBytes);
   if (picture.dib == nullptr) return kNoMemory;
   uint8_t* const planes[3] = {picture.planes[0].get(), picture.planes[1].get(), picture.planes[2].get()};
+  const ReducedModeScope mode(d, shift, picture.planeWidth);
   picture.dibSize = d.ConvertReducedPicture(picture.dib.get(), &picture.width, &picture.height, planes);
   if (picture.dibSize == 0) return d.status < 0 ? d.status : kInvalid;
   return kOk;

@@ -103,10 +103,9 @@ struct PredictionRequest {
 
 class CPictureDecoder;
 
-// Each pair of lines (2k, 2k + 1) of a reduced plane made their rounded mean: the two fields of a
-// reduced field pair joined as a box filter of the full-size frame joins them
-// (reduced_reconstruction.cpp).
-void MeanOfFieldLinePairs(uint8_t* plane, ptrdiff_t pitch, int width, int rows);
+// `rows` lines of `width` samples at d, each the rounded mean of a 2 x 2 box of the source: a
+// field pair reconstructed at half the factor brought to the factor (reduced_reconstruction.cpp).
+void MeanOfBoxes2x2(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* d, ptrdiff_t pitch, int width, int rows);
 
 // Attaches the decoder's slice reader for the lifetime of the scope.
 class SliceReaderScope {

@@ -17,16 +17,6 @@ namespace framelift {
 
 namespace {
 
-// Each pair of lines (2k, 2k + 1) of `rows` lines of `width` samples made their rounded mean.
-void MeanOfLinePairs(uint8_t* d, ptrdiff_t pitch, int width, int rows) {
-  for (int r = 0; r + 1 < rows; r += 2, d += 2 * pitch) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t mean = static_cast<uint8_t>((d[x] + d[x + pitch] + 1) >> 1);
-      d[x] = d[x + pitch] = mean;
-    }
-  }
-}
-
 // The frame samples of a field-DCT block pair: top and bottom hold 2n x 2n samples of one field
 // each (pitch 8); d gets 2n lines of n samples, each the mean of two columns of both fields.
 void JoinFields(const uint8_t* top, const uint8_t* bottom, int n, uint8_t* d, ptrdiff_t pitch) {
@@ -39,8 +29,13 @@ void JoinFields(const uint8_t* top, const uint8_t* bottom, int n, uint8_t* d, pt
 
 }  // namespace
 
-void MeanOfFieldLinePairs(uint8_t* plane, ptrdiff_t pitch, int width, int rows) {
-  MeanOfLinePairs(plane, pitch, width, rows);
+void MeanOfBoxes2x2(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* d, ptrdiff_t pitch, int width, int rows) {
+  for (int j = 0; j < rows; ++j, d += pitch, source += 2 * sourcePitch) {
+    for (int k = 0; k < width; ++k) {
+      d[k] = static_cast<uint8_t>((source[2 * k] + source[2 * k + 1] + source[sourcePitch + 2 * k] +
+                                   source[sourcePitch + 2 * k + 1] + 2) >> 2);
+    }
+  }
 }
 
 void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const MacroblockModes& modes) {
