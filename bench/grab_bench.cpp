@@ -17,6 +17,7 @@
 #include "api/grab_picture.h"
 #include "api/reduced_picture.h"
 #include "api/video_decoder.h"
+#include "output/colour_tables.h"
 #include "framelift.h"
 #include "support/test_files.h"
 
@@ -75,7 +76,7 @@ void BM_FirstPicture(benchmark::State& state, std::string path) {
       if (decoder.Open(stream.data(), length, framelift::grabRingSize) == framelift::kOk &&
           decoder.DecodePicture() >= 0 &&
           (probe.info.pictureStructure == 3 || (decoder.NextPicture() == framelift::kOk && decoder.DecodePicture() >= 0))) {
-        benchmark::DoNotOptimize(decoder.WritePackedDib(dib.data(), &width, &height));
+        benchmark::DoNotOptimize(decoder.WritePackedDib(dib.data(), &width, &height, framelift::kMatrixAsSignalled));
       }
     } else {
       framelift::ReducedPicture picture;

@@ -6,6 +6,7 @@
 #include "api/decode_plan.h"
 #include "api/video_decoder.h"
 #include "framelift.h"
+#include "output/colour_tables.h"
 #include "platform/allocation.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
@@ -68,7 +69,7 @@ void* GrabPicture(const uint8_t* stream, int32_t length, const int32_t* cancelFl
   if (block == nullptr) return nullptr;
   uint8_t* const bytes = static_cast<uint8_t*>(GlobalLock(block));
   uint16_t width = 0, height = 0;
-  const int32_t written = decoder.WritePackedDib(bytes, &width, &height);
+  const int32_t written = decoder.WritePackedDib(bytes, &width, &height, kMatrixAsSignalled);
   if (written <= 0 || written > blockSize) {
     GlobalUnlock(block);
     GlobalFree(block);

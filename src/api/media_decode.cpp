@@ -6,6 +6,7 @@
 #include "api/grab_facts.h"
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
+#include "output/colour_tables.h"
 #include "platform/allocation.h"
 #include "syntax/video_headers.h"
 
@@ -40,7 +41,7 @@ bool CopyPlanes(CVideoDecoder& decoder, MediaDecode& out) {
 }  // namespace
 
 bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cancelFlag, bool planes,
-                    MediaDecode& out) noexcept {
+                    uint8_t matrixWhenUnsignalled, MediaDecode& out) noexcept {
   out.facts = FrameliftPlanesResult{};
   if (stream == nullptr || length > 0x7FFFFFFFu)
     return Fail(out, kInvalid, stream == nullptr ? "no input" : "input of 2 GiB or more");
@@ -64,9 +65,10 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
   }
   out.dib = NewArray<uint8_t>(blockSize);
   if (out.dib == nullptr) return Fail(out, kNoMemory, "out of memory");
-  const int32_t written = decoder.WritePackedDib(out.dib.get(), &out.width, &out.height);
+  const int32_t written = decoder.WritePackedDib(out.dib.get(), &out.width, &out.height, matrixWhenUnsignalled);
   if (written <= 0 || static_cast<size_t>(written) > blockSize)
     return Fail(out, kInvalid, "the picture could not be converted");
+  out.facts.matrixCoefficients = ConversionMatrix(decoder.Headers(0)->matrix_coefficients, matrixWhenUnsignalled);
   out.dibSize = static_cast<size_t>(written);
   if (planes && !CopyPlanes(decoder, out)) return false;
   if (!planes) {

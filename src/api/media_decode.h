@@ -26,7 +26,10 @@ struct MediaDecode {
 
 // Decodes `length` bytes (fewer than 2^31). Returns true with a picture; false with the reason in
 // out.facts (out of memory included). Never throws.
+// `matrixWhenUnsignalled`: the matrix_coefficients code (ISO/IEC 13818-2 Table 6-9) the bitmap is
+// converted with when the stream signals none (the decoder's 0: an MPEG-2 stream without a colour
+// description); 0 converts as FrameliftEx does. out.facts.matrixCoefficients is the code used.
 bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cancelFlag, bool planes,
-                    MediaDecode& out) noexcept;
+                    uint8_t matrixWhenUnsignalled, MediaDecode& out) noexcept;
 
 }  // namespace framelift

@@ -78,8 +78,9 @@ int32_t CVideoDecoder::WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* heig
   return pictureDecoder.WriteDib(buffer, width, height, formatCode);
 }
 
-int32_t CVideoDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height) {
-  return pictureDecoder.WritePackedDib(block, width, height);
+int32_t CVideoDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height,
+                                      uint8_t matrixWhenUnsignalled) {
+  return pictureDecoder.WritePackedDib(block, width, height, matrixWhenUnsignalled);
 }
 
 }  // namespace framelift

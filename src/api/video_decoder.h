@@ -26,7 +26,7 @@ class CVideoDecoder {
   StatusCode DecodePicture();
   StatusCode NextPicture();
   int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
-  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height);
+  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled);
 
   std::unique_ptr<CVideoParser> parsers[2];
   CPictureDecoder pictureDecoder;

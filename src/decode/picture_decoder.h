@@ -238,12 +238,13 @@ class CPictureDecoder {
   uint8_t* OutputPlane(int index);
   int32_t ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
   // The packed DIB the host receives (BITMAPINFOHEADER and rows, no BITMAPFILEHEADER) written
-  // straight into `block`; returns its size, or 0 as WriteDib does.
-  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height);
+  // straight into `block`; returns its size, or 0 as WriteDib does. `matrixWhenUnsignalled` is the
+  // matrix_coefficients code converted with when the stream's is 0 (kMatrixAsSignalled: row 0).
+  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled);
   // The conversion: the file header goes to fileHeader unless it is null, the rest to dib.
   // Returns the bytes written at dib, or 0.
   int32_t ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width, uint16_t* height,
-                         uint8_t* const planes[3]);
+                         uint8_t* const planes[3], uint8_t matrixWhenUnsignalled);
   // The packed DIB of the reduced planes (reducedFrame at frame position, full-frame pitch
   // reducedPitch), converted as ConvertPicture converts a full picture: the same filters and
   // matrix at 1/2^reducedShift of the size (../output/reduced_output.cpp). Returns the bytes

@@ -1,6 +1,8 @@
 // Decoding a stream in memory through the decoder's one door.
 #include "media/library_picture.h"
 
+#include "output/colour_tables.h"
+
 namespace framelift::media {
 
 namespace {
@@ -14,7 +16,7 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32
   picture.decode = std::make_shared<MediaDecode>();
   // A length the decoder cannot take is passed as one it refuses with its own reason.
   const uint32_t length = size > 0x7FFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, *picture.decode);
+  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, kMatrixAsSignalled, *picture.decode);
   return picture;
 }
 

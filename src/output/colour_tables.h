@@ -28,4 +28,14 @@ inline const YuvToRgbCoefficients& YuvToRgbRow(uint8_t matrixCoefficients) {
   return yuvToRgbTable[matrixCoefficients < kYuvToRgbRows ? matrixCoefficients : 1];
 }
 
+// A caller's choice of the code that stands in for matrix_coefficients 0 (a stream that signals no
+// matrix); kMatrixAsSignalled keeps the row of code 0 that the bitmap calls convert with.
+constexpr uint8_t kMatrixAsSignalled = 0;
+
+// The matrix_coefficients code a picture is converted with: the stream's, or `whenUnsignalled` in
+// place of 0 when the caller gave one.
+inline uint8_t ConversionMatrix(uint8_t matrixCoefficients, uint8_t whenUnsignalled) {
+  return matrixCoefficients == 0 && whenUnsignalled != kMatrixAsSignalled ? whenUnsignalled : matrixCoefficients;
+}
+
 }  // namespace framelift

@@ -102,19 +102,22 @@ int32_t CPictureDecoder::WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* he
   return ConvertToDib(buffer, width, height, planes);
 }
 
-int32_t CPictureDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height) {
+int32_t CPictureDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height,
+                                        uint8_t matrixWhenUnsignalled) {
   uint8_t* const planes[3] = {OutputPlane(0), OutputPlane(1), OutputPlane(2)};
-  return ConvertPicture(nullptr, block, width, height, planes);
+  return ConvertPicture(nullptr, block, width, height, planes, matrixWhenUnsignalled);
 }
 
 int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height,
                                       uint8_t* const planes[3]) {
-  const int32_t written = ConvertPicture(buffer, buffer + kFileHeaderBytes, width, height, planes);
+  const int32_t written =
+      ConvertPicture(buffer, buffer + kFileHeaderBytes, width, height, planes, kMatrixAsSignalled);
   return written == 0 ? 0 : kFileHeaderBytes + written;
 }
 
 int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width,
-                                        uint16_t* height, uint8_t* const planes[3]) {
+                                        uint16_t* height, uint8_t* const planes[3],
+                                        uint8_t matrixWhenUnsignalled) {
   // The geometry the stores were allocated for: a later sequence header with other sizes must not
   // make this read beyond the stores or write beyond the caller's buffer, both sized from the first.
   const uint16_t hs = codedHorizontalSize;
@@ -182,7 +185,7 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
   // Pixel rows, bottom picture row first, each produced from the stores a few rows at a time:
   // the chroma of picture row r is filtered into the row buffers just before row r is converted.
   const OutputKernels& kernels = ActiveOutputKernels();
-  const YuvToRgbCoefficients& matrix = YuvToRgbRow(h.matrix_coefficients);
+  const YuvToRgbCoefficients& matrix = YuvToRgbRow(ConversionMatrix(h.matrix_coefficients, matrixWhenUnsignalled));
   const HorizontalRowFn horizontal = kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0];
   uint8_t* padded[2][2] = {};  // [plane][row parity]
   uint8_t* full[2] = {};

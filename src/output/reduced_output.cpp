@@ -2,6 +2,7 @@
 // up-sampling, colour conversion and bitmap rows as the full-size picture's (dib_writer.cpp), run
 // over the reduced planes with the geometry divided by the factor.
 #include "decode/picture_decoder.h"
+#include "output/colour_tables.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -59,7 +60,7 @@ int32_t CPictureDecoder::ConvertReducedPicture(uint8_t* dib, uint16_t* width, ui
     return 0;
   }
   const ReducedGeometryScope reduced(*this);
-  return ConvertPicture(nullptr, dib, width, height, planes);
+  return ConvertPicture(nullptr, dib, width, height, planes, kMatrixAsSignalled);
 }
 
 }  // namespace framelift

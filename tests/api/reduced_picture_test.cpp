@@ -13,6 +13,7 @@
 #include "api/grab_picture.h"
 #include "api/reduced_picture.h"
 #include "api/video_decoder.h"
+#include "output/colour_tables.h"
 #include "conformance/corpus_cases.h"
 #include "decode/slice_bench.h"
 #include "support/bit_writer.h"
@@ -72,7 +73,7 @@ bool DecodeFirstFrame(const std::vector<uint8_t>& stream, FullPicture& full, Sta
     full.pitch[p] = widths[p];
   }
   full.dib.resize(40 + (static_cast<size_t>(d.lumaWidth) * 3 + 4) * d.lumaHeight);
-  EXPECT_GT(decoder.WritePackedDib(full.dib.data(), &full.width, &full.height), 0);
+  EXPECT_GT(decoder.WritePackedDib(full.dib.data(), &full.width, &full.height, kMatrixAsSignalled), 0);
   return intra;
 }
 

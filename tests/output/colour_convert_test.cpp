@@ -62,6 +62,35 @@ TEST(ColourConvertTest, ReservedMatrixCodesUseTheBt709Row) {
   EXPECT_EQ(&yuvToRgbTable[7], &framelift::YuvToRgbRow(7));
 }
 
+// The media layer's door: a code standing in for matrix_coefficients 0 replaces only 0; a signalled
+// code (and every reserved one) converts as it does for the bitmap calls.
+TEST(ColourConvertTest, AStandInMatrixReplacesOnlyAnUnsignalledOne) {
+  struct Case {
+    uint8_t signalled, standIn, rowOf;
+  };
+  const Case cases[] = {
+      {0, framelift::kMatrixAsSignalled, 0},  // the bitmap calls: row 0
+      {0, 5, 5},                              // no colour description, BT.601 asked for
+      {0, 1, 1},
+      {1, 5, 1},                              // BT.709 signalled: kept
+      {6, 1, 6},                              // SMPTE 170M signalled: kept
+      {2, 1, 2},                              // "unspecified" is signalled too
+      {200, 5, 200},                          // reserved: converts as code 1 does
+  };
+  for (const Case& c : cases) {
+    // 4:2:0 MPEG-2, interlaced: the packed bitmap through the fast row kernels.
+    OutputPicture picture({64, 32, 1, true, 0, 1, c.signalled}, 11);
+    OutputPicture expected({64, 32, 1, true, 0, 1, c.rowOf}, 11);
+    std::vector<uint8_t> got(40 + 192 * 32), want(40 + 192 * 32);
+    uint16_t w, h;
+    ASSERT_EQ(int32_t(got.size()), picture.decoder.WritePackedDib(got.data(), &w, &h, c.standIn));
+    ASSERT_EQ(int32_t(want.size()),
+              expected.decoder.WritePackedDib(want.data(), &w, &h, framelift::kMatrixAsSignalled));
+    EXPECT_EQ(got, want) << "matrix_coefficients " << int(c.signalled) << ", stand-in " << int(c.standIn);
+    EXPECT_EQ(framelift::ConversionMatrix(c.signalled, c.standIn), c.rowOf);
+  }
+}
+
 TEST(ColourTablesTest, RowsFollowFromTheLumaWeights) {
   // crv = 2(1-Kr), cbu = 2(1-Kb), cgu = 2Kb(1-Kb)/Kg, cgv = 2Kr(1-Kr)/Kg, scaled by 255/224 for
   // the 16..240 chroma range and by 65536. The BT.709 rows (0 and 1) carry slightly rounded values,

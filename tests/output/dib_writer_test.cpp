@@ -120,7 +120,7 @@ TEST(DibWriterTest, PackedDibIsTheBitmapWithoutItsFileHeader) {
     std::vector<uint8_t> full = GrabBuffer(c.setup), packed = GrabBuffer(c.setup);
     uint16_t width, height, packedWidth = 0, packedHeight = 0;
     const int32_t written = picture.decoder.WriteDib(full.data(), &width, &height, 5);
-    ASSERT_EQ(written - 14, picture.decoder.WritePackedDib(packed.data(), &packedWidth, &packedHeight)) << c.name;
+    ASSERT_EQ(written - 14, picture.decoder.WritePackedDib(packed.data(), &packedWidth, &packedHeight, framelift::kMatrixAsSignalled)) << c.name;
     EXPECT_EQ(width, packedWidth);
     EXPECT_EQ(height, packedHeight);
     EXPECT_TRUE(std::equal(full.begin() + 14, full.begin() + written, packed.begin())) << c.name;

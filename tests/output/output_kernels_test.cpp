@@ -246,6 +246,7 @@ TEST_P(OutputKernelsTest, BgrRowsMatchAtEveryOutputOffsetAndForOtherCoefficientS
       // crv,  cbu,    cgu,   cgv
       framelift::yuvToRgbTable[1],
       framelift::yuvToRgbTable[4],
+      framelift::yuvToRgbTable[5],  // BT.601: MPEG-1, and the media layer's SD pictures without a matrix
       {190000, 100000, 40000, 20000},  // red 3 v, blue 2 u, green -u: other multiples
       {60000, 170000, 0, 70000},       // red 1 v, blue 3 u, green -1 v
   };
