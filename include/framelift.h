@@ -36,6 +36,15 @@
  *              bytes to a multiple of 4 bytes
  *   then       spare bytes up to the end of the block, which carry no picture data (zero)
  *
+ * Colours: the rows are converted from Y'CbCr (video range) with the matrix the sequence's
+ * matrix_coefficients selects (ISO/IEC 13818-2 Table 6-9): code 5 (ITU-R BT.601 coefficients) for
+ * MPEG-1 streams, and for an MPEG-2 stream without a colour description (no sequence display
+ * extension, or one without colour_description) the default of ISO/IEC 13818-2 6.3.6, code 1
+ * (ITU-R BT.709), whatever the picture size. This bitmap, and FrameliftPlanes' matrixCoefficients
+ * (0 in that case), keep that row. The media calls of framelift_media.h deviate from it
+ * on purpose: they convert standard-definition pictures without a colour description with BT.601,
+ * as players do (see FrameliftImage.matrix_coefficients there).
+ *
  * The block is (horizontal_size + 2) * (vertical_size + 2) * 3 + 4096 - 14 bytes long, where the
  * sizes are those of the stream's first sequence header; GlobalSize reports it. The host owns the
  * block and releases it with GlobalFree.

@@ -90,7 +90,15 @@ typedef struct FrameliftMediaOptions {
  *
  * The facts: coded_width x coded_height is the decoded size; display_width x display_height the
  * size the picture is shown at (its display aspect, 13818-2 Table 6-3 and 6.3.6; 11172-2 Table 2-D.4
- * for MPEG-1). On success `message` names what was read (the container, e.g. "transport stream"). */
+ * for MPEG-1). On success `message` names what was read (the container, e.g. "transport stream").
+ *
+ * Colours: matrix_coefficients is the code (ISO/IEC 13818-2 Table 6-9) the RGB24 and BGRA32 pixels
+ * were converted with, and the one to convert the planes with: the stream's own when it signals one
+ * (5 for MPEG-1). An MPEG-2 stream without a colour description signals none; ISO/IEC 13818-2 then
+ * takes BT.709 (code 1), which FrameliftEx keeps, but players and ffmpeg show standard definition
+ * with BT.601, which DVD, DVB and D-10 encoders assume. So here, on purpose, such a picture
+ * narrower than 1280 samples and at most 608 lines high (D-10's 720 x 608 included) is converted
+ * with code 5 (the BT.601 row), and a larger one with code 1. */
 typedef struct FrameliftImage {
   uint32_t struct_size;            /* sizeof(FrameliftImage), set by the caller */
   int32_t width, height, stride, pixel_format;

@@ -22,5 +22,5 @@ class Info:
     chroma_format: int                    #: 1 4:2:0, 2 4:2:2, 3 4:4:4
     aspect_ratio_information: int         #: 4-bit code of the sequence header
     frame_rate_code: int
-    matrix_coefficients: int
+    matrix_coefficients: int              #: the code (13818-2 Table 6-9) the pixels were converted with
     bit_rate: int                         #: bit/s (the sequence header's units of 400 bit/s)

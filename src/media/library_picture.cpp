@@ -1,7 +1,8 @@
 // Decoding a stream in memory through the decoder's one door.
 #include "media/library_picture.h"
 
-#include "output/colour_tables.h"
+#include "media/colour_matrix.h"
+#include "media/sequence_peek.h"
 
 namespace framelift::media {
 
@@ -16,7 +17,11 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32
   picture.decode = std::make_shared<MediaDecode>();
   // A length the decoder cannot take is passed as one it refuses with its own reason.
   const uint32_t length = size > 0x7FFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, kMatrixAsSignalled, *picture.decode);
+  // The size that decides the matrix of a stream that signals none: its first sequence header's,
+  // from which the decoder sizes the picture too.
+  const SequencePeek peek = PeekSequence(stream, size);
+  const uint8_t matrix = MatrixWhenUnsignalled(peek.horizontalSize, peek.verticalSize);
+  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, matrix, *picture.decode);
   return picture;
 }
 

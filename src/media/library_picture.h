@@ -21,7 +21,8 @@ struct LibraryPicture {
   RgbView View() const;
 };
 
-// Decodes `size` bytes of stream; `planes` asks for the Y, Cb and Cr planes too.
+// Decodes `size` bytes of stream; `planes` asks for the Y, Cb and Cr planes too. A stream that
+// signals no colour matrix is converted with MatrixWhenUnsignalled's, which the facts report.
 LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32_t* cancelFlag, bool planes);
 
 }  // namespace framelift::media

@@ -5,11 +5,6 @@
 
 namespace framelift::media {
 
-namespace {
-
-
-}  // namespace
-
 SequencePeek PeekSequence(const uint8_t* data, size_t size) {
   SequencePeek peek;
   if (data == nullptr) return peek;
@@ -18,6 +13,8 @@ SequencePeek PeekSequence(const uint8_t* data, size_t size) {
   // 6.2.2.1: horizontal_size (12 bits), vertical_size (12), aspect_ratio_information (4), ...
   if (at >= size || at + 8 > size) return peek;
   peek.found = true;
+  peek.horizontalSize = static_cast<uint16_t>(data[at + 4] << 4 | data[at + 5] >> 4);
+  peek.verticalSize = static_cast<uint16_t>((data[at + 5] & 15) << 8 | data[at + 6]);
   peek.aspectRatioInformation = data[at + 7] >> 4;
   for (at = FindStartCode(data, size, at + 3); at < size; at = FindStartCode(data, size, at + 3)) {
     const uint8_t code = data[at + 3];
@@ -30,6 +27,12 @@ SequencePeek PeekSequence(const uint8_t* data, size_t size) {
     const uint8_t id = p[0] >> 4;
     if (id == kSequenceExtensionId) {
       peek.isMpeg2 = true;
+      // 6.2.2.3: id (4), profile_and_level_indication (8), progressive_sequence (1),
+      // chroma_format (2), horizontal_size_extension (2), vertical_size_extension (2), ...
+      if (left < 3) continue;
+      const uint32_t bits = uint32_t{p[1]} << 8 | p[2];
+      peek.horizontalSize = static_cast<uint16_t>(peek.horizontalSize | ((bits >> 7) & 3) << 12);
+      peek.verticalSize = static_cast<uint16_t>(peek.verticalSize | ((bits >> 5) & 3) << 12);
     } else if (id == kSequenceDisplayExtensionId) {
       // 6.2.2.4: id (4), video_format (3), colour_description (1), [3 colour bytes],
       // display_horizontal_size (14), marker_bit (1), display_vertical_size (14).

@@ -39,4 +39,8 @@ constexpr uint8_t kChroma420 = 1;
 constexpr uint8_t kChroma422 = 2;
 constexpr uint8_t kChroma444 = 3;
 
+// matrix_coefficients (Table 6-9)
+constexpr uint8_t kMatrixBt709 = 1;         // ITU-R BT.709
+constexpr uint8_t kMatrixBt470SystemBG = 5;  // ITU-R BT.470-2 System B, G: the BT.601 row, MPEG-1's matrix
+
 }  // namespace framelift

@@ -105,6 +105,8 @@ TEST(SequencePeekTest, ReadsAspectSyntaxAndDisplaySize) {
   EXPECT_TRUE(peek.found);
   EXPECT_EQ(peek.aspectRatioInformation, 8);
   EXPECT_FALSE(peek.isMpeg2);
+  EXPECT_EQ(peek.horizontalSize, 352);
+  EXPECT_EQ(peek.verticalSize, 288);
   EXPECT_EQ(peek.displayHorizontalSize, 0);
 
   // Sequence extension, then a sequence display extension with and without colour description:
@@ -121,7 +123,17 @@ TEST(SequencePeekTest, ReadsAspectSyntaxAndDisplaySize) {
     EXPECT_EQ(peek.aspectRatioInformation, 3) << colour;
     EXPECT_EQ(peek.displayHorizontalSize, 704) << colour;
     EXPECT_EQ(peek.displayVerticalSize, 576) << colour;
+    EXPECT_EQ(peek.horizontalSize, 720) << colour;
+    EXPECT_EQ(peek.verticalSize, 576) << colour;
   }
+
+  // The sequence extension's size bits: horizontal_size_extension 1, vertical_size_extension 2 on
+  // 12-bit values 16 and 8 give 4112 x 8200 (a picture the matrix choice must see as large).
+  StreamBuilder large;
+  large.Sequence(16, 8, 1).StartCode(0xB5, {0x14, 0x8A, 0xC0, 0x01, 0x00, 0x00}).Picture(3);
+  peek = PeekSequence(large.Bytes().data(), large.Size());
+  EXPECT_EQ(peek.horizontalSize, 4096 + 16);
+  EXPECT_EQ(peek.verticalSize, 8192 + 8);
 
   // The corpus: an MPEG-2 stream with a sequence display extension of 1280 x 720.
   const std::vector<uint8_t> stream = ReadFile(Corpus("first_m2_709.m2v"));

@@ -15,12 +15,30 @@ REPOSITORY = Path(__file__).resolve().parents[2]
 DATA = REPOSITORY / "tests" / "data"
 CORPUS = DATA / "corpus"
 CONTAINERS = DATA / "containers"
+COLOUR = DATA / "colour"
 #: The library decodes at most 30 pictures: a whole elementary stream with more gives no bitmap.
 MORE_THAN_30_PICTURES = {"m1_cif_ipb_31.m1v"}
 
 
 def elementary_streams() -> List[Path]:
-    return sorted(p for p in CORPUS.iterdir() if p.suffix in (".m1v", ".m2v"))
+    return sorted(p for folder in (CORPUS, COLOUR) for p in folder.iterdir() if p.suffix in (".m1v", ".m2v"))
+
+
+def media_stands_in_bt601(path: Path) -> bool:
+    """True when the media call, and so the tool, converts the stream with BT.601 (code 5) where the
+    core converts with the BT.709 of a stream that signals no matrix (its matrixCoefficients 0):
+    standard-definition MPEG-2 without a colour description."""
+    import ctypes
+
+    import framelift
+    from framelift._library import FrameliftPlanesResult, lib
+
+    data = path.read_bytes()
+    result = FrameliftPlanesResult()
+    lib.FrameliftPlanes(data, len(data), None, None, ctypes.byref(result))
+    unsignalled = result.ok == 1 and result.matrixCoefficients == 0
+    lib.FrameliftFreePlanes(ctypes.byref(result))
+    return unsignalled and framelift.info(path).matrix_coefficients == 5
 
 
 def tool_path() -> Path:
@@ -77,8 +95,9 @@ def rgb_from_ppm(data: bytes) -> np.ndarray:
 
 @pytest.fixture(scope="session")
 def tool_bitmaps(tmp_path_factory) -> dict:
-    """The tool's bitmap (the library's own, one pixel per coded sample) of every elementary
-    stream that gives one, as RGB arrays by file name."""
+    """The tool's bitmap (the library's own, one pixel per coded sample, but for the colours of
+    the streams media_stands_in_bt601 names) of every elementary stream that gives one, as RGB
+    arrays by file name."""
     out = tmp_path_factory.mktemp("bitmaps")
     return {p.name: rgb_from_bmp(run_tool([str(p), "--format", "bmp"], out / (p.name + ".bmp")))
             for p in elementary_streams() if p.name not in MORE_THAN_30_PICTURES}

@@ -1,4 +1,5 @@
-"""decode(): the core call's picture as an RGB array, equal to the tool's bitmap."""
+"""decode(): the core call's picture as an RGB array, equal to the tool's bitmap where the tool
+keeps the core's colours."""
 from __future__ import annotations
 
 import pickle
@@ -7,7 +8,7 @@ import numpy as np
 import pytest
 
 import framelift
-from conftest import CORPUS, MORE_THAN_30_PICTURES, elementary_streams
+from conftest import COLOUR, CORPUS, MORE_THAN_30_PICTURES, elementary_streams, media_stands_in_bt601
 
 
 @pytest.mark.parametrize("path", [p for p in elementary_streams() if p.name not in MORE_THAN_30_PICTURES],
@@ -17,14 +18,20 @@ def test_decode_equals_the_tools_bitmap(path, tool_bitmaps):
     expected = tool_bitmaps[path.name]
     assert picture.dtype == np.uint8 and picture.flags.c_contiguous and picture.flags.writeable
     assert picture.shape == expected.shape
-    assert picture.tobytes() == np.ascontiguousarray(expected).tobytes()
+    if media_stands_in_bt601(path):
+        # The tool shows standard definition without a colour description with BT.601, on
+        # purpose; the core keeps ISO/IEC 13818-2's BT.709 (tests/media/colour_test.cpp).
+        assert picture.tobytes() != np.ascontiguousarray(expected).tobytes()
+    else:
+        assert picture.tobytes() == np.ascontiguousarray(expected).tobytes()
 
 
 def test_every_bytes_like_object_gives_the_same_picture(tool_bitmaps):
-    # A stream in the middle of a larger buffer: only the viewed bytes are the stream.
-    data = (CORPUS / "m2_odd_350x286.m2v").read_bytes()
+    # A stream in the middle of a larger buffer: only the viewed bytes are the stream. 718 pixels
+    # make padded bitmap rows.
+    data = (COLOUR / "sd_bt709.m2v").read_bytes()
     framed = b"\xff" * 7 + data + b"\x00\x00\x01\xb3"
-    expected = tool_bitmaps["m2_odd_350x286.m2v"]
+    expected = tool_bitmaps["sd_bt709.m2v"]
     for source in (data, bytearray(data), memoryview(framed)[7:7 + len(data)],
                    np.frombuffer(data, np.uint8)):
         assert np.array_equal(framelift.decode(source), expected)
