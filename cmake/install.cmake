@@ -1,6 +1,7 @@
 # Install rules: the shared library with its soname links (on Windows the DLL in bin/ and its import
-# library in lib/), the public headers, pkg-config and CMake package files, the framelift tool with
-# its man page, and the desktop thumbnailer entry.
+# library in lib/, and the shell thumbnail handler framelift_thumbnail.dll beside the DLL), the
+# public headers, pkg-config and CMake package files, the framelift tool with its man page, and the
+# desktop thumbnailer entry.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -10,6 +11,10 @@ install(TARGETS framelift EXPORT frameliftTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/framelift.h include/framelift_planes.h include/framelift_media.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TARGET framelift_thumbnail)
+  # The shell thumbnail handler beside framelift.dll (registered with regsvr32, or by the installer).
+  install(TARGETS framelift_thumbnail LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(FRAMELIFT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/framelift)
 install(EXPORT frameliftTargets NAMESPACE framelift:: DESTINATION ${FRAMELIFT_CMAKE_DIR})

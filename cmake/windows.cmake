@@ -12,3 +12,11 @@ add_executable(framelift_windows_host ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/
 target_include_directories(framelift_windows_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/host)
 set_target_properties(framelift_windows_host PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+
+# The shell thumbnail handler framelift_thumbnail.dll (windows/thumbnail/), and its test host: an
+# apartment-threaded host that activates the handler as the shell does and checks what it gives.
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/windows/thumbnail ${CMAKE_CURRENT_BINARY_DIR}/windows/thumbnail)
+add_executable(framelift_thumbnail_host ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/thumbnail_host.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/windows/thumbnail/handler_ids.cpp)
+target_include_directories(framelift_thumbnail_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/thumbnail)
+target_link_libraries(framelift_thumbnail_host PRIVATE ole32 shlwapi gdi32 psapi uuid)
