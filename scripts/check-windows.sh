@@ -8,16 +8,16 @@
 #
 # Then the shell thumbnail handler framelift_thumbnail.dll (windows/thumbnail/), built beside each
 # framelift.dll: its imports (system DLLs only), exports (the five Dll* entry points), hardening
-# bits and 32-bit stack realignment; and, in the fresh wine prefix, both DLLs registered with
-# regsvr32 from "Program Files", both registry views read with reg query, regsvr32 /i for the
-# opt-in file types, per architecture the STA host tests/windows/thumbnail_host.cpp (look-up from
-# each file type, activation, bitmaps at 32, 96, 256 and 1024 from memory and file streams equal to
-# the Linux tool's --thumbnail pictures, damaged inputs, a rename while the handler holds the file,
-# 200 calls without growth), one architecture unregistered while the other keeps working, and both
-# unregistered leaving no key of ours and the handler found before put back. These checks end with
-# "N passed, N failed".
+# bits and 32-bit stack realignment; the NSIS installer (windows/installer/) with both DLLs; and,
+# in the fresh wine prefix, the installer run silently, both registry views read with reg query,
+# regsvr32 /i for the opt-in file types, per architecture the STA host tests/windows/thumbnail_host.cpp
+# (look-up from each file type, activation, bitmaps at 32, 96, 256 and 1024 from memory and file
+# streams equal to the Linux tool's --thumbnail pictures, damaged inputs, a rename while the
+# handler holds the file, 200 calls without growth), one architecture unregistered while the other
+# keeps working, and the uninstaller leaving no key of ours and the handler found before put back.
+# These checks end with "N passed, N failed".
 #
-# Installs MinGW-w64 and wine with apt-get when run as root.
+# Installs MinGW-w64, wine and NSIS with apt-get when run as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -45,6 +45,10 @@ if ! command -v wine >/dev/null || ! dpkg -s wine64 >/dev/null 2>&1 || ! dpkg -s
   say "installing wine"
   if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then dpkg --add-architecture i386; fi
   install_packages wine wine64 wine32:i386
+fi
+if ! command -v makensis >/dev/null; then
+  say "installing NSIS"
+  install_packages nsis
 fi
 
 streams=()
@@ -231,7 +235,13 @@ for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
 done
 
 # --- The thumbnail handler under wine ---------------------------------------------------------
-# In this run's fresh prefix, whose registry nothing else has written.
+# Built with both DLLs; run in this run's fresh prefix, whose registry nothing else has written.
+version=$(sed -n 's/^project(framelift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+installer="$root/build-windows-installer/framelift-thumbnail-setup.exe"
+mkdir -p build-windows-installer
+makensis -V2 -DDLL32="$root/build-windows-i686/framelift_thumbnail.dll" \
+  -DDLL64="$root/build-windows-x86_64/framelift_thumbnail.dll" -DVERSION="$version" -DOUTFILE="$installer" \
+  windows/installer/framelift_thumbnail.nsi || die "makensis failed"
 
 # What Microsoft documents (IThumbnailProvider names the handler's ShellEx key) and the issue asks.
 shellex="{E357FCCD-A995-4576-B01F-234630154E96}"
@@ -244,6 +254,7 @@ dll64='C:\Program Files\framelift\framelift_thumbnail.dll'
 dll32='C:\Program Files\framelift\x86\framelift_thumbnail.dll'
 installed="$WINEPREFIX/drive_c/Program Files/framelift"
 approved='HKLM\Software\Microsoft\Windows\CurrentVersion\Shell Extensions\Approved'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\framelift-thumbnail'
 # A handler the .vob and .tod types had before ours (to be put back on .vob), and one that takes
 # .tod over after ours (to be left alone).
 earlier="{0BADC0DE-5EED-4000-8000-000000000024}"
@@ -336,11 +347,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/framelift-thumbnail.XXXXXX")
 for type in .vob .tod; do
   wine reg add "HKLM\Software\Classes\\$type\ShellEx\\$shellex" /ve /d "$earlier" /f /reg:64 >/dev/null
 done
-mkdir -p "$installed/x86"
-cp build-windows-x86_64/framelift_thumbnail.dll "$installed/"
-cp build-windows-i686/framelift_thumbnail.dll "$installed/x86/"
-check "regsvr32 of the 64-bit DLL fails" wine regsvr32 /s "$dll64"
-check "regsvr32 of the 32-bit DLL fails" wine regsvr32 /s "$dll32"
+check "the installer fails silently" wine "$installer" /S
+check "the installer leaves no 64-bit DLL" cmp -s "$installed/framelift_thumbnail.dll" build-windows-x86_64/framelift_thumbnail.dll
+check "the installer leaves no 32-bit DLL" cmp -s "$installed/x86/framelift_thumbnail.dll" build-windows-i686/framelift_thumbnail.dll
+check "the installer leaves no uninstaller" test -f "$installed/uninstall.exe"
+check "the installer makes no uninstall entry" test -n "$(reg_value 64 "$uninstall_key" QuietUninstallString)"
 check_class 64 "$dll64"
 check_class 32 "$dll32"
 # shellcheck disable=SC2086
@@ -383,8 +394,15 @@ for view in 32 64; do
 done
 
 wine reg add "HKLM\Software\Classes\.tod\ShellEx\\$shellex" /ve /d "$later" /f /reg:64 >/dev/null
-check "regsvr32 /u of the 64-bit DLL fails" wine regsvr32 /s /u "$dll64"
-check "regsvr32 /u of the 32-bit DLL fails" wine regsvr32 /s /u "$dll32"
+# The uninstaller runs from a copy of itself, which it starts and leaves; its last step removes the
+# uninstall entry.
+check "the uninstaller fails" wine "$installed/uninstall.exe" /S
+for _ in $(seq 1 60); do
+  reg_has_key 64 "$uninstall_key" || break
+  sleep 0.5
+done
+check "the uninstall entry stays" lacks_key 64 "$uninstall_key"
+check "the uninstaller leaves files" test ! -e "$installed"
 check_no_class 64
 check_no_class 32
 # shellcheck disable=SC2086
