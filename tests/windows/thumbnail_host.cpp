@@ -211,6 +211,7 @@ class FaultyStream final : public IStream {
     return statFails_ ? E_NOTIMPL : inner_->Stat(stat, flags);
   }
   HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+  ULONGLONG BytesRead() const { return readSoFar_; }
 
  private:
   IStream* inner_;
@@ -505,10 +506,17 @@ void CheckGoodFiles(const Options& options) {
     provider = ProviderFor(FileStream(file), "file stream");
     CheckPictures(provider, options, file, "file stream", kSizes, sizeof kSizes / sizeof kSizes[0]);
     Release(provider);
-    // A stream whose size Stat does not give: the handler finds the end by seeking.
-    provider = ProviderFor(new FaultyStream(MemoryStream(bytes, bytes.size()), ~0ull, true), "stream without Stat");
+    // A stream whose size Stat does not give: the handler finds the end by seeking. It reads what
+    // the picture needs, not the whole file (a large one holds more than it needs).
+    FaultyStream* counted = new FaultyStream(MemoryStream(bytes, bytes.size()), ~0ull, true);
+    counted->AddRef();
+    provider = ProviderFor(counted, "stream without Stat");
     CheckPictures(provider, options, file, "stream without Stat", kSizes + 1, 1);
+    if (bytes.size() > (1u << 20))
+      Check(counted->BytesRead() < bytes.size(), "%s: %lu of %lu bytes read for one picture", file.c_str(),
+            static_cast<unsigned long>(counted->BytesRead()), static_cast<unsigned long>(bytes.size()));
     Release(provider);
+    counted->Release();
   }
 }
 
