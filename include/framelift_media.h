@@ -48,7 +48,7 @@ typedef struct FrameliftReader {
 } FrameliftReader;
 
 enum { FRAMELIFT_PIXELS_RGB24 = 1, FRAMELIFT_PIXELS_BGRA32 = 2,   /* top-down rows */
-       FRAMELIFT_PIXELS_YUV_PLANES = 3 };                          /* Y, Cb, Cr planes, cropped, coded size */
+       FRAMELIFT_PIXELS_YUV_PLANES = 3 };                          /* Y, Cb, Cr planes, cropped, shown size */
 enum { FRAMELIFT_MEDIA_MAX_PICTURES = 30 };                        /* the most pictures decoded per candidate */
 enum { FRAMELIFT_SEEK_NONE = 0, FRAMELIFT_SEEK_PERCENT = 1, FRAMELIFT_SEEK_SECONDS = 2 };
 
@@ -88,9 +88,15 @@ typedef struct FrameliftMediaOptions {
  * width), then the Cb plane, then the Cr plane (chroma_width x chroma_height each, rows of
  * chroma_width bytes), at the coded size: max_side and display_aspect do not apply.
  *
+ * A container's display window is honoured in every format: an MXF file's picture descriptor may
+ * say that only part of the decoded picture is shown (SMPTE 377-1 display rectangle; D-10 shows
+ * 576 of its 608 lines, without the 32 lines of vertical blanking), and the pixels (the planes'
+ * "coded size" included) are then that part.
+ *
  * The facts: coded_width x coded_height is the decoded size; display_width x display_height the
- * size the picture is shown at (its display aspect, 13818-2 Table 6-3 and 6.3.6; 11172-2 Table 2-D.4
- * for MPEG-1). On success `message` names what was read (the container, e.g. "transport stream").
+ * size the picture is shown at (the part shown, at its display aspect: 13818-2 Table 6-3 and
+ * 6.3.6; 11172-2 Table 2-D.4 for MPEG-1). On success `message` names what was read (the container,
+ * e.g. "transport stream").
  *
  * Colours: matrix_coefficients is the code (ISO/IEC 13818-2 Table 6-9) the RGB24 and BGRA32 pixels
  * were converted with, and the one to convert the planes with: the stream's own when it signals one

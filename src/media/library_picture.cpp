@@ -26,9 +26,18 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32
 }
 
 RgbView LibraryPicture::View() const {
-  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(RowBytes(Width()));
+  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(RowBytes(decode->width));
   const uint8_t* bottom = decode->dib.get() + kInfoHeaderSize;
-  return RgbView(Width(), Height(), bottom + rowBytes * (static_cast<ptrdiff_t>(Height()) - 1), -rowBytes, true);
+  const ptrdiff_t top = static_cast<ptrdiff_t>(decode->height) - 1 - (window.Whole() ? 0 : window.y);
+  const size_t left = window.Whole() ? 0 : 3 * size_t{window.x};
+  return RgbView(Width(), Height(), bottom + rowBytes * top + left, -rowBytes, true);
+}
+
+void LibraryPicture::Crop(const DisplayWindow& shown) {
+  if (!decode || shown.Whole() || uint64_t{shown.x} + shown.width > decode->width ||
+      uint64_t{shown.y} + shown.height > decode->height)
+    return;
+  window = shown;
 }
 
 }  // namespace framelift::media

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "api/media_decode.h"
+#include "media/display_window.h"
 #include "media/image.h"
 
 namespace framelift::media {
@@ -13,12 +14,16 @@ namespace framelift::media {
 struct LibraryPicture {
   bool ok = false;
   std::shared_ptr<MediaDecode> decode;  // the facts always; the bitmap (and planes) when ok
+  DisplayWindow window;                 // the part of the decoded picture shown (Whole(): all of it)
 
   const char* Reason() const { return decode ? decode->facts.reason : "out of memory"; }
-  uint32_t Width() const { return decode ? decode->width : 0; }
-  uint32_t Height() const { return decode ? decode->height : 0; }
-  // The bitmap's bottom-up BGR rows, seen top to bottom.
+  // The size shown: the window's, else the decoded size.
+  uint32_t Width() const { return !decode ? 0 : window.Whole() ? decode->width : window.width; }
+  uint32_t Height() const { return !decode ? 0 : window.Whole() ? decode->height : window.height; }
+  // The bitmap's bottom-up BGR rows inside the window, seen top to bottom.
   RgbView View() const;
+  // Shows only `shown` of the picture from now on, when it lies inside the decoded picture.
+  void Crop(const DisplayWindow& shown);
 };
 
 // Decodes `size` bytes of stream; `planes` asks for the Y, Cb and Cr planes too. A stream that

@@ -95,10 +95,14 @@ const char* ContainerCode(Container container, const std::string& name) {
 }
 
 // The facts of a decode in the image's fields.
-void PutFacts(const FrameliftPlanesResult& facts, FrameliftImage& image) {
+void PutFacts(const LibraryPicture& picture, FrameliftImage& image) {
+  const FrameliftPlanesResult& facts = picture.decode->facts;
   image.coded_width = facts.width;
   image.coded_height = facts.height;
-  const PictureSize shown = DisplaySizeOfFacts(facts);
+  // The shown part (a container's display window) at its display aspect.
+  const uint32_t width = picture.window.Whole() ? static_cast<uint32_t>(facts.width) : picture.window.width;
+  const uint32_t height = picture.window.Whole() ? static_cast<uint32_t>(facts.height) : picture.window.height;
+  const PictureSize shown = DisplaySizeOfFacts(facts, width, height);
   image.display_width = static_cast<int32_t>(shown.width);
   image.display_height = static_cast<int32_t>(shown.height);
   image.aspect_ratio_information = facts.aspectRatioInformation;
@@ -146,6 +150,7 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
             return Candidate::kNoPicture;
           }
           picture = DecodeWithLibrary(candidate.data(), candidate.size(), cancel, planes);
+          if (picture.ok) picture.Crop(source.Window(picture.decode->width, picture.decode->height));
           const Candidate kind = JudgeBitmap(picture);
           return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
         },
@@ -166,7 +171,7 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
     SetText(image.message, sizeof image.message, "no picture header follows the sequence header");
     return FRAMELIFT_MEDIA_NO_PICTURE;
   }
-  PutFacts(picture.decode->facts, image);
+  PutFacts(picture, image);
   if (!picture.ok) {
     SetText(image.message, sizeof image.message, picture.Reason());
     return NoPictureStatus(picture.decode->facts);

@@ -46,10 +46,10 @@ PictureSize TargetSize(const LibraryPicture& picture, const uint8_t* stream, siz
   return size;
 }
 
-PictureSize DisplaySizeOfFacts(const FrameliftPlanesResult& facts) {
+PictureSize DisplaySizeOfFacts(const FrameliftPlanesResult& facts, uint32_t width, uint32_t height) {
   AspectInput aspect;
-  aspect.width = facts.width;
-  aspect.height = facts.height;
+  aspect.width = width;
+  aspect.height = height;
   aspect.aspectRatioInformation = facts.aspectRatioInformation;
   aspect.isMpeg2 = facts.isMpeg2 != 0;
   aspect.displayHorizontalSize = facts.displayHorizontalSize;

@@ -17,7 +17,8 @@ Candidate JudgeBitmap(const LibraryPicture& picture);
 PictureSize TargetSize(const LibraryPicture& picture, const uint8_t* stream, size_t length, bool displayAspect,
                        uint32_t maxSide);
 
-// The display-aspect size of the facts of a decode.
-PictureSize DisplaySizeOfFacts(const FrameliftPlanesResult& facts);
+// The display-aspect size of the facts of a decode whose picture is shown at `width` x `height`
+// (the decoded size, or a container's display window inside it).
+PictureSize DisplaySizeOfFacts(const FrameliftPlanesResult& facts, uint32_t width, uint32_t height);
 
 }  // namespace framelift::media

@@ -45,14 +45,42 @@ int32_t WritePixels(const LibraryPicture& picture, const PixelRequest& request, 
   result = PixelResult();
   if (request.format == FRAMELIFT_PIXELS_YUV_PLANES) {
     const FrameliftPlanesResult& facts = picture.decode->facts;
-    result.pixels = Allocate(request, picture.decode->planesSize, result.owned);
+    if (picture.window.Whole()) {
+      result.pixels = Allocate(request, picture.decode->planesSize, result.owned);
+      if (result.pixels == nullptr) return FRAMELIFT_MEDIA_NO_MEMORY;
+      std::memcpy(result.pixels, picture.decode->planes.get(), picture.decode->planesSize);
+      result.width = facts.width;
+      result.height = facts.height;
+      result.stride = facts.width;
+      result.chromaWidth = facts.chromaWidth;
+      result.chromaHeight = facts.chromaHeight;
+      return FRAMELIFT_MEDIA_OK;
+    }
+    // The window's part of each plane (its offsets and sizes are even, so whole chroma samples).
+    const DisplayWindow& w = picture.window;
+    const uint32_t shiftX = facts.chromaWidth < facts.width ? 1 : 0;
+    const uint32_t shiftY = facts.chromaHeight < facts.height ? 1 : 0;
+    const size_t luma = size_t{w.width} * w.height;
+    const size_t chroma = size_t{w.width >> shiftX} * (w.height >> shiftY);
+    result.pixels = Allocate(request, luma + 2 * chroma, result.owned);
     if (result.pixels == nullptr) return FRAMELIFT_MEDIA_NO_MEMORY;
-    std::memcpy(result.pixels, picture.decode->planes.get(), picture.decode->planesSize);
-    result.width = facts.width;
-    result.height = facts.height;
-    result.stride = facts.width;
-    result.chromaWidth = facts.chromaWidth;
-    result.chromaHeight = facts.chromaHeight;
+    const uint8_t* in = picture.decode->planes.get();
+    uint8_t* out = result.pixels;
+    const auto copy = [&](uint32_t planeWidth, uint32_t planeHeight, uint32_t sx, uint32_t sy) {
+      for (uint32_t y = 0; y < (w.height >> sy); ++y)
+        std::memcpy(out + size_t{y} * (w.width >> sx), in + size_t{(w.y >> sy) + y} * planeWidth + (w.x >> sx),
+                    w.width >> sx);
+      in += size_t{planeWidth} * planeHeight;
+      out += size_t{w.width >> sx} * (w.height >> sy);
+    };
+    copy(static_cast<uint32_t>(facts.width), static_cast<uint32_t>(facts.height), 0, 0);
+    copy(static_cast<uint32_t>(facts.chromaWidth), static_cast<uint32_t>(facts.chromaHeight), shiftX, shiftY);
+    copy(static_cast<uint32_t>(facts.chromaWidth), static_cast<uint32_t>(facts.chromaHeight), shiftX, shiftY);
+    result.width = static_cast<int32_t>(w.width);
+    result.height = static_cast<int32_t>(w.height);
+    result.stride = result.width;
+    result.chromaWidth = static_cast<int32_t>(w.width >> shiftX);
+    result.chromaHeight = static_cast<int32_t>(w.height >> shiftY);
     return FRAMELIFT_MEDIA_OK;
   }
   RgbView view = picture.View();

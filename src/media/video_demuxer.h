@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "media/display_window.h"
+
 namespace framelift::media {
 
 class VideoDemuxer {
@@ -25,6 +27,9 @@ class VideoDemuxer {
   virtual uint64_t AlignSeek(uint64_t offset) const { return offset; }
   // Multiplexes of several programs: the program_number whose video is read (0: the first).
   virtual void SelectProgram(int /*programNumber*/) {}
+  // The part of a decoded picture of `width` x `height` the container says is shown (a window
+  // inside the picture), as far as the input read so far tells; Whole() when it says nothing.
+  virtual DisplayWindow Window(uint32_t /*width*/, uint32_t /*height*/) const { return DisplayWindow(); }
 };
 
 // An elementary stream: its bytes as they are.

@@ -47,6 +47,11 @@ class VideoSource {
     return indexed_ != nullptr && indexed_->OffsetOfTime(seconds, offset);
   }
 
+  // The part of a decoded picture of `width` x `height` the container says is shown.
+  DisplayWindow Window(uint32_t width, uint32_t height) const {
+    return probe_.demuxer ? probe_.demuxer->Window(width, height) : DisplayWindow();
+  }
+
   const std::string& ContainerName() const { return probe_.name; }
   Container Kind() const { return probe_.container; }
   ByteReader& Reader() { return reader_; }
