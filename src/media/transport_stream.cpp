@@ -14,6 +14,8 @@ constexpr size_t kTsPacket = 188;
 constexpr int kPatPid = 0;
 constexpr size_t kMaxPes = size_t{32} << 20;            // larger video PES packets are dropped
 constexpr uint64_t kMaxBytesWithoutTables = uint64_t{16} << 20;
+constexpr size_t kMaxPrograms = 256;  // a section in one packet holds fewer
+constexpr uint64_t kMaxBytesWaiting = uint64_t{4} << 20;
 
 std::string TypeName(uint8_t type) {
   for (const StreamTypeName& entry : kStreamTypeNames)
@@ -101,6 +103,14 @@ bool TransportStreamDemuxer::Push(const uint8_t* data, size_t size, std::vector<
     at += packetSize_;
   }
   if (!tablesRead_) {
+    bool videoRead = false;
+    for (const Program& program : programs_) videoRead = videoRead || program.videoPid >= 0;
+    if (videoRead) {
+      bytesWaiting_ += size;
+      if (bytesWaiting_ > kMaxBytesWaiting) Choose(error, false);
+    }
+  }
+  if (!tablesRead_) {
     bytesWithoutTables_ += size;
     if (bytesWithoutTables_ > kMaxBytesWithoutTables) {
       error = "a transport stream without a program map table in its first 16 MiB";
@@ -119,42 +129,93 @@ void TransportStreamDemuxer::Table(const uint8_t* payload, size_t size, std::str
   const size_t sectionLength = (size_t{section[1]} & 0x0F) << 8 | section[2];
   if (sectionLength < 9 || sectionLength > 1021) return;
   const size_t end = 3 + sectionLength - 4 < left ? 3 + sectionLength - 4 : left;  // before the CRC_32
-  if (section[0] == 0x00) {  // program_association_section, 2.4.4.3
-    for (size_t p = 8; p + 4 <= end; p += 4) {
-      const int program = section[p] << 8 | section[p + 1];
-      if (program == 0) continue;  // the network PID
-      if (program_ != 0 && program != program_) continue;
-      pmtPid_ = (section[p + 2] & 0x1F) << 8 | section[p + 3];
-      return;
+  if (section[0] == 0x00 && !patRead_) {  // program_association_section, 2.4.4.3
+    std::string numbers;
+    for (size_t p = 8; p + 4 <= end && programs_.size() < kMaxPrograms; p += 4) {
+      Program program;
+      program.number = section[p] << 8 | section[p + 1];
+      if (program.number == 0) continue;  // the network PID
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(program.number);
+      if (program_ != 0 && program.number != program_) continue;
+      program.pmtPid = (section[p + 2] & 0x1F) << 8 | section[p + 3];
+      programs_.push_back(program);
+    }
+    patRead_ = true;
+    if (programs_.empty()) {
+      tablesRead_ = true;
+      refusal_ = program_ != 0 ? "a transport stream without program " + std::to_string(program_) + " (programs: " +
+                                     (numbers.empty() ? std::string("none") : numbers) + ")"
+                               : std::string("a transport stream without programs");
+      error = refusal_;
     }
   } else if (section[0] == 0x02 && !tablesRead_) {  // TS_program_map_section, 2.4.4.8
-    if (end < 12) return;
-    const size_t infoLength = (size_t{section[10]} & 0x0F) << 8 | section[11];
-    std::string found;
-    std::string otherVideo;
-    for (size_t p = 12 + infoLength; p + 5 <= end;) {
-      const uint8_t type = section[p];
-      const int pid = (section[p + 1] & 0x1F) << 8 | section[p + 2];
-      const size_t esInfo = (size_t{section[p + 3]} & 0x0F) << 8 | section[p + 4];
-      if ((type == 0x01 || type == 0x02) && videoPid_ < 0) videoPid_ = pid;
-      if (IsVideoType(type) && otherVideo.empty() && type != 0x01 && type != 0x02) otherVideo = TypeName(type);
-      found += (found.empty() ? "" : ", ") + TypeName(type);
-      p += 5 + esInfo;
-    }
-    tablesRead_ = true;
-    if (videoPid_ >= 0) return;
-    if (!otherVideo.empty()) {
-      char type[8];
-      for (const StreamTypeName& entry : kStreamTypeNames)
-        if (otherVideo == entry.name) std::snprintf(type, sizeof type, "0x%02X", entry.type);
-      refusal_ = "a transport stream whose video is " + otherVideo + " (stream_type " + type +
-                 "); framelift reads MPEG-1/MPEG-2 video only";
-    } else {
-      refusal_ = "a transport stream without video (" + (found.empty() ? std::string("no streams") : found) +
-                 "); framelift reads MPEG-1/MPEG-2 video only";
-    }
-    error = refusal_;
+    ProgramMap(section, end);
+    Choose(error, true);
   }
+}
+
+bool TransportStreamDemuxer::IsMapPid(int pid) const {
+  for (const Program& program : programs_)
+    if (program.pmtPid == pid && !program.read) return true;
+  return false;
+}
+
+void TransportStreamDemuxer::ProgramMap(const uint8_t* section, size_t end) {
+  if (end < 12) return;
+  const int number = section[3] << 8 | section[4];
+  Program* program = nullptr;
+  for (Program& p : programs_)
+    if (p.number == number) program = &p;
+  if (program == nullptr || program->read) return;
+  const size_t infoLength = (size_t{section[10]} & 0x0F) << 8 | section[11];
+  for (size_t p = 12 + infoLength; p + 5 <= end;) {
+    const uint8_t type = section[p];
+    const int pid = (section[p + 1] & 0x1F) << 8 | section[p + 2];
+    const size_t esInfo = (size_t{section[p + 3]} & 0x0F) << 8 | section[p + 4];
+    if ((type == 0x01 || type == 0x02) && program->videoPid < 0) program->videoPid = pid;
+    if (IsVideoType(type) && program->otherVideo.empty() && type != 0x01 && type != 0x02) {
+      program->otherVideo = TypeName(type);
+      program->otherType = type;
+    }
+    program->found += (program->found.empty() ? "" : ", ") + TypeName(type);
+    p += 5 + esInfo;
+  }
+  program->read = true;
+}
+
+void TransportStreamDemuxer::Choose(std::string& error, bool waitForEarlier) {
+  // The first program with MPEG-1/2 video, once the map tables of the programs before it are read.
+  bool allRead = true;
+  for (const Program& program : programs_) {
+    if (!program.read) {
+      if (waitForEarlier) return;
+      allRead = false;
+      continue;
+    }
+    if (program.videoPid >= 0) {
+      videoPid_ = program.videoPid;
+      tablesRead_ = true;
+      return;
+    }
+  }
+  if (!allRead) return;
+  // No program has any: the refusal names what the programs hold.
+  tablesRead_ = true;
+  std::string found;
+  for (const Program& program : programs_) {
+    if (!program.otherVideo.empty()) {
+      char type[8];
+      std::snprintf(type, sizeof type, "0x%02X", program.otherType);
+      refusal_ = "a transport stream whose video is " + program.otherVideo + " (stream_type " + type +
+                 "); framelift reads MPEG-1/MPEG-2 video only";
+      error = refusal_;
+      return;
+    }
+    if (!program.found.empty()) found += (found.empty() ? "" : ", ") + program.found;
+  }
+  refusal_ = "a transport stream without video (" + (found.empty() ? std::string("no streams") : found) +
+             "); framelift reads MPEG-1/MPEG-2 video only";
+  error = refusal_;
 }
 
 void TransportStreamDemuxer::EndPes(std::vector<uint8_t>& video) {
@@ -211,7 +272,7 @@ bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>&
     payload = 5 + length;
   }
   const bool hasPayload = (adaptation & 1) != 0 && payload < kTsPacket;
-  if (pid == kPatPid || (pid == pmtPid_ && pmtPid_ > 0)) {
+  if (pid == kPatPid || (!tablesRead_ && pid > 0 && IsMapPid(pid))) {
     if (hasPayload && unitStart && scrambling == 0) Table(packet + payload, kTsPacket - payload, error);
     return error.empty();
   }

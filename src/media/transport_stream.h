@@ -1,7 +1,10 @@
 // Transport streams (ISO/IEC 13818-1 2.4): 188-byte packets (.ts), or 192-byte packets with a
 // 4-byte arrival time stamp before each (.m2ts). The tool takes the first MPEG-1 or MPEG-2 video
-// stream (stream_type 0x01 or 0x02) of the first program in the program association table and
-// reassembles its PES packets.
+// stream (stream_type 0x01 or 0x02) of the first program, in the order of the program association
+// table (2.4.4.3), whose program map table (2.4.4.8) lists one (a multiplex may begin with radio
+// services), or of the program asked for, and reassembles its PES packets. The choice waits for
+// the map tables of the programs before it, for at most 4 MiB of input (a recording may keep the
+// whole association table of its multiplex but the map table of its own service only).
 //
 // Damage: a PES packet that loses bytes (a continuity_counter jump, a packet flagged with
 // transport_error_indicator, a packet with a damaged adaptation field) is dropped whole, so that
@@ -45,12 +48,29 @@ class TransportStreamDemuxer : public VideoDemuxer {
   bool started_ = false;         // the bytes before the first packet have been skipped
   uint64_t skip_ = 0;            // leading bytes still to skip
   std::vector<uint8_t> pending_;  // a partial packet
-  int program_ = 0;              // the program_number asked for; 0 takes the first
-  int pmtPid_ = -1;
+  // A program of the program association table, as its map table tells.
+  struct Program {
+    int number = 0;
+    int pmtPid = -1;
+    bool read = false;           // its map table has been read
+    int videoPid = -1;           // its first MPEG-1/2 video stream
+    std::string found;           // the stream types it lists
+    std::string otherVideo;      // its first video stream of another codec
+    uint8_t otherType = 0;
+  };
+  void ProgramMap(const uint8_t* section, size_t end);
+  bool IsMapPid(int pid) const;
+  // `waitForEarlier`: only once every program before the one chosen has been read.
+  void Choose(std::string& error, bool waitForEarlier);
+
+  int program_ = 0;              // the program_number asked for; 0 takes the first with video
+  std::vector<Program> programs_;  // in the order of the program association table
+  bool patRead_ = false;
   int videoPid_ = -1;
-  bool tablesRead_ = false;      // the program map table has been read
+  bool tablesRead_ = false;      // the video stream is chosen (or the input refused)
   std::string refusal_;          // set when the tables show no MPEG-1/2 video
   uint64_t bytesWithoutTables_ = 0;
+  uint64_t bytesWaiting_ = 0;    // since a program with video was read while earlier ones were not
   int lastCounter_ = -1;
   std::vector<uint8_t> pes_;     // the video PES packet being reassembled
   bool inPes_ = false;

@@ -31,7 +31,7 @@ using framelift_cli_test::ToolRun;
 std::vector<std::string> Inputs() {
   std::vector<std::string> inputs;
   for (const char* name : {"clip.avi", "clip.m2ts", "clip.m2v", "clip.mkv", "clip.mov", "clip.mp4", "clip.mxf",
-                           "clip.ts", "long.m2v", "d10.mxf"})
+                           "clip.ts", "long.m2v", "d10.mxf", "radio_first.ts"})
     inputs.push_back(Containers(name));
   for (const char* name : {"me_fields_ipbb.m2v", "m2_ts.ts", "m2_ps.mpg", "m2_422.m2v"}) inputs.push_back(Corpus(name));
   return inputs;

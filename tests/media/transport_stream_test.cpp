@@ -3,12 +3,15 @@
 // H.264 streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
+#include "framelift_media.h"
 #include "media/container_probe.h"
 #include "media/transport_stream.h"
+#include "support/test_files.h"
 
 namespace framelift::media {
 namespace {
@@ -28,14 +31,16 @@ struct Demuxed {
   int dropped = 0;
 };
 
-// The input through the demultiplexer the probe picks, in chunks of `chunk` bytes.
-Demuxed Demux(const Bytes& input, size_t chunk) {
+// The input through the demultiplexer the probe picks, in chunks of `chunk` bytes; `program` as
+// the media call's program_number.
+Demuxed Demux(const Bytes& input, size_t chunk, int program = 0) {
   Demuxed result;
   ProbeResult probe = ProbeContainer(input.data(), input.size());
   if (!probe.demuxer) {
     result.error = probe.refusal;
     return result;
   }
+  probe.demuxer->SelectProgram(program);
   for (size_t at = 0; at < input.size(); at += chunk) {
     if (!probe.demuxer->Push(input.data() + at, std::min(chunk, input.size() - at), result.video, result.error))
       return result;
@@ -136,6 +141,91 @@ TEST(TransportStreamTest, TheToolGivesTheElementaryStreamsPicture) {
   EXPECT_EQ(h264.err, "framelift: no picture could be produced from " + Containers("h264.ts") +
                           ": a transport stream whose video is H.264 (stream_type 0x1B); framelift reads MPEG-1/MPEG-2 "
                           "video only\n");
+}
+
+// radio_first.ts (scripts/make-container-fixtures.sh): program 1 a radio service (MPEG-1 audio
+// only, map table on PID 0x1000), program 2 the MPEG-2 video of first_m2_576i_frame.m2v, program 3
+// the MPEG-1 video of first_m1_sif_ippp.m1v.
+TEST(TransportStreamTest, EveryProgramIsSearchedForVideo) {
+  const Bytes ts = ReadFile(Containers("radio_first.ts"));
+  const Bytes m2 = ReadFile(framelift_cli_test::Corpus("first_m2_576i_frame.m2v"));
+  const Bytes m1 = ReadFile(framelift_cli_test::Corpus("first_m1_sif_ippp.m1v"));
+  struct Case {
+    int program;
+    const Bytes* video;   // null: refused
+    const char* error;
+  } cases[] = {
+      {0, &m2, ""},
+      {2, &m2, ""},
+      {3, &m1, ""},
+      {1, nullptr, "a transport stream without video (MPEG-1 audio); framelift reads MPEG-1/MPEG-2 video only"},
+      {7, nullptr, "a transport stream without program 7 (programs: 1, 2, 3)"},
+  };
+  for (const Case& c : cases) {
+    for (const size_t chunk : {size_t{1000}, size_t{65536}}) {
+      const Demuxed d = Demux(ts, chunk, c.program);
+      EXPECT_EQ(d.ok, c.video != nullptr) << c.program << ": " << d.error;
+      EXPECT_EQ(d.error, c.error) << c.program;
+      if (c.video != nullptr) {
+        EXPECT_EQ(d.video, *c.video) << "program " << c.program << ", chunks of " << chunk;
+      }
+    }
+  }
+  // A recording that keeps the whole association table but not the radio service's map table: the
+  // video program is taken once 4 MiB have gone by without it (here 90 copies of the multiplex,
+  // 4.7 MB).
+  Bytes withoutRadioMap;
+  for (size_t at = 0; at + 188 <= ts.size(); at += 188)
+    if (Pid(&ts[at]) != 0x1000) withoutRadioMap.insert(withoutRadioMap.end(), ts.begin() + at, ts.begin() + at + 188);
+  Bytes copies;
+  for (int i = 0; i < 90; ++i) copies.insert(copies.end(), withoutRadioMap.begin(), withoutRadioMap.end());
+  const Demuxed d = Demux(copies, 65536);
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_TRUE(std::search(d.video.begin(), d.video.end(), m2.begin(), m2.end()) != d.video.end());
+  EXPECT_TRUE(Demux(withoutRadioMap, 65536).video.empty());  // short of the 4 MiB: still waiting
+}
+
+TEST(TransportStreamTest, TheRadioFirstMultiplexGivesItsVideoProgramsPicture) {
+  // Through the tool and through the media call (program_number 0, 2 and 3), against the corpus
+  // reference pictures of the two video streams.
+  struct Case {
+    int program;
+    const char* stream;
+    size_t width, height;
+  } cases[] = {{0, "first_m2_576i_frame.m2v", 720, 576},
+               {2, "first_m2_576i_frame.m2v", 720, 576},
+               {3, "first_m1_sif_ippp.m1v", 352, 240}};
+  for (const Case& c : cases) {
+    FrameliftMediaOptions options;
+    FrameliftMediaDefaults(&options, sizeof options);
+    options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
+    options.program_number = c.program;
+    FrameliftImage image{};
+    image.struct_size = sizeof image;
+    ASSERT_EQ(FrameliftMediaPictureFromPath(Containers("radio_first.ts").c_str(), &options, &image), FRAMELIFT_MEDIA_OK)
+        << c.program << ": " << image.message;
+    EXPECT_STREQ(image.picture_types, "I");
+    ASSERT_EQ(size_t(image.width), c.width);
+    ASSERT_EQ(size_t(image.height), c.height);
+    const size_t luma = c.width * c.height, chroma = luma / 4;
+    const Bytes planes(image.pixels, image.pixels + luma + 2 * chroma);
+    FrameliftImageFree(&image);
+    Bytes reference;
+    ASSERT_TRUE(framelift_test::ReadFile(framelift_test::DataPath(std::string("corpus/") + c.stream + ".ref.yuv.gz"),
+                                         reference));
+    ASSERT_EQ(planes.size(), reference.size()) << c.stream;
+    EXPECT_GE(framelift_test::Psnr(planes.data(), reference.data(), luma), 50.0) << c.program;
+    EXPECT_GE(framelift_test::Psnr(planes.data() + luma, reference.data() + luma, chroma), 50.0) << c.program;
+    EXPECT_GE(framelift_test::Psnr(planes.data() + luma + chroma, reference.data() + luma + chroma, chroma), 50.0)
+        << c.program;
+  }
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  ASSERT_EQ(RunTool({framelift_cli_test::Corpus("first_m2_576i_frame.m2v"), "--yuv", dir + "/es.yuv"}).exitCode, 0);
+  for (const std::string& input : {Containers("radio_first.ts"), std::string("-")}) {
+    const ToolRun run = RunTool({input, "--yuv", dir + "/ts.yuv"}, input == "-" ? Containers("radio_first.ts") : "");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir + "/ts.yuv"), ReadFile(dir + "/es.yuv")) << input;
+  }
 }
 
 }  // namespace
