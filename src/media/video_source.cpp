@@ -34,6 +34,35 @@ class FileAccess : public RandomAccess {
   ByteReader& reader_;
 };
 
+// Looks for a sequence header code (00 00 01 B3) in bytes given in pieces.
+class SequenceHeaderScan {
+ public:
+  void Push(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size && !found_; ++i) {
+      const uint8_t b = data[i];
+      if (afterPrefix_) {
+        found_ = b == kSequenceHeaderCode;
+        afterPrefix_ = false;
+      }
+      if (b == 1 && zeros_ >= 2) afterPrefix_ = true;
+      zeros_ = b == 0 ? zeros_ + 1 : 0;
+      if (zeros_ > 2) zeros_ = 2;
+    }
+  }
+  bool Found() const { return found_; }
+
+ private:
+  bool found_ = false;
+  bool afterPrefix_ = false;
+  int zeros_ = 0;
+};
+
+// The container's name with an article ("a transport stream", "an MXF file").
+std::string WithArticle(const std::string& name) {
+  if (name.rfind("a ", 0) == 0 || name.rfind("an ", 0) == 0) return name;
+  return (name.empty() || std::string("aeiou").find(name[0]) == std::string::npos ? "a " : "an ") + name;
+}
+
 bool StartsWithSequenceHeader(const std::vector<uint8_t>& data) {
   size_t at = 0;
   while (at < data.size() && at < 8 && data[at] == 0) ++at;
@@ -92,14 +121,21 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
     const std::vector<uint8_t>& head = reader_.Head();
     if (!demuxer.Push(head.data(), head.size(), discard, error))
       return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
+    SequenceHeaderScan headScan;
+    headScan.Push(discard.data(), discard.size());
+    sawSequence_ = sawSequence_ || headScan.Found();
+    gaveVideo_ = gaveVideo_ || !discard.empty();
+    if (!sawSequence_) withoutSequence_ += head.size();
   }
   if (used_ || start != 0) demuxer.Resync();
+  readElsewhere_ = readElsewhere_ || start != 0;
   used_ = true;
   SeekStart seekStart;
   PictureCutter cutter(pictures);
   if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
   std::vector<uint8_t> raw;
   std::vector<uint8_t> chunk(kReadChunk);
+  SequenceHeaderScan scan;
   for (;;) {
     const long got = reader_.Read(chunk.data(), chunk.size(), error);
     if (got < 0) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
@@ -107,8 +143,28 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
       reachedEnd = true;
       break;
     }
-    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), fromMiddle ? raw : stream, error))
+    std::vector<uint8_t>& video = fromMiddle ? raw : stream;
+    const size_t before = video.size();
+    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), video, error))
       return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
+    gaveVideo_ = gaveVideo_ || video.size() > before;
+    if (!scan.Found()) {
+      scan.Push(video.data() + before, video.size() - before);
+      sawSequence_ = sawSequence_ || scan.Found();
+      if (!sawSequence_) withoutSequence_ += static_cast<uint64_t>(got);
+      if (!sawSequence_ && withoutSequence_ >= kSequenceSearchLimit) {
+        const char* where = readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB";
+        if (probe_.container == Container::kElementaryStream)
+          return Failure(FRAMELIFT_MEDIA_NO_PICTURE, std::string("no MPEG-1/MPEG-2 sequence header ") + where);
+        if (!gaveVideo_)
+          return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 video " + where);
+        return Failure(FRAMELIFT_MEDIA_NO_PICTURE, WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 sequence header " + where);
+      }
+      if (reader_.Position() > noSequenceFrom_ && noSequenceFrom_ > start) {
+        reachedEnd = true;  // what follows was read before: it holds none either
+        break;
+      }
+    }
     if (fromMiddle) {
       seekStart.Push(raw.data(), raw.size(), stream);
       raw.clear();
@@ -120,6 +176,7 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
     }
     if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
+  if (reachedEnd && !scan.Found() && start < noSequenceFrom_) noSequenceFrom_ = start;
   demuxer.Finish(fromMiddle ? raw : stream);
   if (fromMiddle) {
     seekStart.Push(raw.data(), raw.size(), stream);

@@ -22,6 +22,10 @@ constexpr size_t kReadChunk = size_t{64} << 10;
 // The most video bytes gathered for one call of the library: 30 pictures take far less even at the
 // highest MPEG-2 bit rates, so a file without picture start codes is never gathered whole.
 constexpr size_t kVideoLimit = size_t{128} << 20;
+// The most input read (by all the reads of a source together, its first bytes included) while its
+// video has shown no sequence header: past it the input is refused, so that a file without MPEG
+// video is not read whole, with a seek or without.
+constexpr uint64_t kSequenceSearchLimit = uint64_t{16} << 20;
 
 class VideoSource {
  public:
@@ -37,7 +41,11 @@ class VideoSource {
   // boundary at or before the offset and the stream is handed on from a sequence header, without
   // the pictures that predict from before it (see seek_start.h). `reachedEnd` tells whether the
   // input ended before the cut. With `firstIntraFrame` the cut follows the first intra frame
-  // instead, if it comes within `pictures` pictures.
+  // instead, if it comes within `pictures` pictures. Once kSequenceSearchLimit bytes of input
+  // have been read without a sequence header in the video, the read fails
+  // (FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video bytes, else
+  // FRAMELIFT_MEDIA_NO_PICTURE). A read that finds no sequence header ends where an earlier read
+  // found none up to the end of the input (so a seek's back-off reads those bytes once only).
   MediaResult Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
                    bool firstIntraFrame = false);
 
@@ -63,6 +71,11 @@ class VideoSource {
   ByteReader& reader_;
   ProbeResult probe_;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
+  bool sawSequence_ = false;  // the video read so far (any Read, the first bytes included) held a sequence header
+  uint64_t withoutSequence_ = 0;  // input bytes read while no sequence header has been seen
+  bool gaveVideo_ = false;        // the demultiplexer has given video bytes
+  bool readElsewhere_ = false;    // a Read has started past the first byte
+  uint64_t noSequenceFrom_ = UINT64_MAX;  // a Read from here to the end of the input found no sequence header
   std::vector<uint8_t> pipeBytes_;  // a pipe read whole for a container read through its index
   std::unique_ptr<RandomAccess> access_;
   std::unique_ptr<IndexedVideo> indexed_;

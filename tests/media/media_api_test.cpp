@@ -3,6 +3,7 @@
 // callers built against a smaller structure, and the pixel formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -301,6 +302,74 @@ TEST(MediaCallTest, EachStatusComesWithItsMessage) {
   EXPECT_EQ(FrameliftMediaPictureFromPath(Containers("clip.ts").c_str(), nullptr, nullptr),
             FRAMELIFT_MEDIA_BAD_ARGUMENT);
   FrameliftImageFree(nullptr);
+}
+
+// 24 MiB or more of an input without MPEG video, by copies of `body` after `head`.
+Bytes Repeated(const Bytes& head, const Bytes& body) {
+  Bytes out = head;
+  while (out.size() < (size_t{24} << 20)) out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TEST(MediaCallTest, ARefusalComesAfterABoundedRead) {
+  // Inputs of 24 MiB without MPEG-1/2 video are refused once 16 MiB have been read without a
+  // sequence header, with a seek too (its back-off used to read the file again and again: 64 MB
+  // of a 30 MB MXF file, 195 MB of 32 MB of random bytes).
+  const Bytes d10 = ReadFile(Containers("d10.mxf"));
+  const uint8_t pictureKey[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x02, 0x01, 0x01,
+                                  0x0D, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
+  const size_t essence = static_cast<size_t>(std::search(d10.begin(), d10.end(), pictureKey, pictureKey + 16) - d10.begin());
+  ASSERT_LT(essence, d10.size());
+  Bytes body(d10.begin() + static_cast<ptrdiff_t>(essence), d10.end());
+  for (size_t at = 0; at + 16 <= body.size(); ++at)
+    if (std::equal(pictureKey, pictureKey + 16, body.begin() + static_cast<ptrdiff_t>(at))) body[at + 12] = 0x06;  // sound items
+  const Bytes mxf = Repeated(Bytes(d10.begin(), d10.begin() + static_cast<ptrdiff_t>(essence)), body);
+  // A transport stream whose map table lists MPEG-2 video that never comes.
+  const Bytes clip = ReadFile(Containers("clip.ts"));
+  Bytes noVideo;
+  for (size_t at = 0; at + 188 <= clip.size(); at += 188)
+    if (((clip[at + 1] & 0x1F) << 8 | clip[at + 2]) != 0x100) noVideo.insert(noVideo.end(), clip.begin() + at, clip.begin() + at + 188);
+  const Bytes ts = Repeated({}, noVideo);
+  // Bytes without a start code.
+  Bytes noise(size_t{24} << 20);
+  std::mt19937 random(5);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random() | 0x80);
+  struct Case {
+    const char* name;
+    const Bytes* input;
+    int32_t status;
+    const char* message;  // then " in the first 16 MiB" or, after a seek, " in the 16 MiB read"
+  } cases[] = {
+      {"MXF", &mxf, FRAMELIFT_MEDIA_UNSUPPORTED, "an MXF file with no MPEG-1/MPEG-2 video"},
+      {"TS", &ts, FRAMELIFT_MEDIA_UNSUPPORTED, "a transport stream with no MPEG-1/MPEG-2 video"},
+      {"noise", &noise, FRAMELIFT_MEDIA_NO_PICTURE, "no MPEG-1/MPEG-2 sequence header"},
+  };
+  for (const Case& c : cases) {
+    for (const int seek : {-1, 50, 99}) {
+      SCOPED_TRACE(std::string(c.name) + " seek " + std::to_string(seek));
+      MemoryReader reader;
+      reader.bytes = *c.input;
+      const FrameliftReader r = reader.Reader();
+      FrameliftMediaOptions options;
+      FrameliftMediaDefaults(&options, sizeof options);
+      if (seek >= 0) {
+        options.seek_kind = FRAMELIFT_SEEK_PERCENT;
+        options.seek_value = seek;
+      }
+      const Taken taken = Take(&r, "", options);
+      EXPECT_EQ(taken.status, c.status);
+      EXPECT_EQ(std::string(taken.image.message),
+                std::string(c.message) + (seek < 0 ? " in the first 16 MiB" : " in the 16 MiB read"));
+      EXPECT_LE(taken.image.bytes_read, (uint64_t{16} << 20) + (uint64_t{128} << 10));
+    }
+  }
+  // The tool, on the MXF file.
+  const std::string path = MakeTempDir() + "/sound.mxf";
+  framelift_cli_test::WriteFile(path, mxf);
+  const ToolRun run = RunTool({"--thumbnail", "64", path, "-o", MakeTempDir() + "/x.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "framelift: no picture could be produced from " + path +
+                         ": an MXF file with no MPEG-1/MPEG-2 video in the 16 MiB read\n");
 }
 
 TEST(MediaCallTest, TimeBudgetEndsASlowCall) {
