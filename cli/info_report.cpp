@@ -2,6 +2,7 @@
 #include "info_report.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "options.h"
 #include "output_file.h"
@@ -33,15 +34,8 @@ std::string ContainerWords(const std::string& code) {
   return code;
 }
 
-}  // namespace
-
-void PrintInfo(const std::string& input, const InputPicture& picture) {
-  const FrameliftImage& image = picture.image;
-  std::printf("%s:\n", InputName(input).c_str());
-  std::printf("  container: %s\n", ContainerWords(image.container).c_str());
-  std::printf("  bytes read: %llu\n", static_cast<unsigned long long>(image.bytes_read));
-  if (image.start_offset != 0)
-    std::printf("  read from offset: %llu\n", static_cast<unsigned long long>(image.start_offset));
+// The facts of the stream's sequence header.
+void PrintSequence(const FrameliftImage& image) {
   std::printf("  syntax: %s\n", image.is_mpeg2 ? "MPEG-2" : "MPEG-1");
   std::printf("  size: %dx%d\n", image.coded_width, image.coded_height);
   std::printf("  chroma format: %s\n", ChromaName(image.chroma_format));
@@ -53,7 +47,29 @@ void PrintInfo(const std::string& input, const InputPicture& picture) {
   std::printf("  matrix_coefficients: %d\n", image.matrix_coefficients);
   if (image.display_horizontal_size != 0)
     std::printf("  display size: %dx%d\n", image.display_horizontal_size, image.display_vertical_size);
-  std::printf("  pictures decoded: %d (%s)\n", image.pictures_decoded, image.picture_types);
+}
+
+}  // namespace
+
+void PrintInfo(const std::string& input, const InputPicture& picture) {
+  // Only what was found: an empty input has no container, bytes that are none the tool knows are
+  // an elementary stream only when a sequence header was read, and without one (coded_width 0)
+  // there are no sequence facts.
+  const FrameliftImage& image = picture.image;
+  const bool sequence = image.coded_width != 0;
+  std::printf("%s:\n", InputName(input).c_str());
+  if (image.container[0] != '\0' && (sequence || std::strcmp(image.container, "ES") != 0))
+    std::printf("  container: %s\n", ContainerWords(image.container).c_str());
+  std::printf("  bytes read: %llu\n", static_cast<unsigned long long>(image.bytes_read));
+  if (image.start_offset != 0)
+    std::printf("  read from offset: %llu\n", static_cast<unsigned long long>(image.start_offset));
+  if (sequence) PrintSequence(image);
+  if (sequence || image.pictures_decoded != 0) {
+    if (image.picture_types[0] != '\0')
+      std::printf("  pictures decoded: %d (%s)\n", image.pictures_decoded, image.picture_types);
+    else
+      std::printf("  pictures decoded: %d\n", image.pictures_decoded);
+  }
   if (picture.status >= 0)
     std::printf("  result: picture\n");
   else

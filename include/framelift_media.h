@@ -136,7 +136,9 @@ FRAMELIFT_API void FRAMELIFT_CALL FrameliftMediaThumbnailDefaults(FrameliftMedia
                                                                   int32_t size) FRAMELIFT_NOEXCEPT;
 /* Reads the input through `reader` and gives its picture in `image` (whose struct_size the caller
  * sets; every other field within it is written). `options` may be null for the defaults. Returns the
- * status. On a negative status image->pixels is null and nothing needs freeing. */
+ * status. On a negative status image->pixels is null and nothing needs freeing, and the facts are
+ * only what was found: container empty for an empty input (message "empty input"), coded_width 0
+ * when no sequence header was read, else that header's values. */
 FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftMediaPicture(const FrameliftReader* reader,
                                                            const FrameliftMediaOptions* options,
                                                            FrameliftImage* image) FRAMELIFT_NOEXCEPT;

@@ -16,6 +16,7 @@
 #include "media/pixel_output.h"
 #include "media/scale.h"
 #include "media/seek_position.h"
+#include "media/sequence_peek.h"
 #include "media/stream_cut.h"
 #include "media/video_source.h"
 #include "platform/file_reader.h"
@@ -119,6 +120,33 @@ void PutFacts(const LibraryPicture& picture, FrameliftImage& image) {
   image.display_vertical_size = facts.displayVerticalSize;
 }
 
+// What the first sequence header of a stream the library gave no picture from says (it reports
+// nothing when it stopped before the pictures); nothing when there is none.
+void PutPeekedFacts(const std::vector<uint8_t>& stream, FrameliftImage& image) {
+  const SequencePeek peek = PeekSequence(stream.data(), stream.size());
+  if (!peek.found || peek.horizontalSize == 0 || peek.verticalSize == 0) return;
+  image.coded_width = peek.horizontalSize;
+  image.coded_height = peek.verticalSize;
+  AspectInput aspect;
+  aspect.width = peek.horizontalSize;
+  aspect.height = peek.verticalSize;
+  aspect.aspectRatioInformation = peek.aspectRatioInformation;
+  aspect.isMpeg2 = peek.isMpeg2;
+  aspect.displayHorizontalSize = peek.displayHorizontalSize;
+  aspect.displayVerticalSize = peek.displayVerticalSize;
+  const PictureSize shown = DisplayAspectSize(aspect);
+  image.display_width = static_cast<int32_t>(shown.width);
+  image.display_height = static_cast<int32_t>(shown.height);
+  image.aspect_ratio_information = peek.aspectRatioInformation;
+  image.frame_rate_code = peek.frameRateCode;
+  image.chroma_format = peek.chromaFormat;
+  image.is_mpeg2 = peek.isMpeg2;
+  image.progressive_sequence = peek.progressiveSequence;
+  image.bit_rate = peek.bitRate;
+  image.display_horizontal_size = peek.displayHorizontalSize;
+  image.display_vertical_size = peek.displayVerticalSize;
+}
+
 // The status of a decode that gave no picture.
 int32_t NoPictureStatus(const FrameliftPlanesResult& facts) {
   switch (facts.status) {
@@ -133,7 +161,8 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
   ByteReader reader(input, o.cancel, o.time_budget_ms);
   VideoSource source(reader);
   MediaResult result = source.Open(o.program_number);
-  SetText(image.container, sizeof image.container, ContainerCode(source.Kind(), source.ContainerName()));
+  if (!reader.Head().empty())  // an empty input is of no container
+    SetText(image.container, sizeof image.container, ContainerCode(source.Kind(), source.ContainerName()));
   const bool planes = o.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES;
   std::vector<uint8_t> stream;
   LibraryPicture picture;
@@ -155,6 +184,7 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
           return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
         },
         stream, offset);
+    if (result.Ok() && stream.empty()) result = source.NothingToDecode();
   }
   image.start_offset = offset;
   image.bytes_read = reader.BytesRead();
@@ -172,6 +202,7 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
     return FRAMELIFT_MEDIA_NO_PICTURE;
   }
   PutFacts(picture, image);
+  if (!picture.ok && image.coded_width == 0) PutPeekedFacts(stream, image);
   if (!picture.ok) {
     SetText(image.message, sizeof image.message, picture.Reason());
     return NoPictureStatus(picture.decode->facts);

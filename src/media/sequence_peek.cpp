@@ -16,6 +16,8 @@ SequencePeek PeekSequence(const uint8_t* data, size_t size) {
   peek.horizontalSize = static_cast<uint16_t>(data[at + 4] << 4 | data[at + 5] >> 4);
   peek.verticalSize = static_cast<uint16_t>((data[at + 5] & 15) << 8 | data[at + 6]);
   peek.aspectRatioInformation = data[at + 7] >> 4;
+  peek.frameRateCode = data[at + 7] & 15;
+  if (at + 11 <= size) peek.bitRate = uint32_t{data[at + 8]} << 10 | uint32_t{data[at + 9]} << 2 | data[at + 10] >> 6;
   for (at = FindStartCode(data, size, at + 3); at < size; at = FindStartCode(data, size, at + 3)) {
     const uint8_t code = data[at + 3];
     if (code == kPictureStartCode || code == kGroupStartCode || code == kSequenceHeaderCode ||
@@ -27,12 +29,14 @@ SequencePeek PeekSequence(const uint8_t* data, size_t size) {
     const uint8_t id = p[0] >> 4;
     if (id == kSequenceExtensionId) {
       peek.isMpeg2 = true;
-      // 6.2.2.3: id (4), profile_and_level_indication (8), progressive_sequence (1),
-      // chroma_format (2), horizontal_size_extension (2), vertical_size_extension (2), ...
+      // 6.2.2.3: id (4), profile_and_level (8), progressive_sequence (1), chroma_format (2),
+      // horizontal_size_extension (2), vertical_size_extension (2), bit_rate_extension (12).
       if (left < 3) continue;
-      const uint32_t bits = uint32_t{p[1]} << 8 | p[2];
-      peek.horizontalSize = static_cast<uint16_t>(peek.horizontalSize | ((bits >> 7) & 3) << 12);
-      peek.verticalSize = static_cast<uint16_t>(peek.verticalSize | ((bits >> 5) & 3) << 12);
+      peek.progressiveSequence = (p[1] >> 3 & 1) != 0;
+      peek.chromaFormat = p[1] >> 1 & 3;
+      peek.horizontalSize = static_cast<uint16_t>(peek.horizontalSize | ((p[1] & 1) << 1 | p[2] >> 7) << 12);
+      peek.verticalSize = static_cast<uint16_t>(peek.verticalSize | (p[2] >> 5 & 3) << 12);
+      if (left >= 4 && peek.bitRate != 0) peek.bitRate |= (uint32_t{p[2] & 0x1Fu} << 7 | p[3] >> 1) << 18;
     } else if (id == kSequenceDisplayExtensionId) {
       // 6.2.2.4: id (4), video_format (3), colour_description (1), [3 colour bytes],
       // display_horizontal_size (14), marker_bit (1), display_vertical_size (14).

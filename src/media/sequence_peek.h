@@ -1,6 +1,6 @@
 // A quick look at the first sequence header and its extensions, for the values the bitmap does not
-// carry: MPEG-1 or MPEG-2 syntax, the coded size and the display size of the sequence display
-// extension.
+// carry (MPEG-1 or MPEG-2 syntax, the coded size and the display size of the sequence display
+// extension), and for what a stream the library gave no picture from holds.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,10 @@ namespace framelift::media {
 struct SequencePeek {
   bool found = false;            // a whole sequence header was found
   uint8_t aspectRatioInformation = 0;
+  uint8_t frameRateCode = 0;
+  uint32_t bitRate = 0;          // bit_rate_value with bit_rate_extension, units of 400 bit/s; 0 when cut
+  uint8_t chromaFormat = 1;      // sequence extension; 4:2:0 for MPEG-1
+  bool progressiveSequence = true;  // sequence extension; MPEG-1 pictures are progressive
   bool isMpeg2 = false;          // a sequence extension follows the sequence header
   // horizontal_size and vertical_size, with the sequence extension's two high bits of each.
   uint16_t horizontalSize = 0;

@@ -74,6 +74,7 @@ bool StartsWithSequenceHeader(const std::vector<uint8_t>& data) {
 MediaResult VideoSource::Open(int programNumber) {
   std::string error;
   if (!reader_.Open(kHeadSize, error)) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
+  if (reader_.Head().empty()) return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "empty input");
   probe_ = ProbeContainer(reader_.Head().data(), reader_.Head().size());
   if (!probe_.refusal.empty())
     return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, probe_.refusal);
@@ -99,6 +100,18 @@ MediaResult VideoSource::Open(int programNumber) {
   if (!indexed_->Open(*access_, error))
     return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
   return MediaResult();
+}
+
+MediaResult VideoSource::NothingToDecode(const std::string& where) const {
+  const bool elementary = probe_.container == Container::kElementaryStream;
+  const std::string tail = where.empty() ? where : " " + where;
+  if (!gaveVideo_ && !elementary)
+    return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 video" + tail);
+  if (!sawSequence_)
+    return Failure(FRAMELIFT_MEDIA_NO_PICTURE,
+                   (elementary ? std::string("no MPEG-1/MPEG-2 sequence header")
+                               : WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 sequence header") + tail);
+  return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "no intra picture after a sequence header");
 }
 
 MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
@@ -152,14 +165,8 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
       scan.Push(video.data() + before, video.size() - before);
       sawSequence_ = sawSequence_ || scan.Found();
       if (!sawSequence_) withoutSequence_ += static_cast<uint64_t>(got);
-      if (!sawSequence_ && withoutSequence_ >= kSequenceSearchLimit) {
-        const char* where = readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB";
-        if (probe_.container == Container::kElementaryStream)
-          return Failure(FRAMELIFT_MEDIA_NO_PICTURE, std::string("no MPEG-1/MPEG-2 sequence header ") + where);
-        if (!gaveVideo_)
-          return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 video " + where);
-        return Failure(FRAMELIFT_MEDIA_NO_PICTURE, WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 sequence header " + where);
-      }
+      if (!sawSequence_ && withoutSequence_ >= kSequenceSearchLimit)
+        return NothingToDecode(readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB");
       if (reader_.Position() > noSequenceFrom_ && noSequenceFrom_ > start) {
         reachedEnd = true;  // what follows was read before: it holds none either
         break;
@@ -202,6 +209,12 @@ MediaResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictu
     }
     if (first && !StartsWithSequenceHeader(sample))
       sample.insert(sample.begin(), indexed_->CodecPrivate().begin(), indexed_->CodecPrivate().end());
+    gaveVideo_ = gaveVideo_ || !sample.empty();
+    if (!sawSequence_) {
+      SequenceHeaderScan scan;
+      scan.Push(sample.data(), sample.size());
+      sawSequence_ = scan.Found();
+    }
     if (fromMiddle) {
       seekStart.Push(sample.data(), sample.size(), stream);
     } else {

@@ -31,9 +31,9 @@ class VideoSource {
  public:
   explicit VideoSource(ByteReader& reader) : reader_(reader) {}
 
-  // Reads the first bytes and probes them. A failure is FRAMELIFT_MEDIA_UNREADABLE, or
+  // Reads the first bytes and probes them. A failure is FRAMELIFT_MEDIA_UNREADABLE,
   // FRAMELIFT_MEDIA_UNSUPPORTED for a container or codec the library does not read (named in the
-  // message).
+  // message), or FRAMELIFT_MEDIA_NO_PICTURE with "empty input" for an input without a byte.
   MediaResult Open(int programNumber = 0);
 
   // Reads the video from `offset` and cuts it after `pictures` pictures into `stream`. At offset 0
@@ -59,6 +59,11 @@ class VideoSource {
   DisplayWindow Window(uint32_t width, uint32_t height) const {
     return probe_.demuxer ? probe_.demuxer->Window(width, height) : DisplayWindow();
   }
+
+  // Why the reads gave no video bytes to decode, in the words of what was found (then `where`,
+  // when given): FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video, else
+  // FRAMELIFT_MEDIA_NO_PICTURE.
+  MediaResult NothingToDecode(const std::string& where = std::string()) const;
 
   const std::string& ContainerName() const { return probe_.name; }
   Container Kind() const { return probe_.container; }
