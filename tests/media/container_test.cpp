@@ -166,10 +166,17 @@ TEST(ContainerTest, SampleTablesClaimNoMoreSamplesThanTheFileHolds) {
 TEST(ContainerTest, TruncatedAndDamagedContainersStayInBounds) {
   // Each container cut at many lengths, and with bytes overwritten at many places (lengths and
   // counts among them): the readers end or refuse, never read outside the data (the sanitizer
-  // build checks), and a cut file gives a prefix of the stream.
-  const Bytes es = ReadFile(Containers("clip.m2v"));
-  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.avi", "clip.mxf", "clip.ts", "clip.m2ts"}) {
-    const Bytes file = ReadFile(Containers(name));
+  // build checks), and a cut file gives a prefix of the stream. The D-10 file is taken as far as
+  // the start of its first picture item (its header metadata, the descriptor among it); the
+  // radio-first multiplex has three programs' tables.
+  for (const char* name : {"clip.mp4", "clip.mov", "clip.mkv", "clip.avi", "clip.mxf", "clip.ts", "clip.m2ts",
+                           "d10.mxf", "radio_first.ts"}) {
+    Bytes file = ReadFile(Containers(name));
+    if (std::string(name) == "d10.mxf") file.resize(16 << 10);
+    const Read whole = ReadAll(file);
+    ASSERT_TRUE(whole.ok) << name << ": " << whole.error;
+    ASSERT_FALSE(whole.video.empty()) << name;
+    const Bytes& es = whole.video;
     for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 61) {
       const Read r = ReadAll(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
       if (r.ok) {
