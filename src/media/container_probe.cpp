@@ -54,6 +54,11 @@ ProbeResult ProbeContainer(const uint8_t* data, size_t size) {
     result.name = packetSize == 188 ? "transport stream" : "transport stream (192-byte packets)";
     result.demuxer.reset(new TransportStreamDemuxer(packetSize, firstPacket));
     return result;
+  } else if (HoldsPackHeader(data, size)) {
+    result.container = Container::kProgramStream;
+    result.name = "program stream";
+    result.demuxer.reset(new ProgramStreamDemuxer());
+    return result;
   } else {
     for (const Signature& signature : kOtherSignatures) {
       if (BytesAt(data, size, signature.offset, signature.bytes, signature.length)) {

@@ -184,7 +184,10 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
           return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
         },
         stream, offset);
-    if (result.Ok() && stream.empty()) result = source.NothingToDecode();
+    if (result.Ok() && stream.empty()) {
+      result = source.NothingToDecode();
+      PutPeekedFacts(source.UnusedSequence(), image);  // a sequence header no picture to start from followed
+    }
   }
   image.start_offset = offset;
   image.bytes_read = reader.BytesRead();

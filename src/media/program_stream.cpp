@@ -51,6 +51,23 @@ bool IsProgramStream(const uint8_t* data, size_t size) {
   return PrefixAt(data, size, at) && data[at + 3] == kPackStartCode;
 }
 
+bool HoldsPackHeader(const uint8_t* data, size_t size) {
+  for (size_t at = NextPrefix(data, size, 0); PrefixAt(data, size, at); at = NextPrefix(data, size, at + 1)) {
+    if (data[at + 3] != kPackStartCode || at + 5 > size) continue;
+    size_t next = 0;
+    if ((data[at + 4] & 0xC0) == 0x40) {
+      if (at + 14 > size) continue;
+      next = at + 14 + (data[at + 13] & 7);  // MPEG-2: 10 bytes and the stuffing
+    } else if ((data[at + 4] & 0xF0) == 0x20) {
+      next = at + 12;  // MPEG-1
+    } else {
+      continue;
+    }
+    if (PrefixAt(data, size, next) && data[next + 3] >= kPackStartCode) return true;
+  }
+  return false;
+}
+
 bool ProgramStreamDemuxer::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string&) {
   if (ended_) return true;
   pending_.insert(pending_.end(), data, data + size);

@@ -14,10 +14,15 @@ namespace framelift::media {
 // (00 00 01 BA).
 bool IsProgramStream(const uint8_t* data, size_t size);
 
+// True when the data holds a pack header (MPEG-1 or MPEG-2) followed by the start code of a pack,
+// a system header or a packet: a program stream cut mid-packet (a split .mpg, a VOB cut anywhere),
+// whose first start codes are those of the video or audio inside a packet.
+bool HoldsPackHeader(const uint8_t* data, size_t size);
+
 // The payload bytes of the first video stream (stream_id 0xE0..0xEF) in packet order, read in
 // chunks. Damaged or truncated packets contribute what lies inside the data; bytes that are not
-// part of a packet are skipped up to the next start code. After a Resync, bytes are skipped up to
-// the next pack start code.
+// part of a packet are skipped up to the next start code. At the start, and after a Resync, bytes
+// are skipped up to the first pack start code.
 class ProgramStreamDemuxer : public VideoDemuxer {
  public:
   bool Push(const uint8_t* data, size_t size, std::vector<uint8_t>& video, std::string& error) override;
@@ -31,7 +36,7 @@ class ProgramStreamDemuxer : public VideoDemuxer {
   std::vector<uint8_t> pending_;  // bytes not yet parsed: at most one packet and a bit
   int videoId_ = -1;
   bool ended_ = false;            // program end code seen
-  bool waitForPack_ = false;
+  bool waitForPack_ = true;
 };
 
 // All of `data` through a ProgramStreamDemuxer.

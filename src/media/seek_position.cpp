@@ -53,7 +53,7 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   rate = 0;
   std::vector<uint8_t> stream;
   bool reachedEnd = false;
-  MediaResult result = source.Read(0, false, 1, stream, reachedEnd);
+  MediaResult result = source.Read(0, 1, stream, reachedEnd);
   if (!result.Ok()) return result;
   const uint64_t bitRate = SequenceBitRate(stream.data(), stream.size());
   const double frameRate = FrameRate(stream.data(), stream.size());
@@ -61,7 +61,7 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   if (frameRate > 0 && size > 0) {
     const double first = LastTime(stream.data(), stream.size(), frameRate);
     const uint64_t tail = size > kTailBytes ? size - kTailBytes : 0;
-    result = source.Read(tail, tail != 0, 0, stream, reachedEnd);
+    result = source.Read(tail, 0, stream, reachedEnd);
     if (!result.Ok()) return result;
     const double last = LastTime(stream.data(), stream.size(), frameRate);
     if (first >= 0 && last > first + 0.5) {
@@ -125,7 +125,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   bool reachedEnd = false;
   offset = 0;
   if (seek.kind == FRAMELIFT_SEEK_NONE) {
-    MediaResult result = source.Read(0, false, pictures, stream, reachedEnd, firstIntraFrame);
+    MediaResult result = source.Read(0, pictures, stream, reachedEnd, firstIntraFrame);
     if (result.Ok()) decode(stream);
     return result;
   }
@@ -156,14 +156,14 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   for (int attempt = 0; attempt <= kLaterTries; ++attempt) {
     const uint64_t at = target + static_cast<uint64_t>(attempt) * step;
     if (attempt > 0 && ((size != 0 && at >= size) || (!reader.Seekable() && at < reader.Position()))) break;
-    MediaResult result = source.Read(at, at != 0, pictures, stream, reachedEnd, firstIntraFrame);
+    MediaResult result = source.Read(at, pictures, stream, reachedEnd, firstIntraFrame);
     if (!result.Ok()) return result;
     Candidate kind = decode(stream);
     if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
       // Beyond the last picture: back off until a position gives one.
       for (uint64_t back = size / 32 < (uint64_t{64} << 10) ? size / 32 + 1 : uint64_t{64} << 10; kind == Candidate::kNoPicture && at > 0; back *= 2) {
         const uint64_t earlier = at > back ? at - back : 0;
-        result = source.Read(earlier, earlier != 0, pictures, stream, reachedEnd, firstIntraFrame);
+        result = source.Read(earlier, pictures, stream, reachedEnd, firstIntraFrame);
         if (!result.Ok()) return result;
         kind = decode(stream);
         offset = earlier;

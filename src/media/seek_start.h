@@ -1,5 +1,6 @@
-// Where a stream read from the middle may start. After a seek the elementary stream is handed to
-// the library from a sequence header on, and no picture whose references lie before that point is
+// Where a stream may start. Whether read from its start or after a seek (a recording started
+// mid-GOP, a file split or cut anywhere looks the same), the elementary stream is handed to the
+// library from a sequence header on, and no picture whose references lie before that point is
 // kept:
 //  - pictures before the first I picture (or D picture) after the sequence header are dropped;
 //  - the B pictures that follow that I picture (both fields of each, for field pictures) up to the
@@ -23,6 +24,16 @@ class SeekStart {
   void Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
   // The stream ends: the last unit is judged as it is.
   void Finish(std::vector<uint8_t>& out);
+  // An intra picture has been kept: every picture from here on is.
+  bool Started() const { return state_ == State::kAfterIntra || state_ == State::kKeepAll; }
+  // A sequence header has been seen.
+  bool SawSequence() const { return state_ != State::kBeforeSequence; }
+  // The sequence header unit (with its extensions) waiting for an intra picture; empty when none
+  // is waiting.
+  std::vector<uint8_t> HeldSequence() const {
+    return state_ == State::kBeforeIntra ? std::vector<uint8_t>(headers_.begin(), headers_.begin() + static_cast<std::ptrdiff_t>(sequenceSize_))
+                                         : std::vector<uint8_t>();
+  }
   // Pictures dropped so far.
   int Dropped() const { return dropped_; }
   // Bytes held back until their unit is complete (a unit without an end grows with the input).

@@ -111,14 +111,27 @@ MediaResult VideoSource::NothingToDecode(const std::string& where) const {
     return Failure(FRAMELIFT_MEDIA_NO_PICTURE,
                    (elementary ? std::string("no MPEG-1/MPEG-2 sequence header")
                                : WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 sequence header") + tail);
-  return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "no intra picture after a sequence header");
+  if (empty_ == Empty::kNoPicture)
+    return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "no picture header follows the sequence header");
+  return Failure(FRAMELIFT_MEDIA_NO_PICTURE,
+                 "no intra picture follows the sequence header: the pictures found predict from pictures not there");
 }
 
-MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
-                              bool& reachedEnd, bool firstIntraFrame) {
+void VideoSource::NoteEmpty(const SeekStart& start) {
+  unusedSequence_.clear();
+  if (!start.SawSequence()) {
+    empty_ = Empty::kNoSequence;
+    return;
+  }
+  empty_ = start.Dropped() == 0 ? Empty::kNoPicture : Empty::kNoIntra;
+  if (!start.Started()) unusedSequence_ = start.HeldSequence();
+}
+
+MediaResult VideoSource::Read(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
+                              bool firstIntraFrame, uint64_t stopAt) {
   stream.clear();
   reachedEnd = false;
-  if (indexed_) return ReadIndexed(offset, fromMiddle, pictures, stream, reachedEnd, firstIntraFrame);
+  if (indexed_) return ReadIndexed(offset, pictures, stream, reachedEnd, firstIntraFrame);
   VideoDemuxer& demuxer = *probe_.demuxer;
   std::string error;
   uint64_t start = offset == 0 ? 0 : demuxer.AlignSeek(offset);
@@ -126,7 +139,6 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
     // A pipe already read past the offset: go on from where it is.
     if (reader_.Seekable()) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
     start = reader_.Position();
-    fromMiddle = true;
   }
   if (!used_ && start != 0) {
     // The stream's layout (program tables, stream headers) is at the start: learn it first.
@@ -150,19 +162,23 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
   std::vector<uint8_t> chunk(kReadChunk);
   SequenceHeaderScan scan;
   for (;;) {
-    const long got = reader_.Read(chunk.data(), chunk.size(), error);
+    size_t want = chunk.size();
+    if (!seekStart.Started() && stopAt != ~uint64_t{0}) {
+      if (reader_.Position() >= stopAt) break;
+      if (stopAt - reader_.Position() < want) want = static_cast<size_t>(stopAt - reader_.Position());
+    }
+    const long got = reader_.Read(chunk.data(), want, error);
     if (got < 0) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
     if (got == 0) {
       reachedEnd = true;
       break;
     }
-    std::vector<uint8_t>& video = fromMiddle ? raw : stream;
-    const size_t before = video.size();
-    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), video, error))
+    const size_t before = raw.size();
+    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), raw, error))
       return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
-    gaveVideo_ = gaveVideo_ || video.size() > before;
+    gaveVideo_ = gaveVideo_ || raw.size() > before;
     if (!scan.Found()) {
-      scan.Push(video.data() + before, video.size() - before);
+      scan.Push(raw.data() + before, raw.size() - before);
       sawSequence_ = sawSequence_ || scan.Found();
       if (!sawSequence_) withoutSequence_ += static_cast<uint64_t>(got);
       if (!sawSequence_ && withoutSequence_ >= kSequenceSearchLimit)
@@ -172,10 +188,8 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
         break;
       }
     }
-    if (fromMiddle) {
-      seekStart.Push(raw.data(), raw.size(), stream);
-      raw.clear();
-    }
+    seekStart.Push(raw.data(), raw.size(), stream);
+    raw.clear();
     const size_t cut = cutter.Scan(stream.data(), stream.size());
     if (cutter.Found()) {
       stream.resize(cut);
@@ -184,19 +198,17 @@ MediaResult VideoSource::Read(uint64_t offset, bool fromMiddle, int pictures, st
     if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
   if (reachedEnd && !scan.Found() && start < noSequenceFrom_) noSequenceFrom_ = start;
-  demuxer.Finish(fromMiddle ? raw : stream);
-  if (fromMiddle) {
-    seekStart.Push(raw.data(), raw.size(), stream);
-    seekStart.Finish(stream);
-  }
+  demuxer.Finish(raw);
+  seekStart.Push(raw.data(), raw.size(), stream);
+  seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));
+  NoteEmpty(seekStart);
   return MediaResult();
 }
 
-MediaResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
-                                     bool& reachedEnd, bool firstIntraFrame) {
-  fromMiddle = fromMiddle || offset != 0;
-  indexed_->StartAt(fromMiddle ? offset : 0);
+MediaResult VideoSource::ReadIndexed(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
+                                     bool firstIntraFrame) {
+  indexed_->StartAt(offset);
   SeekStart seekStart;
   PictureCutter cutter(pictures);
   if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
@@ -215,11 +227,7 @@ MediaResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictu
       scan.Push(sample.data(), sample.size());
       sawSequence_ = scan.Found();
     }
-    if (fromMiddle) {
-      seekStart.Push(sample.data(), sample.size(), stream);
-    } else {
-      stream.insert(stream.end(), sample.begin(), sample.end());
-    }
+    seekStart.Push(sample.data(), sample.size(), stream);
     const size_t cut = cutter.Scan(stream.data(), stream.size());
     if (cutter.Found()) {
       stream.resize(cut);
@@ -227,8 +235,9 @@ MediaResult VideoSource::ReadIndexed(uint64_t offset, bool fromMiddle, int pictu
     }
     if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
-  if (fromMiddle) seekStart.Finish(stream);
+  seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));
+  NoteEmpty(seekStart);
   return MediaResult();
 }
 

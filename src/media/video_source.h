@@ -12,6 +12,7 @@
 #include "media/indexed_video.h"
 #include "media/byte_reader.h"
 #include "media/media_result.h"
+#include "media/seek_start.h"
 
 namespace framelift::media {
 
@@ -36,18 +37,20 @@ class VideoSource {
   // message), or FRAMELIFT_MEDIA_NO_PICTURE with "empty input" for an input without a byte.
   MediaResult Open(int programNumber = 0);
 
-  // Reads the video from `offset` and cuts it after `pictures` pictures into `stream`. At offset 0
-  // without `fromMiddle` the stream is taken as it is; otherwise reading starts at the packet
-  // boundary at or before the offset and the stream is handed on from a sequence header, without
-  // the pictures that predict from before it (see seek_start.h). `reachedEnd` tells whether the
-  // input ended before the cut. With `firstIntraFrame` the cut follows the first intra frame
-  // instead, if it comes within `pictures` pictures. Once kSequenceSearchLimit bytes of input
-  // have been read without a sequence header in the video, the read fails
-  // (FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video bytes, else
-  // FRAMELIFT_MEDIA_NO_PICTURE). A read that finds no sequence header ends where an earlier read
-  // found none up to the end of the input (so a seek's back-off reads those bytes once only).
-  MediaResult Read(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
-                   bool firstIntraFrame = false);
+  // Reads the video from `offset` and cuts it after `pictures` pictures into `stream`. Reading
+  // starts at the packet boundary at or before the offset, and the stream is handed on from its
+  // first sequence header there, without the pictures that predict from before it (see
+  // seek_start.h): at offset 0 as well, so that a file cut anywhere gives its pictures.
+  // `reachedEnd` tells whether the input ended before the cut. With `firstIntraFrame` the cut
+  // follows the first intra frame instead, if it comes within `pictures` pictures. Reading stops at
+  // byte `stopAt` of the input when no intra picture has been kept by then (a back-off reads only
+  // the bytes before the position tried last). Once kSequenceSearchLimit bytes of input have been
+  // read without a sequence header in the video, the read fails (FRAMELIFT_MEDIA_UNSUPPORTED when
+  // the container gave no video bytes, else FRAMELIFT_MEDIA_NO_PICTURE). A read that finds no
+  // sequence header ends where an earlier read found none up to the end of the input (so a seek's
+  // back-off reads those bytes once only).
+  MediaResult Read(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
+                   bool firstIntraFrame = false, uint64_t stopAt = ~uint64_t{0});
 
   // The offset of the first key frame at or after `seconds`, from the container's own index;
   // false when it has none.
@@ -62,19 +65,30 @@ class VideoSource {
 
   // Why the reads gave no video bytes to decode, in the words of what was found (then `where`,
   // when given): FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video, else
-  // FRAMELIFT_MEDIA_NO_PICTURE.
+  // FRAMELIFT_MEDIA_NO_PICTURE, naming what the last Read found after a sequence header (no
+  // picture header, or no intra picture to start from).
   MediaResult NothingToDecode(const std::string& where = std::string()) const;
+
+  // The sequence header (with its extensions) the last Read found but handed on no picture after;
+  // empty when there was none.
+  const std::vector<uint8_t>& UnusedSequence() const { return unusedSequence_; }
 
   const std::string& ContainerName() const { return probe_.name; }
   Container Kind() const { return probe_.container; }
   ByteReader& Reader() { return reader_; }
 
  private:
-  MediaResult ReadIndexed(uint64_t offset, bool fromMiddle, int pictures, std::vector<uint8_t>& stream,
-                          bool& reachedEnd, bool firstIntraFrame);
+  MediaResult ReadIndexed(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
+                          bool firstIntraFrame);
 
   ByteReader& reader_;
   ProbeResult probe_;
+  // What the last Read found when it handed on no stream.
+  enum class Empty { kNoSequence, kNoPicture, kNoIntra };
+  void NoteEmpty(const SeekStart& start);
+
+  Empty empty_ = Empty::kNoSequence;
+  std::vector<uint8_t> unusedSequence_;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
   bool sawSequence_ = false;  // the video read so far (any Read, the first bytes included) held a sequence header
   uint64_t withoutSequence_ = 0;  // input bytes read while no sequence header has been seen

@@ -71,8 +71,9 @@ TEST(InfoTest, AFailureReportsOnlyWhatWasFound) {
     std::string out;  // --info
     std::string why;
   } cases[] = {
-      {text, text + ":\n  bytes read: 6\n  result: none: not an MPEG video stream, or its headers are damaged\n",
-       "not an MPEG video stream, or its headers are damaged"},
+      // No byte reaches the decoder without a sequence header before it.
+      {text, text + ":\n  bytes read: 6\n  result: none: no MPEG-1/MPEG-2 sequence header\n",
+       "no MPEG-1/MPEG-2 sequence header"},
       {headers,
        headers + ":\n  container: elementary stream\n  bytes read: 16\n  syntax: MPEG-1\n  size: 176x144\n"
                  "  chroma format: 4:2:0\n  aspect_ratio_information: 2\n  display aspect size: 261x144\n"
