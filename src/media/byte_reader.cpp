@@ -62,7 +62,64 @@ long ByteReader::ReadSource(uint8_t* out, size_t size, std::string& error) {
   return static_cast<long>(n);
 }
 
+void ByteReader::KeepRecent(size_t bytes) {
+  if (seekable_) recent_.Reserve(bytes / RecentBlocks::kBlockSize);
+}
+
+long ByteReader::ReadKept(uint8_t* out, size_t size, std::string& error) {
+  if (position_ >= size_) return 0;
+  constexpr size_t kBlock = RecentBlocks::kBlockSize;
+  const uint64_t index = position_ / kBlock;
+  const uint64_t blockStart = index * kBlock;
+  const size_t at = static_cast<size_t>(position_ - blockStart);
+  const size_t blockSize = size_ - blockStart < kBlock ? static_cast<size_t>(size_ - blockStart) : kBlock;
+  if (newRun_) recent_.StartRun(index);
+  newRun_ = false;
+  RecentBlocks::Bytes* block = recent_.Find(index);
+  if (block == nullptr || block->from > at) {
+    // Read from the position to the block's end, or to the bytes of the block already kept.
+    const size_t end = block == nullptr ? blockSize : block->from;
+    std::vector<uint8_t> data(end - at);
+    sourcePosition_ = position_;
+    size_t got = 0;
+    while (got < data.size()) {
+      const long n = ReadSource(data.data() + got, data.size() - got, error);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got < data.size()) {  // the file is shorter than its size said: give what there is
+      std::memcpy(out, data.data(), got < size ? got : size);
+      position_ += got < size ? got : size;
+      return static_cast<long>(got < size ? got : size);
+    }
+    if (block == nullptr && !recent_.Wanted(index)) {
+      const size_t n = got < size ? got : size;
+      std::memcpy(out, data.data(), n);
+      position_ += n;
+      return static_cast<long>(n);
+    }
+    if (block == nullptr) {
+      RecentBlocks::Bytes bytes;
+      bytes.from = at;
+      bytes.data = std::move(data);
+      block = &recent_.Add(index, std::move(bytes));
+    } else {
+      data.insert(data.end(), block->data.begin(), block->data.end());
+      block->data = std::move(data);
+      block->from = at;
+    }
+  }
+  const size_t from = at - block->from;
+  if (from >= block->data.size()) return 0;
+  const size_t n = block->data.size() - from < size ? block->data.size() - from : size;
+  std::memcpy(out, block->data.data() + from, n);
+  position_ += n;
+  return static_cast<long>(n);
+}
+
 bool ByteReader::SeekTo(uint64_t offset, std::string& error) {
+  if (offset != position_) newRun_ = true;
   if (seekable_ || (offset <= head_.size() && sourcePosition_ == head_.size())) {
     position_ = offset;
     return true;
@@ -94,6 +151,7 @@ long ByteReader::Read(uint8_t* out, size_t size, std::string& error) {
     position_ += n;
     return static_cast<long>(n);
   }
+  if (recent_.Enabled()) return ReadKept(out, size, error);
   if (seekable_) {
     sourcePosition_ = position_;
   } else if (sourcePosition_ != position_) {

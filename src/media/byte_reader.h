@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framelift_media.h"
+#include "media/recent_blocks.h"
 
 namespace framelift::media {
 
@@ -39,12 +40,19 @@ class ByteReader {
   // Reads up to `size` bytes at the position. Returns the count (0 at the end) or -1 with `error`.
   long Read(uint8_t* out, size_t size, std::string& error);
 
+  // From now on keeps up to `bytes` of what is read of a file (see RecentBlocks), so that reading
+  // it again takes nothing more from the reader.
+  void KeepRecent(size_t bytes);
+  // Keeps every block read, not only the first ones of each run, until called with false.
+  void KeepEvery(bool every) { recent_.KeepEvery(every); }
+
   // FRAMELIFT_MEDIA_CANCELLED or FRAMELIFT_MEDIA_TIME_BUDGET once either stopped the reading (and
   // every later read fails), else 0.
   int32_t Stopped();
 
  private:
   long ReadSource(uint8_t* out, size_t size, std::string& error);
+  long ReadKept(uint8_t* out, size_t size, std::string& error);
 
   FrameliftReader reader_;
   const volatile int32_t* cancel_;
@@ -57,6 +65,8 @@ class ByteReader {
   uint64_t sourcePosition_ = 0;  // pipes: bytes taken from the reader
   uint64_t bytesRead_ = 0;
   std::vector<uint8_t> head_;
+  RecentBlocks recent_;
+  bool newRun_ = true;  // the next read starts a run (after a move)
 };
 
 }  // namespace framelift::media

@@ -15,6 +15,15 @@ constexpr uint64_t kPipeStep = 8u << 20;  // the same when the size is not known
 constexpr double kUniformDeviation = 2.5;
 
 constexpr uint64_t kTailBytes = 2u << 20;  // read at the end of a file for its last time code
+// A back-off window grows from 1/32 of the file (at most kFirstBack) by doubling up to kLargestBack;
+// each window is read up to kOverlap past the position tried before it, so that a sequence header
+// and I picture (or a transport packet's PES) across that position are found. The bytes read
+// recently are kept (kKeptBytes: the first blocks of the last runs, and the last bytes read for the
+// rate), so that the overlap is not taken from the reader again.
+constexpr uint64_t kFirstBack = 64u << 10;
+constexpr uint64_t kLargestBack = 2u << 20;
+constexpr uint64_t kOverlap = (RecentBlocks::kRunHead - 1) * RecentBlocks::kBlockSize;  // inside the blocks kept
+constexpr size_t kKeptBytes = size_t{3} << 20;
 
 // frame_rate_code 1..8 (Table 6-4) in pictures per second.
 constexpr double kFrameRates[9] = {0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
@@ -53,7 +62,7 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   rate = 0;
   std::vector<uint8_t> stream;
   bool reachedEnd = false;
-  MediaResult result = source.Read(0, 1, stream, reachedEnd);
+  MediaResult result = source.Read(ReadRequest(), stream, reachedEnd);
   if (!result.Ok()) return result;
   const uint64_t bitRate = SequenceBitRate(stream.data(), stream.size());
   const double frameRate = FrameRate(stream.data(), stream.size());
@@ -61,7 +70,12 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   if (frameRate > 0 && size > 0) {
     const double first = LastTime(stream.data(), stream.size(), frameRate);
     const uint64_t tail = size > kTailBytes ? size - kTailBytes : 0;
-    result = source.Read(tail, 0, stream, reachedEnd);
+    ReadRequest request;
+    request.offset = tail;
+    request.pictures = 0;
+    source.Reader().KeepEvery(true);  // a seek near the end reads them again
+    result = source.Read(request, stream, reachedEnd);
+    source.Reader().KeepEvery(false);
     if (!result.Ok()) return result;
     const double last = LastTime(stream.data(), stream.size(), frameRate);
     if (first >= 0 && last > first + 0.5) {
@@ -125,11 +139,15 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   bool reachedEnd = false;
   offset = 0;
   if (seek.kind == FRAMELIFT_SEEK_NONE) {
-    MediaResult result = source.Read(0, pictures, stream, reachedEnd, firstIntraFrame);
+    ReadRequest request;
+    request.pictures = pictures;
+    request.firstIntraFrame = firstIntraFrame;
+    MediaResult result = source.Read(request, stream, reachedEnd);
     if (result.Ok()) decode(stream);
     return result;
   }
   ByteReader& reader = source.Reader();
+  reader.KeepRecent(kKeptBytes);
   const uint64_t size = reader.Size();
   uint64_t target = 0;
   if (seek.kind == FRAMELIFT_SEEK_PERCENT) {
@@ -156,18 +174,28 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   for (int attempt = 0; attempt <= kLaterTries; ++attempt) {
     const uint64_t at = target + static_cast<uint64_t>(attempt) * step;
     if (attempt > 0 && ((size != 0 && at >= size) || (!reader.Seekable() && at < reader.Position()))) break;
-    MediaResult result = source.Read(at, pictures, stream, reachedEnd, firstIntraFrame);
+    ReadRequest request;
+    request.offset = at;
+    request.pictures = pictures;
+    request.firstIntraFrame = firstIntraFrame;
+    MediaResult result = source.Read(request, stream, reachedEnd);
     if (!result.Ok()) return result;
     Candidate kind = decode(stream);
     if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
-      // Beyond the last picture: back off until a position gives one.
-      for (uint64_t back = size / 32 < (uint64_t{64} << 10) ? size / 32 + 1 : uint64_t{64} << 10; kind == Candidate::kNoPicture && at > 0; back *= 2) {
-        const uint64_t earlier = at > back ? at - back : 0;
-        result = source.Read(earlier, pictures, stream, reachedEnd, firstIntraFrame);
+      // Beyond the last picture: back off until a position gives one. Each window is read only up
+      // to the position tried before it (and kOverlap past it, kept from that read), so that the
+      // file is read once at most.
+      uint64_t limit = at;
+      for (uint64_t back = size / 32 < kFirstBack ? size / 32 + 1 : kFirstBack; kind == Candidate::kNoPicture && limit > 0;
+           back = back * 2 < kLargestBack ? back * 2 : kLargestBack) {
+        const uint64_t earlier = limit > back ? limit - back : 0;
+        request.offset = earlier;
+        request.stopAt = limit + kOverlap;
+        result = source.Read(request, stream, reachedEnd);
         if (!result.Ok()) return result;
         kind = decode(stream);
         offset = earlier;
-        if (earlier == 0) break;
+        limit = earlier;
       }
       return MediaResult();
     }

@@ -127,11 +127,12 @@ void VideoSource::NoteEmpty(const SeekStart& start) {
   if (!start.Started()) unusedSequence_ = start.HeldSequence();
 }
 
-MediaResult VideoSource::Read(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
-                              bool firstIntraFrame, uint64_t stopAt) {
+MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd) {
   stream.clear();
   reachedEnd = false;
-  if (indexed_) return ReadIndexed(offset, pictures, stream, reachedEnd, firstIntraFrame);
+  if (indexed_) return ReadIndexed(request, stream, reachedEnd);
+  const uint64_t offset = request.offset;
+  const uint64_t stopAt = request.stopAt;
   VideoDemuxer& demuxer = *probe_.demuxer;
   std::string error;
   uint64_t start = offset == 0 ? 0 : demuxer.AlignSeek(offset);
@@ -150,21 +151,29 @@ MediaResult VideoSource::Read(uint64_t offset, int pictures, std::vector<uint8_t
     headScan.Push(discard.data(), discard.size());
     sawSequence_ = sawSequence_ || headScan.Found();
     gaveVideo_ = gaveVideo_ || !discard.empty();
-    if (!sawSequence_) withoutSequence_ += head.size();
   }
   if (used_ || start != 0) demuxer.Resync();
   readElsewhere_ = readElsewhere_ || start != 0;
   used_ = true;
   SeekStart seekStart;
-  PictureCutter cutter(pictures);
-  if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
+  PictureCutter cutter(request.pictures);
+  if (request.firstIntraFrame) cutter.StopAtFirstIntraFrame();
   std::vector<uint8_t> raw;
+  // The demultiplexed bytes on to SeekStart.
+  auto pass = [&]() {
+    seekStart.Push(raw.data(), raw.size(), stream);
+    raw.clear();
+  };
   std::vector<uint8_t> chunk(kReadChunk);
   SequenceHeaderScan scan;
   for (;;) {
     size_t want = chunk.size();
     if (!seekStart.Started() && stopAt != ~uint64_t{0}) {
-      if (reader_.Position() >= stopAt) break;
+      if (reader_.Position() >= stopAt) {
+        // Nothing kept (what the demultiplexer and SeekStart hold is not whole): no stream here.
+        NoteEmpty(seekStart);
+        return MediaResult();
+      }
       if (stopAt - reader_.Position() < want) want = static_cast<size_t>(stopAt - reader_.Position());
     }
     const long got = reader_.Read(chunk.data(), want, error);
@@ -180,16 +189,12 @@ MediaResult VideoSource::Read(uint64_t offset, int pictures, std::vector<uint8_t
     if (!scan.Found()) {
       scan.Push(raw.data() + before, raw.size() - before);
       sawSequence_ = sawSequence_ || scan.Found();
-      if (!sawSequence_) withoutSequence_ += static_cast<uint64_t>(got);
-      if (!sawSequence_ && withoutSequence_ >= kSequenceSearchLimit)
+      // The input taken from the reader so far, the first bytes included (not what the blocks
+      // kept for a seek give again).
+      if (!sawSequence_ && reader_.BytesRead() >= kSequenceSearchLimit)
         return NothingToDecode(readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB");
-      if (reader_.Position() > noSequenceFrom_ && noSequenceFrom_ > start) {
-        reachedEnd = true;  // what follows was read before: it holds none either
-        break;
-      }
     }
-    seekStart.Push(raw.data(), raw.size(), stream);
-    raw.clear();
+    pass();
     const size_t cut = cutter.Scan(stream.data(), stream.size());
     if (cutter.Found()) {
       stream.resize(cut);
@@ -197,21 +202,19 @@ MediaResult VideoSource::Read(uint64_t offset, int pictures, std::vector<uint8_t
     }
     if (stream.size() + seekStart.Held() >= kVideoLimit) break;
   }
-  if (reachedEnd && !scan.Found() && start < noSequenceFrom_) noSequenceFrom_ = start;
   demuxer.Finish(raw);
-  seekStart.Push(raw.data(), raw.size(), stream);
+  pass();
   seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));
   NoteEmpty(seekStart);
   return MediaResult();
 }
 
-MediaResult VideoSource::ReadIndexed(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
-                                     bool firstIntraFrame) {
-  indexed_->StartAt(offset);
+MediaResult VideoSource::ReadIndexed(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd) {
+  indexed_->StartAt(request.offset);
   SeekStart seekStart;
-  PictureCutter cutter(pictures);
-  if (firstIntraFrame) cutter.StopAtFirstIntraFrame();
+  PictureCutter cutter(request.pictures);
+  if (request.firstIntraFrame) cutter.StopAtFirstIntraFrame();
   std::vector<uint8_t> sample;
   for (bool first = true;; first = false) {
     sample.clear();

@@ -28,6 +28,16 @@ constexpr size_t kVideoLimit = size_t{128} << 20;
 // video is not read whole, with a seek or without.
 constexpr uint64_t kSequenceSearchLimit = uint64_t{16} << 20;
 
+struct ReadRequest {
+  uint64_t offset = 0;
+  int pictures = 1;
+  // The cut follows the first intra frame instead, if it comes within `pictures` pictures.
+  bool firstIntraFrame = false;
+  // Reading stops at this byte of the input when no intra picture has been kept by then (a
+  // back-off reads only the bytes before the position tried last).
+  uint64_t stopAt = ~uint64_t{0};
+};
+
 class VideoSource {
  public:
   explicit VideoSource(ByteReader& reader) : reader_(reader) {}
@@ -37,20 +47,15 @@ class VideoSource {
   // message), or FRAMELIFT_MEDIA_NO_PICTURE with "empty input" for an input without a byte.
   MediaResult Open(int programNumber = 0);
 
-  // Reads the video from `offset` and cuts it after `pictures` pictures into `stream`. Reading
-  // starts at the packet boundary at or before the offset, and the stream is handed on from its
-  // first sequence header there, without the pictures that predict from before it (see
-  // seek_start.h): at offset 0 as well, so that a file cut anywhere gives its pictures.
-  // `reachedEnd` tells whether the input ended before the cut. With `firstIntraFrame` the cut
-  // follows the first intra frame instead, if it comes within `pictures` pictures. Reading stops at
-  // byte `stopAt` of the input when no intra picture has been kept by then (a back-off reads only
-  // the bytes before the position tried last). Once kSequenceSearchLimit bytes of input have been
-  // read without a sequence header in the video, the read fails (FRAMELIFT_MEDIA_UNSUPPORTED when
-  // the container gave no video bytes, else FRAMELIFT_MEDIA_NO_PICTURE). A read that finds no
-  // sequence header ends where an earlier read found none up to the end of the input (so a seek's
-  // back-off reads those bytes once only).
-  MediaResult Read(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
-                   bool firstIntraFrame = false, uint64_t stopAt = ~uint64_t{0});
+  // Reads the video from `request.offset` and cuts it after `request.pictures` pictures into
+  // `stream`. Reading starts at the packet boundary at or before the offset, and the stream is
+  // handed on from its first sequence header there, without the pictures that predict from before
+  // it (see seek_start.h): at offset 0 as well, so that a file cut anywhere gives its pictures.
+  // `reachedEnd` tells whether the input ended before the cut. Once kSequenceSearchLimit bytes of
+  // input have been read (by all the reads together) without a sequence header in the video, the
+  // read fails (FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video bytes, else
+  // FRAMELIFT_MEDIA_NO_PICTURE).
+  MediaResult Read(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd);
 
   // The offset of the first key frame at or after `seconds`, from the container's own index;
   // false when it has none.
@@ -78,8 +83,7 @@ class VideoSource {
   ByteReader& Reader() { return reader_; }
 
  private:
-  MediaResult ReadIndexed(uint64_t offset, int pictures, std::vector<uint8_t>& stream, bool& reachedEnd,
-                          bool firstIntraFrame);
+  MediaResult ReadIndexed(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd);
 
   ByteReader& reader_;
   ProbeResult probe_;
@@ -91,10 +95,8 @@ class VideoSource {
   std::vector<uint8_t> unusedSequence_;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
   bool sawSequence_ = false;  // the video read so far (any Read, the first bytes included) held a sequence header
-  uint64_t withoutSequence_ = 0;  // input bytes read while no sequence header has been seen
   bool gaveVideo_ = false;        // the demultiplexer has given video bytes
   bool readElsewhere_ = false;    // a Read has started past the first byte
-  uint64_t noSequenceFrom_ = UINT64_MAX;  // a Read from here to the end of the input found no sequence header
   std::vector<uint8_t> pipeBytes_;  // a pipe read whole for a container read through its index
   std::unique_ptr<RandomAccess> access_;
   std::unique_ptr<IndexedVideo> indexed_;

@@ -174,5 +174,45 @@ TEST(SeekToolTest, SeeksInFilesAndPipes) {
   EXPECT_EQ(ReadFile(dir + "/seek.yuv"), ReadFile(dir + "/tail.yuv"));
 }
 
+// A number after `label` in an --info report; 0 without one.
+uint64_t Field(const std::string& out, const std::string& label) {
+  const size_t at = out.find(label);
+  return at == std::string::npos ? 0 : std::stoull(out.substr(at + label.size()));
+}
+
+TEST(SeekToolTest, ABackOffReadsTheFileOnce) {
+  // One I picture, then 480 P pictures (the corpus IPPP stream's P pictures over and over): 2.9 MB
+  // where every position after the start gives no intra picture, so each seek backs off to it.
+  const Bytes ippp = ReadFile(framelift_cli_test::Corpus("m1_sif_ippp.m1v"));
+  Bytes stream(ippp.begin(), ippp.begin() + 12733);  // sequence header, group, I picture
+  for (int i = 0; i < 40; ++i) stream.insert(stream.end(), ippp.begin() + 12733, ippp.end());
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  framelift_cli_test::WriteFile(dir + "/ippp.m1v", stream);
+  struct Case {
+    std::string path;
+    std::vector<std::string> args;
+    const char* types;  // the first letters of the pictures decoded
+  } cases[] = {
+      {dir + "/ippp.m1v", {"--thumbnail", "64"}, "I"},
+      {dir + "/ippp.m1v", {"--seek", "10%"}, "IPPPP"},
+      {dir + "/ippp.m1v", {"--seek", "100%"}, "IPPPP"},
+      {dir + "/ippp.m1v", {"--seek", "3600"}, "IPPPP"},
+      {Containers("long.m2v"), {"--seek", "99.9%"}, "I"},
+      {Containers("long.m2v"), {"--seek", "3600"}, "I"},
+      {Containers("clip.ts"), {"--thumbnail", "64", "--seek", "100%"}, "I"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--info"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(c.path);
+    args.insert(args.end(), {"-o", dir + "/out.png"});
+    const ToolRun run = RunTool(args);
+    SCOPED_TRACE(c.path + " " + c.args[0] + " " + c.args[1]);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Types(run.out).substr(0, std::string(c.types).size()), c.types);
+    EXPECT_LE(Field(run.out, "bytes read: "), ReadFile(c.path).size()) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace framelift_cli
