@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "media/start_code.h"
+#include "media/stream_time.h"
 
 namespace framelift::media {
 
@@ -24,40 +25,69 @@ constexpr uint64_t kFirstBack = 64u << 10;
 constexpr uint64_t kLargestBack = 2u << 20;
 constexpr uint64_t kOverlap = (RecentBlocks::kRunHead - 1) * RecentBlocks::kBlockSize;  // inside the blocks kept
 constexpr size_t kKeptBytes = size_t{3} << 20;
-
-// frame_rate_code 1..8 (Table 6-4) in pictures per second.
-constexpr double kFrameRates[9] = {0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+// The time code at the middle of the file may stray this far (as a fraction of the time between
+// the first and the last) from where the file's size puts it.
+constexpr double kMiddleTolerance = 0.25;
 
 double FrameRate(const uint8_t* data, size_t size) {
   size_t at = FindStartCode(data, size, 0);
   while (at < size && data[at + 3] != kSequenceHeaderCode) at = FindStartCode(data, size, at + 3);
   if (at + 8 > size) return 0;
   const uint8_t code = data[at + 7] & 15;
-  return code <= 8 ? kFrameRates[code] : 0;
+  return FrameRateOfCode(code);
 }
 
-// The time code of the last group of pictures header (6.2.2.6), plus the pictures after it, in
-// seconds; negative without one.
-double LastTime(const uint8_t* data, size_t size, double rate) {
-  double time = -1;
+// The group of pictures time codes (6.2.2.6) of a stretch of stream, in seconds: the first one, and
+// the last one plus the pictures after it; `increasing` is false when a group's time code is not
+// above the one before (a restarted or concatenated recording). Negative without a group header.
+struct GroupTimes {
+  double first = -1;
+  double last = -1;
+  bool increasing = true;
+};
+
+GroupTimes TimesOf(const std::vector<uint8_t>& stream, double rate) {
+  const uint8_t* data = stream.data();
+  const size_t size = stream.size();
+  GroupTimes times;
   int after = 0;
   for (size_t at = FindStartCode(data, size, 0); at < size; at = FindStartCode(data, size, at + 3)) {
     if (data[at + 3] == kPictureStartCode) ++after;
     if (data[at + 3] != kGroupStartCode || at + 8 > size) continue;
-    const uint8_t* t = data + at + 4;
-    const int hours = (t[0] >> 2) & 0x1F;
-    const int minutes = (t[0] & 3) << 4 | t[1] >> 4;
-    const int seconds = (t[1] & 7) << 3 | t[2] >> 5;
-    const int pictures = (t[2] & 0x1F) << 1 | t[3] >> 7;
-    time = hours * 3600.0 + minutes * 60.0 + seconds + pictures / rate;
+    const double time = GroupTimeCode(data + at + 4, rate);
+    if (times.first < 0) times.first = time;
+    if (times.last >= 0 && time <= times.last) times.increasing = false;
+    times.last = time;
     after = 0;
   }
-  return time < 0 ? time : time + after / rate;
+  if (times.last >= 0) times.last += after / rate;
+  return times;
 }
 
-// Bytes per second: the file size over the time between the first and the last group time codes
-// (a header bit rate is often the peak rate, not the mean); otherwise the sequence header's bit
-// rate; 0 when neither is known.
+// The group times of the stream read at `offset` (its first `pictures` pictures; 0: to the end),
+// stopping at `stopAt` when no intra picture comes first.
+MediaResult TimesAt(VideoSource& source, uint64_t offset, int pictures, double frameRate, uint64_t stopAt,
+                    GroupTimes& times) {
+  std::vector<uint8_t> stream;
+  bool reachedEnd = false;
+  ReadRequest request;
+  request.offset = offset;
+  request.pictures = pictures;
+  request.stopAt = stopAt;
+  MediaResult result = source.Read(request, stream, reachedEnd);
+  times = TimesOf(stream, frameRate);
+  return result;
+}
+
+// Bytes per second, from the first of these that is known:
+//  - the file size over the time between its first and its last group time codes, when they
+//    increase: in the last bytes, and from the start through the middle to the end, where (in a
+//    file longer than twice the last bytes read) the middle one lies within kMiddleTolerance of
+//    where the size puts it;
+//  - the last bytes over the time their own group time codes span, when those increase (a file
+//    whose time codes restart earlier);
+//  - the sequence header's bit rate (often the peak rate, not the mean);
+// else 0.
 MediaResult ByteRate(VideoSource& source, double& rate) {
   rate = 0;
   std::vector<uint8_t> stream;
@@ -68,18 +98,28 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   const double frameRate = FrameRate(stream.data(), stream.size());
   const uint64_t size = source.Reader().Size();
   if (frameRate > 0 && size > 0) {
-    const double first = LastTime(stream.data(), stream.size(), frameRate);
+    const double first = TimesOf(stream, frameRate).first;
     const uint64_t tail = size > kTailBytes ? size - kTailBytes : 0;
-    ReadRequest request;
-    request.offset = tail;
-    request.pictures = 0;
+    GroupTimes end;
     source.Reader().KeepEvery(true);  // a seek near the end reads them again
-    result = source.Read(request, stream, reachedEnd);
+    result = TimesAt(source, tail, 0, frameRate, ~uint64_t{0}, end);
     source.Reader().KeepEvery(false);
     if (!result.Ok()) return result;
-    const double last = LastTime(stream.data(), stream.size(), frameRate);
-    if (first >= 0 && last > first + 0.5) {
-      rate = static_cast<double>(size) / (last - first);
+    bool whole = end.increasing && first >= 0 && end.first > first;
+    if (whole && size / 2 < tail) {  // the last bytes begin after the middle
+      GroupTimes middle;
+      result = TimesAt(source, size / 2, 1, frameRate, tail, middle);
+      if (!result.Ok()) return result;
+      const double where = (middle.first - first) / (end.last - first);
+      whole = middle.first > first && middle.first < end.first && where > 0.5 - kMiddleTolerance &&
+              where < 0.5 + kMiddleTolerance;
+    }
+    if (whole || (tail == 0 && end.increasing && first >= 0 && end.last > first)) {
+      rate = static_cast<double>(size) / (end.last - first);
+      return MediaResult();
+    }
+    if (end.increasing && tail > 0 && end.first >= 0 && end.last > end.first) {
+      rate = static_cast<double>(size - tail) / (end.last - end.first);
       return MediaResult();
     }
   }
@@ -150,10 +190,13 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   reader.KeepRecent(kKeptBytes);
   const uint64_t size = reader.Size();
   uint64_t target = 0;
+  double startSeconds = -1;  // a pipe, or a file of unknown rate: the time is found by reading forward
   if (seek.kind == FRAMELIFT_SEEK_PERCENT) {
     target = static_cast<uint64_t>(static_cast<double>(size) * seek.value / 100.0);
-  } else {
-    if (!source.OffsetOfTime(seek.value, target)) {
+  } else if (!source.OffsetOfTime(seek.value, target)) {
+    if (!reader.Seekable()) {
+      startSeconds = seek.value;
+    } else {
       double rate = 0;
       MediaResult result = ByteRate(source, rate);
       if (!result.Ok()) return result;
@@ -161,6 +204,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
       // double converted out of range is undefined.
       const double bytes = seek.value * rate;
       target = bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : ~uint64_t{0};
+      if (rate == 0) startSeconds = seek.value;  // no rate: the time is found by reading forward
     }
   }
   if (size != 0 && target >= size) target = size - 1;
@@ -178,19 +222,23 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     request.offset = at;
     request.pictures = pictures;
     request.firstIntraFrame = firstIntraFrame;
+    if (attempt == 0) request.startSeconds = startSeconds;
     MediaResult result = source.Read(request, stream, reachedEnd);
     if (!result.Ok()) return result;
     Candidate kind = decode(stream);
+    const uint64_t from = startSeconds >= 0 && attempt == 0 ? source.TimeStartOffset() : at;
+    if (startSeconds >= 0 && attempt == 0) target = from;  // later positions follow the one found
     if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
       // Beyond the last picture: back off until a position gives one. Each window is read only up
       // to the position tried before it (and kOverlap past it, kept from that read), so that the
       // file is read once at most.
-      uint64_t limit = at;
+      uint64_t limit = startSeconds >= 0 ? size : at;  // a read by time went to the end
       for (uint64_t back = size / 32 < kFirstBack ? size / 32 + 1 : kFirstBack; kind == Candidate::kNoPicture && limit > 0;
            back = back * 2 < kLargestBack ? back * 2 : kLargestBack) {
         const uint64_t earlier = limit > back ? limit - back : 0;
         request.offset = earlier;
         request.stopAt = limit + kOverlap;
+        request.startSeconds = -1;
         result = source.Read(request, stream, reachedEnd);
         if (!result.Ok()) return result;
         kind = decode(stream);
@@ -200,14 +248,14 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
       return MediaResult();
     }
     if (kind == Candidate::kGood || (kind == Candidate::kUniform && attempt == kLaterTries)) {
-      offset = at;
+      offset = from;
       if (kind == Candidate::kGood || !haveFirst) return MediaResult();
       break;
     }
     if (kind == Candidate::kNoPicture) break;
     if (!haveFirst) {
       first = stream;
-      firstOffset = at;
+      firstOffset = from;
       firstKind = kind;
       haveFirst = true;
     }

@@ -7,6 +7,7 @@
 #include "media/seek_start.h"
 #include "media/start_code.h"
 #include "media/stream_cut.h"
+#include "media/time_start.h"
 
 namespace framelift::media {
 
@@ -111,6 +112,9 @@ MediaResult VideoSource::NothingToDecode(const std::string& where) const {
     return Failure(FRAMELIFT_MEDIA_NO_PICTURE,
                    (elementary ? std::string("no MPEG-1/MPEG-2 sequence header")
                                : WithArticle(probe_.name) + " with no MPEG-1/MPEG-2 sequence header") + tail);
+  if (empty_ == Empty::kBeforeTime) return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "the input ended before the seek position");
+  if (empty_ == Empty::kNoSequenceAfterTime)
+    return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "no sequence header at or after the seek position to start from");
   if (empty_ == Empty::kNoPicture)
     return Failure(FRAMELIFT_MEDIA_NO_PICTURE, "no picture header follows the sequence header");
   return Failure(FRAMELIFT_MEDIA_NO_PICTURE,
@@ -156,12 +160,20 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
   readElsewhere_ = readElsewhere_ || start != 0;
   used_ = true;
   SeekStart seekStart;
+  TimeStart timeStart(request.startSeconds);
   PictureCutter cutter(request.pictures);
   if (request.firstIntraFrame) cutter.StopAtFirstIntraFrame();
   std::vector<uint8_t> raw;
-  // The demultiplexed bytes on to SeekStart.
+  std::vector<uint8_t> timed;
+  // The demultiplexed bytes on to SeekStart, through TimeStart for a seek by time.
   auto pass = [&]() {
-    seekStart.Push(raw.data(), raw.size(), stream);
+    if (request.startSeconds >= 0) {
+      timeStart.Push(raw.data(), raw.size(), timed);
+      seekStart.Push(timed.data(), timed.size(), stream);
+      timed.clear();
+    } else {
+      seekStart.Push(raw.data(), raw.size(), stream);
+    }
     raw.clear();
   };
   std::vector<uint8_t> chunk(kReadChunk);
@@ -176,6 +188,7 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
       }
       if (stopAt - reader_.Position() < want) want = static_cast<size_t>(stopAt - reader_.Position());
     }
+    const uint64_t chunkStart = reader_.Position();
     const long got = reader_.Read(chunk.data(), want, error);
     if (got < 0) return Failure(FRAMELIFT_MEDIA_UNREADABLE, error);
     if (got == 0) {
@@ -194,7 +207,9 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
       if (!sawSequence_ && reader_.BytesRead() >= kSequenceSearchLimit)
         return NothingToDecode(readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB");
     }
+    const bool timed = timeStart.Open();
     pass();
+    if (!timed && timeStart.Open()) timeStartOffset_ = chunkStart;
     const size_t cut = cutter.Scan(stream.data(), stream.size());
     if (cutter.Found()) {
       stream.resize(cut);
@@ -207,6 +222,8 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
   seekStart.Finish(stream);
   stream.resize(cutter.Scan(stream.data(), stream.size()));
   NoteEmpty(seekStart);
+  if (request.startSeconds >= 0 && !timeStart.Open())
+    empty_ = timeStart.Reached() ? Empty::kNoSequenceAfterTime : Empty::kBeforeTime;
   return MediaResult();
 }
 

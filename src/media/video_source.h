@@ -36,6 +36,9 @@ struct ReadRequest {
   // Reading stops at this byte of the input when no intra picture has been kept by then (a
   // back-off reads only the bytes before the position tried last).
   uint64_t stopAt = ~uint64_t{0};
+  // When not negative, the stream starts at the first sequence header this many seconds after its
+  // start (see time_start.h): a seek by time in an input read forward only.
+  double startSeconds = -1;
 };
 
 class VideoSource {
@@ -63,6 +66,9 @@ class VideoSource {
     return indexed_ != nullptr && indexed_->OffsetOfTime(seconds, offset);
   }
 
+  // For a Read by time: the offset of the chunk in which the stream started.
+  uint64_t TimeStartOffset() const { return timeStartOffset_; }
+
   // The part of a decoded picture of `width` x `height` the container says is shown.
   DisplayWindow Window(uint32_t width, uint32_t height) const {
     return probe_.demuxer ? probe_.demuxer->Window(width, height) : DisplayWindow();
@@ -70,7 +76,8 @@ class VideoSource {
 
   // Why the reads gave no video bytes to decode, in the words of what was found (then `where`,
   // when given): FRAMELIFT_MEDIA_UNSUPPORTED when the container gave no video, else
-  // FRAMELIFT_MEDIA_NO_PICTURE, naming what the last Read found after a sequence header (no
+  // FRAMELIFT_MEDIA_NO_PICTURE, naming what the last Read found after a sequence header (for a
+  // Read by time: an input that ended before the time, or no sequence header after it; else no
   // picture header, or no intra picture to start from).
   MediaResult NothingToDecode(const std::string& where = std::string()) const;
 
@@ -88,11 +95,12 @@ class VideoSource {
   ByteReader& reader_;
   ProbeResult probe_;
   // What the last Read found when it handed on no stream.
-  enum class Empty { kNoSequence, kNoPicture, kNoIntra };
+  enum class Empty { kNoSequence, kNoPicture, kNoIntra, kBeforeTime, kNoSequenceAfterTime };
   void NoteEmpty(const SeekStart& start);
 
   Empty empty_ = Empty::kNoSequence;
   std::vector<uint8_t> unusedSequence_;
+  uint64_t timeStartOffset_ = 0;
   bool used_ = false;  // a Read has run: the demuxer holds state from it
   bool sawSequence_ = false;  // the video read so far (any Read, the first bytes included) held a sequence header
   bool gaveVideo_ = false;        // the demultiplexer has given video bytes

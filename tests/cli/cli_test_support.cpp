@@ -78,7 +78,14 @@ ImageSize PngSize(const std::string& path) {
   return size;
 }
 
+// Runs `program` with `args`; standard input from `stdinPath` (/dev/null when empty).
+static ToolRun RunProgram(const char* program, const std::vector<std::string>& args, const std::string& stdinPath);
+
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& stdinPath) {
+  return RunProgram(FRAMELIFT_CLI_PATH, args, stdinPath);
+}
+
+static ToolRun RunProgram(const char* program, const std::vector<std::string>& args, const std::string& stdinPath) {
   ToolRun run;
   const std::string dir = MakeTempDir();
   const std::string outPath = dir + "/stdout";
@@ -88,13 +95,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& stdinPa
   posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all = {FRAMELIFT_CLI_PATH};
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(&arg[0]);
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, FRAMELIFT_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -108,6 +115,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& stdinPa
   std::remove(errPath.c_str());
   rmdir(dir.c_str());
   return run;
+}
+
+ToolRun RunToolFromPipe(const std::vector<std::string>& args, const std::string& stdinPath) {
+  // sh -c 'cat "$0" | exec "$@"' PATH TOOL ARGS...: no quoting of the arguments needed.
+  std::vector<std::string> shell = {"-c", "cat \"$0\" | exec \"$@\"", stdinPath, FRAMELIFT_CLI_PATH};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProgram("/bin/sh", shell, "");
 }
 
 StreamBuilder& StreamBuilder::StartCode(uint8_t code, std::vector<uint8_t> payload) {

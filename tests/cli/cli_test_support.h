@@ -32,6 +32,8 @@ struct ToolRun {
 };
 // Runs the built tool with `args`; standard input comes from `stdinPath` (/dev/null when empty).
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& stdinPath = "");
+// The same with standard input a pipe that `stdinPath` is written into (its size unknown to the tool).
+ToolRun RunToolFromPipe(const std::vector<std::string>& args, const std::string& stdinPath);
 
 // Synthetic elementary streams: start codes with the bytes that follow them.
 class StreamBuilder {

@@ -214,5 +214,86 @@ TEST(SeekToolTest, ABackOffReadsTheFileOnce) {
   }
 }
 
+// Copies of long.m2v (75 pictures, 3 s) with the group time codes rewritten: continuous over the
+// copies, restarting from 0 at copy `restartAt` (a concatenated recording).
+Bytes Retimed(int copies, int restartAt) {
+  const Bytes one = ReadFile(Containers("long.m2v"));
+  Bytes all;
+  for (int copy = 0; copy < copies; ++copy) {
+    const size_t start = all.size();
+    all.insert(all.end(), one.begin(), one.end());
+    const int base = (copy >= restartAt ? copy - restartAt : copy) * 75;
+    int pictures = 0;
+    for (size_t i = start; i + 8 < all.size(); ++i) {
+      if (all[i] != 0 || all[i + 1] != 0 || all[i + 2] != 1) continue;
+      if (all[i + 3] == 0x00) ++pictures;
+      if (all[i + 3] != 0xB8) continue;
+      // 6.2.2.6: drop_frame_flag, hours (5), minutes (6), marker, seconds (6), pictures (6), closed, broken.
+      const int frame = base + pictures;
+      const int seconds = frame / 25 % 60;
+      const int minutes = frame / 25 / 60;
+      const uint32_t code = uint32_t(minutes) << 20 | 1u << 19 | uint32_t(seconds) << 13 | uint32_t(frame % 25) << 7;
+      const uint8_t flags = all[i + 7] & 0x60;
+      all[i + 4] = static_cast<uint8_t>(code >> 24);
+      all[i + 5] = static_cast<uint8_t>(code >> 16);
+      all[i + 6] = static_cast<uint8_t>(code >> 8);
+      all[i + 7] = static_cast<uint8_t>((code & 0x80) | flags);
+    }
+  }
+  return all;
+}
+
+TEST(SeekToolTest, TimeCodesAreTrustedOnlyWhileTheyIncrease) {
+  // 56 copies: 168 s, 4.3 MB. Half the time is half the file whether the time codes run on or
+  // restart at the middle (where the first and last time codes alone would put 84 s at the end):
+  // the middle's time code is not where the size puts it, the last 2 MiB give the rate. And when
+  // the restart lies in those last bytes, the time is counted reading forward.
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  for (const int restartAt : {56, 28, 40}) {
+    const Bytes file = Retimed(56, restartAt);
+    const std::string path = dir + "/retimed.m2v";
+    framelift_cli_test::WriteFile(path, file);
+    SCOPED_TRACE("restart at copy " + std::to_string(restartAt));
+    const ToolRun run = RunTool({"--info", "--seek", "84", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const uint64_t offset = Field(run.out, "read from offset: ");
+    EXPECT_GT(offset, file.size() * 4 / 10) << run.out;
+    EXPECT_LT(offset, file.size() * 6 / 10) << run.out;
+    EXPECT_LE(Field(run.out, "bytes read: "), file.size()) << run.out;
+  }
+}
+
+TEST(SeekToolTest, WithoutARateTheTimeIsCountedReadingForward) {
+  // long.m2v twice: its time codes restart and its header rate is the variable-rate mark. 3 s is
+  // the second copy's start, whose black second makes the later positions tried follow it.
+  const Bytes one = ReadFile(Containers("long.m2v"));
+  Bytes two = one;
+  two.insert(two.end(), one.begin(), one.end());
+  const std::string path = framelift_cli_test::MakeTempDir() + "/twice.m2v";
+  framelift_cli_test::WriteFile(path, two);
+  const ToolRun run = RunTool({"--info", "--pictures", "5", "--seek", "3", path});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GT(Field(run.out, "read from offset: "), one.size()) << run.out;
+  EXPECT_LE(Field(run.out, "bytes read: "), two.size()) << run.out;
+}
+
+TEST(SeekToolTest, ASeekByTimeInAPipeCountsTheTimeReadingForward) {
+  // long.m2v: the group of time code 1 s starts at byte 3426 (after the black second).
+  const std::string file = Containers("long.m2v");
+  const std::string dir = framelift_cli_test::MakeTempDir();
+  const ToolRun pipe = framelift_cli_test::RunToolFromPipe({"--info", "--seek", "1", "-", "--yuv", dir + "/pipe.yuv"}, file);
+  ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
+  const std::vector<uint8_t> all = ReadFile(file);
+  framelift_cli_test::WriteFile(dir + "/tail.m2v", Bytes(all.begin() + 3426, all.end()));
+  const ToolRun tail = RunTool({"--info", dir + "/tail.m2v", "--yuv", dir + "/tail.yuv"});
+  ASSERT_EQ(tail.exitCode, 0) << tail.err;
+  EXPECT_EQ(Types(pipe.out), Types(tail.out));
+  EXPECT_EQ(ReadFile(dir + "/pipe.yuv"), ReadFile(dir + "/tail.yuv"));
+  // Past the end of a pipe: a message, not a picture of something else.
+  const ToolRun past = framelift_cli_test::RunToolFromPipe({"--seek", "30", "-", "-o", dir + "/past.png"}, file);
+  EXPECT_EQ(past.exitCode, 1);
+  EXPECT_NE(past.err.find("the input ended before the seek position"), std::string::npos) << past.err;
+}
+
 }  // namespace
 }  // namespace framelift_cli

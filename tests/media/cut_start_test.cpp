@@ -124,7 +124,9 @@ TEST(CutStartTest, StartsAtTheFirstSequenceHeaderWithoutPicturesOfWhatIsNotThere
 }
 
 TEST(CutStartTest, SeeksInACutFileGivePictures) {
-  // At 0 seconds, 0 % and a little in, the stream starts where it starts without a seek.
+  // At 0 seconds and 0 % the stream starts where it starts without a seek. The group time codes
+  // (frames 4 and 10, 12 pictures in all) put 0.1 s at 36 % of the file: the last group. Past the
+  // end (3 s) the back-off finds the last group too.
   struct SeekCase {
     int32_t kind;
     double value;
@@ -132,7 +134,8 @@ TEST(CutStartTest, SeeksInACutFileGivePictures) {
   } seeks[] = {
       {FRAMELIFT_SEEK_SECONDS, 0, "IPBBIB"},
       {FRAMELIFT_SEEK_PERCENT, 0, "IPBBIB"},
-      {FRAMELIFT_SEEK_SECONDS, 0.1, "IPBBIB"},
+      {FRAMELIFT_SEEK_SECONDS, 0.1, "I"},
+      {FRAMELIFT_SEEK_SECONDS, 3, "I"},
   };
   for (const char* file : {"es_mid_picture.m2v", "ts_mid_packet.ts", "vob_mid_pack.vob"}) {
     for (const SeekCase& s : seeks) {
@@ -142,9 +145,9 @@ TEST(CutStartTest, SeeksInACutFileGivePictures) {
       EXPECT_EQ(planes.types, s.types);
       EXPECT_GE(Psnr(planes.yuv, Reference(std::string(s.types) == "I" ? 11 : 10)), kPsnrFloor);
     }
-    const ToolRun run = RunTool({"--info", "--seek", "0.1", Cut(file)});
+    const ToolRun run = RunTool({"--info", "--seek", "3", Cut(file)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("pictures decoded: 6 (IPBBIB)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("pictures decoded: 1 (I)"), std::string::npos) << run.out;
   }
 }
 
