@@ -31,8 +31,9 @@ build-m32/bitmap_digest "${streams[@]}" > build-m32/digests.txt
 build-m64/bitmap_digest "${streams[@]}" > build-m64/digests.txt
 diff build-m32/digests.txt build-m64/digests.txt
 echo "check-32bit: $(wc -l < build-m32/digests.txt) streams give identical bitmaps from the 32-bit and 64-bit builds"
-# The media call over every container fixture and the corpus, four option sets each.
-files=(tests/data/containers/* tests/data/colour/*.m2v "${streams[@]}")
+# The media call over every container and cut fixture and the corpus, four option sets each.
+files=(tests/data/containers/* tests/data/colour/*.m2v tests/data/cuts/*.m2v tests/data/cuts/*.ts tests/data/cuts/*.vob
+       tests/data/cuts/*.mpg "${streams[@]}")
 build-m32/media_digest "${files[@]}" > build-m32/media.txt
 build-m64/media_digest "${files[@]}" > build-m64/media.txt
 diff build-m32/media.txt build-m64/media.txt
