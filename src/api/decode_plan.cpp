@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "api/video_decoder.h"
+#include "decode/store_rotation.h"
 #include "platform/allocation.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
@@ -43,15 +44,15 @@ struct StoreModel {
   int16_t writer[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
   int newRef = 0, oldRef = 1, auxFrame = 2;
 
-  // CVideoDecoder::NextPicture: B pictures and second fields keep the references.
+  // As CVideoDecoder::NextPicture rotates the stores.
   void Rotate(const PlannedPicture& p) {
-    if (p.codingType != kBidirectionallyCoded && p.secondField == 0) {
+    if (MovesReferences(p.codingType, p.secondField)) {
       const int held = newRef;
       newRef = oldRef;
       oldRef = held;
     }
   }
-  int Target(const PlannedPicture& p) const { return p.codingType == kBidirectionallyCoded ? auxFrame : newRef; }
+  int Target(const PlannedPicture& p) const { return DecodesIntoAuxiliary(p.codingType) ? auxFrame : newRef; }
 };
 
 // Outcome of the decode pass. kWiden: a decoded picture left macroblocks unwritten over a picture

@@ -1,6 +1,7 @@
 // CVideoDecoder: opens layer 0, binds the picture decoder to it and rotates the frame stores.
 #include "api/video_decoder.h"
 
+#include "decode/store_rotation.h"
 #include "platform/allocation.h"
 #include "syntax/video_headers.h"
 
@@ -68,9 +69,7 @@ StatusCode CVideoDecoder::NextPicture() {
     return result;
   }
   if (result != kOk) return result;
-  // B pictures and second fields are decoded without moving the references (7.6.6).
-  const uint8_t swap = layerHeaders[0]->picture_coding_type == kBidirectionallyCoded || *secondFieldFlags[0] != 0 ? 0 : 1;
-  pictureDecoder.RotateFrames(swap);
+  pictureDecoder.RotateFrames(MovesReferences(layerHeaders[0]->picture_coding_type, *secondFieldFlags[0]) ? 1 : 0);
   return kOk;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "decode/picture_decoder.h"
+#include "decode/store_rotation.h"
 #include "platform/allocation.h"
 #include "syntax/video_headers.h"
 #include "syntax/video_parser.h"
@@ -183,13 +184,13 @@ void CPictureDecoder::RotateFrames(uint8_t swap) {
     for (int p = 0; p < 3; ++p) deferredFill[p] = newRef[p];
     std::memset(intraWritten.get(), 0, static_cast<size_t>(mbCount));
   } else {
-    FillIfUnfilled(h.picture_coding_type == kBidirectionallyCoded ? auxFrame : newRef);
+    FillIfUnfilled(DecodesIntoAuxiliary(h.picture_coding_type) ? auxFrame : newRef);
   }
   if (!intra) {
     FillIfUnfilled(newRef);
     FillIfUnfilled(oldRef);
   }
-  for (int p = 0; p < 3; ++p) curFrame[p] = h.picture_coding_type == kBidirectionallyCoded ? auxFrame[p] : newRef[p];
+  for (int p = 0; p < 3; ++p) curFrame[p] = DecodesIntoAuxiliary(h.picture_coding_type) ? auxFrame[p] : newRef[p];
   // A bottom field is written on the odd lines of the store (6.1.1.5): start one line down.
   if (h.picture_structure == kBottomField) {
     curFrame[0] += lumaWidth;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decode/picture_decoder.h"
+#include "decode/store_rotation.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
 #include "output/output_kernels.h"
@@ -67,7 +68,7 @@ uint8_t* CPictureDecoder::OutputPlane(int index) {
     status = kInvalid;
     return nullptr;
   }
-  const bool bPicture = headers[0] != nullptr && headers[0]->picture_coding_type == kBidirectionallyCoded;
+  const bool bPicture = headers[0] != nullptr && DecodesIntoAuxiliary(headers[0]->picture_coding_type);
   uint8_t* const* store = bPicture ? auxFrame : newRef;
   FinishDeferredFill();
   if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black

@@ -8,6 +8,7 @@
 #include "bitstream/mem_file.h"
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
+#include "decode/store_rotation.h"
 #include "support/bit_writer.h"
 #include "syntax/video_headers.h"
 #include "syntax/video_parser.h"
@@ -99,7 +100,7 @@ class SliceBench {
     h().picture_coding_type = type;
     h().picture_structure = structure;
     parser.secondField = secondField;
-    decoder.RotateFrames(type == 3 || secondField != 0 ? 0 : 1);
+    decoder.RotateFrames(framelift::MovesReferences(type, secondField) ? 1 : 0);
   }
 
   // Points the decoder's reader at the bytes of `w` (the slice data of one picture).
