@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/decode_plan.h"
-#include "api/grab_picture.h"
+#include "api/grab_loop.h"
 #include "api/reduced_picture.h"
 #include "api/video_decoder.h"
 #include "output/colour_tables.h"

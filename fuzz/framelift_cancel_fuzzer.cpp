@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/decode_plan.h"
+#include "api/grab_loop.h"
 #include "framelift.h"
 
 namespace {

@@ -25,8 +25,6 @@ namespace framelift {
 
 namespace {
 
-GrabMode grabMode = GrabMode::kPlanned;
-
 // Decode passes before the full loop takes over: the first, and two with a wider decode set.
 constexpr int kMaxDecodePasses = 3;
 
@@ -115,23 +113,7 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
   return DecodePass::kFailed;  // a plan whose outcome is kPicture ends with its last picture
 }
 
-// The full loop, from a freshly opened decoder, keeping the counts of the planned passes.
-GrabOutcome FullLoopInstead(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
-                             GrabReport& report) {
-  decoder.Close();
-  GrabReport full;
-  full.decodedPictures = report.decodedPictures;
-  full.decodePasses = report.decodePasses;
-  full.fellBack = true;
-  report = full;
-  if (OpenForGrab(decoder, stream, length, report) != kOk) return report.outcome;
-  return RunPictureLoop(decoder, cancelFlag, report);
-}
-
 }  // namespace
-
-void SetGrabMode(GrabMode mode) { grabMode = mode; }
-GrabMode CurrentGrabMode() { return grabMode; }
 
 StatusCode PlanCall(const uint8_t* stream, int32_t length, const int32_t* cancelFlag, DecodePlan& plan) {
   std::unique_ptr<CVideoParser> parser = NewObject<CVideoParser>();
@@ -223,25 +205,20 @@ void AddToDecodeSet(DecodePlan& plan, int16_t index) {
   }
 }
 
-GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
-                        GrabReport& report) {
-  if (grabMode == GrabMode::kFullLoop) return RunPictureLoop(decoder, cancelFlag, report);
+PlannedLoop RunPlannedLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                           GrabReport& report) {
   std::unique_ptr<DecodePlan> plan = NewObject<DecodePlan>();
-  if (!plan || PlanCall(stream, length, cancelFlag, *plan) != kOk || plan->pictures == 0)
-    return RunPictureLoop(decoder, cancelFlag, report);
+  if (!plan || PlanCall(stream, length, cancelFlag, *plan) != kOk || plan->pictures == 0) return PlannedLoop::kNoPlan;
 
   report.pictures = plan->pictures;
   for (int32_t i = 0; i < plan->pictures; ++i) report.pictureTypes[i] = PictureTypeLetter(plan->picture[i].codingType);
   report.pictureTypes[plan->pictures] = '\0';
-  if (plan->outcome == GrabOutcome::kCancelled) {
-    // Null in the full loop too, whatever the pictures hold: cancelled or failed on the way.
-    report.status = plan->status;
-    return report.outcome = plan->outcome;
-  }
   if (plan->outcome != GrabOutcome::kPicture) {
-    // Too many pictures or a frame number that fails: the full loop decodes its way to the same end.
+    // Cancelled: null in the full loop too, whatever the pictures hold. Too many pictures or a
+    // frame number that fails: the full loop decodes its way to the same end.
     report.status = plan->status;
-    return report.outcome = plan->outcome;
+    report.outcome = plan->outcome;
+    return PlannedLoop::kSettled;
   }
   ChooseDecodeSet(*plan);
   // A picture cut short (the usual end of a truncated file) shows through its gaps the picture its
@@ -253,11 +230,13 @@ GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
     }
     ++report.decodePasses;
     const DecodePass pass = DecodePlannedPictures(decoder, *plan, cancelFlag, report);
-    if (pass == DecodePass::kPicture) return report.outcome = GrabOutcome::kPicture;
-    if (pass == DecodePass::kCancelled) return report.outcome = GrabOutcome::kCancelled;
+    if (pass == DecodePass::kPicture || pass == DecodePass::kCancelled) {
+      report.outcome = pass == DecodePass::kPicture ? GrabOutcome::kPicture : GrabOutcome::kCancelled;
+      return PlannedLoop::kSettled;
+    }
     if (pass == DecodePass::kFailed) break;
   }
-  return FullLoopInstead(decoder, stream, length, cancelFlag, report);
+  return PlannedLoop::kHandOver;
 }
 
 }  // namespace framelift

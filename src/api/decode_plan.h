@@ -4,21 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "api/grab_picture.h"
+#include "api/grab_report.h"
 #include "status.h"
 
 namespace framelift {
 
 class CVideoDecoder;
-
-// Which loop a call runs. The full loop decodes every picture; it stays for tests and benchmarks,
-// and the planned loop hands a call over to it when a few decode passes do not settle the decode
-// set or a picture fails to decode.
-enum class GrabMode : uint8_t { kPlanned, kFullLoop };
-
-// The mode of every following call in this process (internal: not exported). Default kPlanned.
-void SetGrabMode(GrabMode mode);
-GrabMode CurrentGrabMode();
 
 // One picture as the header pass saw it.
 struct PlannedPicture {
@@ -53,9 +44,17 @@ void ChooseDecodeSet(DecodePlan& plan);
 // Adds picture `index` (-1: none) and everything it predicts from to the decode set.
 void AddToDecodeSet(DecodePlan& plan, int16_t index);
 
-// The grab loop in the current mode, on a decoder opened over `stream` by OpenForGrab. Gives what
-// RunPictureLoop gives; report.decodedPictures tells how many pictures were actually decoded.
-GrabOutcome RunGrabLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
-                        GrabReport& report);
+// How the planned loop left a call.
+enum class PlannedLoop : uint8_t {
+  kSettled,   // report.outcome is the call's; on kPicture the decoder holds the last picture
+  kNoPlan,    // no plan (no memory, or no picture header): decoder as opened, report untouched
+  kHandOver,  // the decode passes did not settle the call: the full loop must run from a fresh
+              // open, keeping the report's counts of decoded pictures and passes
+};
+
+// The planned loop on a decoder opened over `length` bytes of `stream`: the header pass, the
+// decode set and up to three decode passes, reading `cancelFlag` (may be null) after each picture.
+PlannedLoop RunPlannedLoop(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
+                           GrabReport& report);
 
 }  // namespace framelift

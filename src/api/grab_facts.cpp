@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/decode_plan.h"
 #include "api/video_decoder.h"
 #include "syntax/video_headers.h"
 
@@ -84,9 +83,9 @@ bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanes
   return true;
 }
 
-GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
-                        GrabReport& report, FrameliftPlanesResult& result) {
-  const VideoHeaders& headers = *decoder.Headers(0);
+void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const GrabReport& report,
+                 FrameliftPlanesResult& result) {
+  const VideoHeaders& headers = opened;
   result.width = headers.horizontal_size;
   result.height = headers.vertical_size;
   result.chromaFormat = headers.chroma_format;
@@ -97,13 +96,12 @@ GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t l
   result.displayHorizontalSize = headers.hasSequenceDisplayExtension ? headers.display_horizontal_size : 0;
   result.displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
   result.bitRate = headers.bit_rate;
-
-  const GrabOutcome outcome = RunGrabLoop(decoder, stream, length, cancelFlag, report);
   result.picturesDecoded = report.pictures;
   static_assert(sizeof result.pictureTypes > maxPictures, "room for a letter per picture");
   std::memcpy(result.pictureTypes, report.pictureTypes, sizeof report.pictureTypes);
-  result.matrixCoefficients = decoder.Headers(0)->matrix_coefficients;
-  return outcome;
+  // The decoder is closed only when the full loop could not open the stream again.
+  const VideoHeaders* now = decoder.Headers(0);
+  result.matrixCoefficients = now != nullptr ? now->matrix_coefficients : opened.matrix_coefficients;
 }
 
 }  // namespace framelift

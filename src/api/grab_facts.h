@@ -4,12 +4,13 @@
 #pragma once
 #include <cstdint>
 
-#include "api/grab_picture.h"
+#include "api/grab_report.h"
 #include "framelift.h"
 
 namespace framelift {
 
 class CVideoDecoder;
+struct VideoHeaders;
 
 // Copies `text` into result.reason (cut to fit).
 void SetReason(FrameliftPlanesResult& result, const char* text);
@@ -29,9 +30,9 @@ struct OutputPlanes {
 // False, with the reason in `result`, when a store is missing.
 bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanesResult& result);
 
-// On an opened decoder: records the sequence header's values in `result`, runs the grab loop and
-// records the pictures decoded and the matrix used. Returns the loop's outcome.
-GrabOutcome RunForFacts(CVideoDecoder& decoder, const uint8_t* stream, int32_t length, const int32_t* cancelFlag,
-                        GrabReport& report, FrameliftPlanesResult& result);
+// After a grab that opened the stream: records in `result` the first sequence header's values
+// (`opened`), the pictures of the loop and the matrix_coefficients the decoder holds.
+void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const GrabReport& report,
+                 FrameliftPlanesResult& result);
 
 }  // namespace framelift

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/grab_facts.h"
+#include "api/grab_loop.h"
 #include "api/grab_picture.h"
 #include "api/video_decoder.h"
 #include "output/colour_tables.h"
@@ -47,18 +48,18 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
     return Fail(out, kInvalid, stream == nullptr ? "no input" : "input of 2 GiB or more");
   CVideoDecoder decoder;
   GrabReport report;
-  if (OpenForGrab(decoder, stream, static_cast<int32_t>(length), report) != kOk) {
+  VideoHeaders opened;
+  if (!OpenAndGrab(decoder, stream, static_cast<int32_t>(length), cancelFlag, report, &opened)) {
     out.facts.status = report.status;
     SetLoopFailureReason(out.facts, report);
     return false;
   }
-  const VideoHeaders& headers = *decoder.Headers(0);
-  out.aspectRatioInformation = static_cast<int16_t>(headers.aspect_ratio_information);
+  out.aspectRatioInformation = static_cast<int16_t>(opened.aspect_ratio_information);
   // As the bitmap call sizes its block, less the file header it does not hand out.
   const size_t blockSize =
-      (size_t{headers.horizontal_size} + 2) * (size_t{headers.vertical_size} + 2) * 3 + 4096 - kFileHeaderSize;
-  if (RunForFacts(decoder, stream, static_cast<int32_t>(length), cancelFlag, report, out.facts) !=
-      GrabOutcome::kPicture) {
+      (size_t{opened.horizontal_size} + 2) * (size_t{opened.vertical_size} + 2) * 3 + 4096 - kFileHeaderSize;
+  RecordFacts(opened, decoder, report, out.facts);
+  if (report.outcome != GrabOutcome::kPicture) {
     out.facts.status = report.status;
     SetLoopFailureReason(out.facts, report);
     return false;

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "api/decode_plan.h"
 #include "api/grab_facts.h"
-#include "api/grab_picture.h"
+#include "api/grab_loop.h"
 #include "api/video_decoder.h"
 #include "framelift.h"
 #include "platform/allocation.h"
@@ -64,13 +63,14 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
 
   CVideoDecoder decoder;
   GrabReport report;
-  if (OpenForGrab(decoder, stream, static_cast<int32_t>(length), report) != kOk) {
+  VideoHeaders opened;
+  if (!OpenAndGrab(decoder, stream, static_cast<int32_t>(length), flag, report, &opened)) {
     Fail(*result, report.status);
     SetLoopFailureReason(*result, report);
     return 0;
   }
-  const GrabOutcome outcome = RunForFacts(decoder, stream, static_cast<int32_t>(length), flag, report, *result);
-  if (outcome != GrabOutcome::kPicture) {
+  RecordFacts(opened, decoder, report, *result);
+  if (report.outcome != GrabOutcome::kPicture) {
     Fail(*result, report.status);
     SetLoopFailureReason(*result, report);
     return 0;

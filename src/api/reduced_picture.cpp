@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "api/grab_picture.h"
+#include "api/grab_report.h"
 #include "api/video_decoder.h"
 #include "platform/allocation.h"
 #include "syntax/picture_coding.h"

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/decode_plan.h"
-#include "api/grab_picture.h"
+#include "api/grab_loop.h"
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
 #include "framelift.h"

@@ -10,7 +10,7 @@
 
 #include "api/both_loops.h"
 #include "api/decode_plan.h"
-#include "api/grab_picture.h"
+#include "api/grab_loop.h"
 #include "api/video_decoder.h"
 #include "bitstream/mem_file.h"
 #include "support/test_files.h"

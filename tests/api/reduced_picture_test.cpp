@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/grab_picture.h"
+#include "api/grab_report.h"
 #include "api/reduced_picture.h"
 #include "api/video_decoder.h"
 #include "output/colour_tables.h"
