@@ -61,6 +61,106 @@ inline void PutLe32(uint8_t* p, uint32_t value) {
   p[3] = static_cast<uint8_t>(value >> 24);
 }
 
+// The output's geometry and the chroma source rows it filters.
+struct OutputLayout {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int cw = 0;               // chroma samples per source row (4:2:0 and 4:2:2)
+  int chromaRows = 0;       // source rows of the vertical pass (4:2:0)
+  bool interlaced = false;  // 4:2:0 filtered per field
+};
+
+// Lays out the bitmap of a `hs` x `vs` picture over chroma stores of `chromaWidth` x `chromaHeight`
+// samples. Returns kOk, kInvalid when the stores are too small, kUnsupported for a reserved format.
+StatusCode LayOutput(uint16_t hs, uint16_t vs, uint8_t chromaFormat, int chromaWidth, int chromaHeight,
+                     uint8_t progressiveFrame, OutputLayout& layout) {
+  if (chromaFormat == 3) {
+    // 4:4:4: no filtering, odd sizes are kept.
+    if (hs > chromaWidth || vs > chromaHeight) return kInvalid;
+    layout.width = hs;
+    layout.height = vs;
+    return kOk;
+  }
+  if (chromaFormat != 1 && chromaFormat != 2) return kUnsupported;  // chroma_format 0 is reserved
+  layout.cw = hs >> 1;
+  if (layout.cw > chromaWidth || (chromaFormat == 1 ? vs >> 1 : vs) > chromaHeight) return kInvalid;
+  layout.width = static_cast<uint16_t>(2 * layout.cw);
+  layout.height = vs;
+  if (chromaFormat == 1) {
+    // 4:2:0: vertical 1:2 first. An interlaced frame is filtered per field, which needs an even
+    // number of chroma rows; a trailing odd row is dropped.
+    layout.chromaRows = vs >> 1;
+    layout.interlaced = progressiveFrame == 0;
+    if (layout.interlaced) layout.chromaRows &= ~1;
+    layout.height = static_cast<uint16_t>(2 * layout.chromaRows);
+  }
+  return kOk;
+}
+
+// Row buffers, per chroma plane: two source rows with their edge padding (the two rows of a
+// progressive 4:2:0 pair), one up-sampled row.
+size_t PaddedRowBytes(int cw) { return static_cast<size_t>(cw) + 2 * kHorizontalPad; }
+size_t ChromaScratchBytes(int cw) { return 4 * PaddedRowBytes(cw) + 4 * static_cast<size_t>(cw); }
+
+// The headers of a bitmap of `width` x `height` pixels with `imageSize` bytes of rows: the file
+// header (when `fileHeader` is not null) and the info header at `dib`.
+void WriteDibHeaders(uint8_t* fileHeader, uint8_t* dib, uint16_t width, uint16_t height, uint32_t imageSize) {
+  if (fileHeader != nullptr) std::memcpy(fileHeader, dibHeaderTemplate, kFileHeaderBytes);
+  std::memcpy(dib, dibHeaderTemplate + kFileHeaderBytes, kInfoHeaderBytes);
+  if (fileHeader != nullptr) PutLe32(fileHeader + kOffsetFileSize, kDibHeaderBytes + imageSize);
+  PutLe32(dib + kOffsetWidth - kFileHeaderBytes, width);
+  PutLe32(dib + kOffsetHeight - kFileHeaderBytes, height);
+  PutLe32(dib + kOffsetImageSize - kFileHeaderBytes, imageSize);
+}
+
+// The chroma of each output row at full width, filtered from the stores just before the row is
+// converted (4:2:0 and 4:2:2; 4:4:4 reads the stores directly).
+struct ChromaUpsampler {
+  const OutputKernels& kernels;
+  HorizontalRowFn horizontal;
+  const OutputLayout& layout;
+  uint8_t chromaFormat;
+  uint8_t* const* planes;  // Y, Cb, Cr stores
+  int chromaWidth;         // their chroma stride
+  uint8_t* padded[2][2] = {};  // [plane][row parity]
+  uint8_t* full[2] = {};
+
+  void Bind(uint8_t* scratch) {
+    const size_t paddedBytes = PaddedRowBytes(layout.cw);
+    for (int c = 0; c < 2; ++c)
+      for (int parity = 0; parity < 2; ++parity) padded[c][parity] = scratch + (2 * c + parity) * paddedBytes;
+    full[0] = scratch + 4 * paddedBytes;
+    full[1] = full[0] + 2 * layout.cw;
+  }
+
+  // Fills full[c] with plane 1 + c's chroma of picture row r.
+  void Row(int r, int c) {
+    const int cw = layout.cw;
+    uint8_t* const row = padded[c][r & 1] + kHorizontalPad;
+    const uint8_t* const plane = planes[1 + c];
+    if (chromaFormat == 1 && !layout.interlaced) {
+      // Rows 2j + 1 and 2j filter the same source rows: both are made when the odd one, which
+      // comes first (the height is even), is reached.
+      if ((r & 1) != 0) {
+        const int ahead = (r >> 1) - 3 - kPrefetchPairs;  // pair j reads rows j - 3 .. j + 3
+        if (ahead >= 0) PrefetchRow(plane + static_cast<size_t>(ahead) * chromaWidth, cw);
+        const uint8_t* sources[7];
+        VerticalFramePairSources(plane, chromaWidth, layout.chromaRows, r >> 1, sources);
+        kernels.verticalFramePair(sources, padded[c][0] + kHorizontalPad, padded[c][1] + kHorizontalPad, cw);
+      }
+    } else if (chromaFormat == 1) {
+      const uint8_t* sources[6];
+      VerticalFilter filter;
+      VerticalRowSources(plane, chromaWidth, layout.chromaRows, layout.interlaced, r, sources, &filter);
+      kernels.vertical[filter](sources, row, cw);
+    } else {
+      std::memcpy(row, plane + static_cast<size_t>(r) * chromaWidth, static_cast<size_t>(cw));
+    }
+    PadChromaRow(padded[c][r & 1], cw);
+    horizontal(row, full[c], cw);
+  }
+};
+
 }  // namespace
 
 uint8_t* CPictureDecoder::OutputPlane(int index) {
@@ -130,107 +230,41 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
     return 0;
   }
   const VideoHeaders& h = *headers[0];
-
-  uint16_t outWidth = 0;
-  uint16_t outHeight = 0;
-  int cw = 0;           // chroma samples per source row (4:2:0 and 4:2:2)
-  int chromaRows = 0;   // source rows of the vertical pass (4:2:0)
-  bool interlaced = false;
-  if (chromaFormat == 3) {
-    // 4:4:4: no filtering, odd sizes are kept.
-    if (hs > chromaWidth || vs > chromaHeight) {
-      status = kInvalid;
-      return 0;
-    }
-    outWidth = hs;
-    outHeight = vs;
-  } else if (chromaFormat == 1 || chromaFormat == 2) {
-    cw = hs >> 1;
-    if (cw > chromaWidth || (chromaFormat == 1 ? vs >> 1 : vs) > chromaHeight) {
-      status = kInvalid;
-      return 0;
-    }
-    outWidth = static_cast<uint16_t>(2 * cw);
-    outHeight = vs;
-    if (chromaFormat == 1) {
-      // 4:2:0: vertical 1:2 first. An interlaced frame is filtered per field, which needs an even
-      // number of chroma rows; a trailing odd row is dropped.
-      chromaRows = vs >> 1;
-      interlaced = h.progressive_frame == 0;
-      if (interlaced) chromaRows &= ~1;
-      outHeight = static_cast<uint16_t>(2 * chromaRows);
-    }
-    // Row buffers, per chroma plane: two source rows with their edge padding (the two rows of a
-    // progressive 4:2:0 pair), one up-sampled row.
-    const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
-    if (!EnsureScratch(0, static_cast<uint32_t>(4 * paddedBytes + 4 * static_cast<size_t>(cw)))) return 0;
-  } else {
-    status = kUnsupported;  // chroma_format 0 is reserved
+  OutputLayout layout;
+  const StatusCode laidOut = LayOutput(hs, vs, chromaFormat, chromaWidth, chromaHeight, h.progressive_frame, layout);
+  if (laidOut != kOk) {
+    status = laidOut;
     return 0;
   }
-
-  if (width != nullptr) *width = outWidth;
-  if (height != nullptr) *height = outHeight;
+  if (chromaFormat != 3 && !EnsureScratch(0, static_cast<uint32_t>(ChromaScratchBytes(layout.cw)))) return 0;
+  if (width != nullptr) *width = layout.width;
+  if (height != nullptr) *height = layout.height;
 
   // Row stride: 3 bytes per pixel rounded up to a multiple of 4. hs and vs are 14-bit values, so
   // the image size stays far below 2^31.
-  const uint32_t rowStride = (uint32_t{outWidth} * 3 + 3) & ~3u;
-  const uint32_t imageSize = rowStride * outHeight;
-  if (fileHeader != nullptr) std::memcpy(fileHeader, dibHeaderTemplate, kFileHeaderBytes);
-  std::memcpy(dib, dibHeaderTemplate + kFileHeaderBytes, kInfoHeaderBytes);
-  if (fileHeader != nullptr) PutLe32(fileHeader + kOffsetFileSize, kDibHeaderBytes + imageSize);
-  PutLe32(dib + kOffsetWidth - kFileHeaderBytes, outWidth);
-  PutLe32(dib + kOffsetHeight - kFileHeaderBytes, outHeight);
-  PutLe32(dib + kOffsetImageSize - kFileHeaderBytes, imageSize);
+  const uint32_t rowStride = (uint32_t{layout.width} * 3 + 3) & ~3u;
+  const uint32_t imageSize = rowStride * layout.height;
+  WriteDibHeaders(fileHeader, dib, layout.width, layout.height, imageSize);
 
   // Pixel rows, bottom picture row first, each produced from the stores a few rows at a time:
   // the chroma of picture row r is filtered into the row buffers just before row r is converted.
   const OutputKernels& kernels = ActiveOutputKernels();
   const YuvToRgbCoefficients& matrix = YuvToRgbRow(ConversionMatrix(h.matrix_coefficients, matrixWhenUnsignalled));
-  const HorizontalRowFn horizontal = kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0];
-  uint8_t* padded[2][2] = {};  // [plane][row parity]
-  uint8_t* full[2] = {};
-  if (chromaFormat != 3) {
-    const size_t paddedBytes = static_cast<size_t>(cw) + 2 * kHorizontalPad;
-    for (int c = 0; c < 2; ++c)
-      for (int parity = 0; parity < 2; ++parity) padded[c][parity] = scratchPlane[0] + (2 * c + parity) * paddedBytes;
-    full[0] = scratchPlane[0] + 4 * paddedBytes;
-    full[1] = full[0] + 2 * cw;
-  }
-  const size_t pixelBytes = size_t{outWidth} * 3;
+  ChromaUpsampler upsampler{kernels, kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0], layout, chromaFormat, planes,
+                            chromaWidth};
+  if (chromaFormat != 3) upsampler.Bind(scratchPlane[0]);
+  const size_t pixelBytes = size_t{layout.width} * 3;
   uint8_t* out = dib + kInfoHeaderBytes;
-  for (int r = outHeight - 1; r >= 0; --r, out += rowStride) {
-    const uint8_t* chroma[2] = {full[0], full[1]};
+  for (int r = layout.height - 1; r >= 0; --r, out += rowStride) {
+    const uint8_t* chroma[2] = {upsampler.full[0], upsampler.full[1]};
     if (chromaFormat == 3) {
       chroma[0] = planes[1] + static_cast<size_t>(r) * chromaWidth;
       chroma[1] = planes[2] + static_cast<size_t>(r) * chromaWidth;
-    } else if (cw > 0) {
-      for (int c = 0; c < 2; ++c) {
-        uint8_t* const row = padded[c][r & 1] + kHorizontalPad;
-        if (chromaFormat == 1 && !interlaced) {
-          // Rows 2j + 1 and 2j filter the same source rows: both are made when the odd one, which
-          // comes first (outHeight is even), is reached.
-          if ((r & 1) != 0) {
-            const int ahead = (r >> 1) - 3 - kPrefetchPairs;  // pair j reads rows j - 3 .. j + 3
-            if (ahead >= 0) PrefetchRow(planes[1 + c] + static_cast<size_t>(ahead) * chromaWidth, cw);
-            const uint8_t* sources[7];
-            VerticalFramePairSources(planes[1 + c], chromaWidth, chromaRows, r >> 1, sources);
-            kernels.verticalFramePair(sources, padded[c][0] + kHorizontalPad, padded[c][1] + kHorizontalPad, cw);
-          }
-        } else if (chromaFormat == 1) {
-          const uint8_t* sources[6];
-          VerticalFilter filter;
-          VerticalRowSources(planes[1 + c], chromaWidth, chromaRows, interlaced, r, sources, &filter);
-          kernels.vertical[filter](sources, row, cw);
-        } else {
-          std::memcpy(row, planes[1 + c] + static_cast<size_t>(r) * chromaWidth, static_cast<size_t>(cw));
-        }
-        PadChromaRow(padded[c][r & 1], cw);
-        horizontal(row, full[c], cw);
-        chroma[c] = full[c];
-      }
+    } else if (layout.cw > 0) {
+      upsampler.Row(r, 0);
+      upsampler.Row(r, 1);
     }
-    kernels.bgr(planes[0] + static_cast<size_t>(r) * lumaWidth, chroma[0], chroma[1], out, outWidth, matrix);
+    kernels.bgr(planes[0] + static_cast<size_t>(r) * lumaWidth, chroma[0], chroma[1], out, layout.width, matrix);
     std::memset(out + pixelBytes, 0, rowStride - pixelBytes);
   }
   return static_cast<int32_t>(kInfoHeaderBytes + imageSize);
