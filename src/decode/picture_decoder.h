@@ -182,6 +182,12 @@ class CPictureDecoder {
   // --- Prediction and reconstruction (prediction.cpp)
   void ReconstructMacroblock(uint32_t address, MacroblockModes& modes);
   void FormPredictions(int x, int y, MacroblockModes& modes);
+  // The predictions of a macroblock of a frame picture (7.6.3.1) and of a field picture; `forward`
+  // includes the zero-vector forward prediction of a P macroblock without macroblock_motion_forward.
+  void FormFramePredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
+                            bool backward);
+  void FormFieldPredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
+                            bool backward);
   void PredictPlanes(const PredictionRequest& request);
   void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch,
                     int width, int height, int x, int y, int dx, int dy, int average,

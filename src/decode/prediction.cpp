@@ -196,68 +196,81 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
 void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const VideoHeaders& h = *headers[0];
   const uint8_t type = macroblockType[layerIndex];
-  const int w = lumaWidth;
-  const int rowPitch = 2 * w;
   const bool forwardFlag = (type & kMbMotionForward) != 0;
   const bool forward = forwardFlag || h.picture_coding_type == kPredictiveCoded;
   const bool backward = (type & kMbMotionBackward) != 0;
+  if (h.picture_structure == kFramePicture) {
+    FormFramePredictions(x, y, modes, forwardFlag, forward, backward);
+  } else {
+    FormFieldPredictions(x, y, modes, forwardFlag, forward, backward);
+  }
+}
+
+void CPictureDecoder::FormFramePredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
+                                           bool backward) {
+  const int w = lumaWidth;
+  const int rowPitch = 2 * w;
   const int backwardAverage = forward ? 1 : 0;
   const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
-
-  if (h.picture_structure == kFramePicture) {
-    // 7.6.3 frame pictures: a frame prediction reads consecutive frame lines, 16x16 (the two
-    // fields with one vector); field predictions address the lines of one field (y / 2), 16x8
-    // rows two frame lines apart.
-    // A 16x8 field-line prediction of destination field fd from source field fs.
-    const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
-      if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
-                                                               chromaWidth, chromaHeight, x, y / 2, 8, fs, fd, dx,
-                                                               dy, average)) {
-        return;
-      }
-      PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
-    };
-    const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
-      if (codedChromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
-                                                          chromaWidth, chromaHeight, x, y, v[0], v[1], average)) {
-        return;
-      }
-      PredictPlanes({store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
-    };
-    const auto field = [&](uint8_t* const* store, int s, int average) {
-      fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
-      fieldHalf(store, select[1][s], 1, pmv[1][s][0], pmv[1][s][1] >> 1, average);
-    };
-    if (forward) {
-      if (!forwardFlag || modes.motionType == kMotionFrame) {
-        frame(oldRef, pmv[0][0], 0);
-      } else if (modes.motionType == kMotionField) {
-        field(oldRef, 0, 0);
-      } else if (modes.motionType == kMotionDualPrime) {
-        // 7.6.3.6: each field is the average of its same-parity prediction and the derived
-        // opposite-parity one.
-        const int mx = pmv[0][0][0];
-        const int my = pmv[0][0][1] >> 1;
-        int16_t derived[4];
-        DualPrimeVectors(derived, modes.dmvector, mx, my);
-        fieldHalf(oldRef, 0, 0, mx, my, 0);
-        fieldHalf(oldRef, 1, 0, derived[0], derived[1], 1);
-        fieldHalf(oldRef, 1, 1, mx, my, 0);
-        fieldHalf(oldRef, 0, 1, derived[2], derived[3], 1);
-      }
+  // 7.6.3 frame pictures: a frame prediction reads consecutive frame lines, 16x16 (the two
+  // fields with one vector); field predictions address the lines of one field (y / 2), 16x8
+  // rows two frame lines apart.
+  // A 16x8 field-line prediction of destination field fd from source field fs.
+  const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
+    if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
+                                                             chromaWidth, chromaHeight, x, y / 2, 8, fs, fd, dx,
+                                                             dy, average)) {
+      return;
     }
-    if (backward) {
-      if (modes.motionType == kMotionFrame) {
-        frame(newRef, pmv[0][1], backwardAverage);
-      } else {
-        field(newRef, 1, backwardAverage);
-      }
+    PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
+  };
+  const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
+    if (codedChromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
+                                                        chromaWidth, chromaHeight, x, y, v[0], v[1], average)) {
+      return;
     }
-    return;
+    PredictPlanes({store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
+  };
+  const auto field = [&](uint8_t* const* store, int s, int average) {
+    fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
+    fieldHalf(store, select[1][s], 1, pmv[1][s][0], pmv[1][s][1] >> 1, average);
+  };
+  if (forward) {
+    if (!forwardFlag || modes.motionType == kMotionFrame) {
+      frame(oldRef, pmv[0][0], 0);
+    } else if (modes.motionType == kMotionField) {
+      field(oldRef, 0, 0);
+    } else if (modes.motionType == kMotionDualPrime) {
+      // 7.6.3.6: each field is the average of its same-parity prediction and the derived
+      // opposite-parity one.
+      const int mx = pmv[0][0][0];
+      const int my = pmv[0][0][1] >> 1;
+      int16_t derived[4];
+      DualPrimeVectors(derived, modes.dmvector, mx, my);
+      fieldHalf(oldRef, 0, 0, mx, my, 0);
+      fieldHalf(oldRef, 1, 0, derived[0], derived[1], 1);
+      fieldHalf(oldRef, 1, 1, mx, my, 0);
+      fieldHalf(oldRef, 0, 1, derived[2], derived[3], 1);
+    }
   }
+  if (backward) {
+    if (modes.motionType == kMotionFrame) {
+      frame(newRef, pmv[0][1], backwardAverage);
+    } else {
+      field(newRef, 1, backwardAverage);
+    }
+  }
+}
 
-  // Field pictures: curFrame already points at the field's first line; every address is a field
-  // line. The second field of a P frame may reference the first field of its own frame, in newRef.
+// Field pictures: curFrame already points at the field's first line; every address is a field
+// line. The second field of a P frame may reference the first field of its own frame, in newRef.
+void CPictureDecoder::FormFieldPredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
+                                           bool backward) {
+  const VideoHeaders& h = *headers[0];
+  const int w = lumaWidth;
+  const int rowPitch = 2 * w;
+  const int backwardAverage = forward ? 1 : 0;
+  const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
   const int bottom = h.picture_structure == kBottomField ? 1 : 0;
   const bool second = secondField[0] != nullptr && *secondField[0] != 0;
   const auto forwardStore = [&](int r) -> uint8_t* const* {
