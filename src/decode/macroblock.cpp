@@ -135,12 +135,70 @@ FRAMELIFT_SLICE_READER_COLD int32_t ReadMacroblockHeaderExact(CPictureDecoder& d
   return ReadMacroblockHeader(d, d.sliceReader, modes);
 }
 
+// Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4): every block of
+// an intra macroblock, the coded blocks of another read from the pattern's highest set bit down.
+// That loop visits the set bits only: a test per block of the pattern is a branch on the
+// picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
+// leaves them so). Returns the index of the last block read; after a fault (d.faultFlag) the
+// blocks up to it are the ones that may hold coefficients.
+FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t cbp, MacroblockModes& modes,
+                                         DcPredictors& dcPred) {
+  const int blockCount = d.blocksPerMacroblock;
+  if (intra && d.isMpeg2[0] != 0) {
+    CPictureDecoder::MacroblockPlacement placement;
+    const bool place = d.PlaceIntraWhileReading(modes.dctType, placement);
+    return d.DecodeMpeg2IntraBlocks(dcPred, place ? &placement : nullptr);
+  }
+  if (intra) {
+    for (int i = 0; i < blockCount; ++i) {
+      d.DecodeMpeg1IntraBlock(static_cast<uint8_t>(i), dcPred);
+      if (d.faultFlag != 0) return i;
+    }
+    return blockCount - 1;
+  }
+  if (d.isMpeg2[0] != 0) return d.DecodeMpeg2NonIntraBlocks(static_cast<uint32_t>(cbp));
+  int last = -1;
+  for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
+    const int bit = 31 - __builtin_clz(pending);
+    pending ^= 1u << bit;
+    last = blockCount - 1 - bit;
+    d.DecodeMpeg1NonIntraBlock(static_cast<uint8_t>(last));
+    if (d.faultFlag != 0) return last;
+  }
+  return last;
+}
+
+// The predictors after a macroblock that decoded without a fault.
+FRAMELIFT_ALWAYS_INLINE void ResetPredictors(CPictureDecoder& d, const VideoHeaders& h, uint8_t type,
+                                             MacroblockModes& modes, DcPredictors& dcPred) {
+  const bool intra = (type & kMbIntra) != 0;
+  const bool concealment = intra && h.concealment_motion_vectors != 0;
+  // 7.2.1: the DC predictors are reset by every non-intra macroblock.
+  if (!intra) dcPred = DcPredictors();
+  // 7.6.3.4: an intra macroblock without concealment vectors resets every vector predictor.
+  if (intra && !concealment) {
+    for (auto& r : d.pmv)
+      for (auto& s : r) s[0] = s[1] = 0;
+  }
+  // 7.6.3.5: a P macroblock without motion compensation has a zero vector from the field of the
+  // same parity (field pictures) or the frame.
+  if (h.picture_coding_type == kPredictiveCoded && (type & (kMbIntra | kMbMotionForward)) == 0) {
+    d.pmv[0][0][0] = d.pmv[0][0][1] = 0;
+    d.pmv[1][0][0] = d.pmv[1][0][1] = 0;
+    if (h.picture_structure == kFramePicture) {
+      modes.motionType = kMotionFrame;
+    } else {
+      modes.motionType = kMotionField;
+      modes.motionVerticalFieldSelect[0][0] = h.picture_structure == kBottomField ? 1 : 0;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& dcPred) {
   CSliceReader& in = sliceReader;
   const VideoHeaders& h = *headers[0];
-  const bool framePicture = h.picture_structure == kFramePicture;
 
   int32_t cbp;
   if (in.BytesAfterCache() >= kFastHeaderBytes) {
@@ -153,71 +211,18 @@ int32_t CPictureDecoder::DecodeMacroblock(MacroblockModes& modes, DcPredictors& 
   if (cbp < 0) return 0;
   const uint8_t type = macroblockType[layerIndex];
   const bool intra = (type & kMbIntra) != 0;
-  const bool concealment = intra && h.concealment_motion_vectors != 0;
-  const int blockCount = blocksPerMacroblock;
   codedBlocks = static_cast<uint16_t>(cbp);
 
-  // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4): every block of
-  // an intra macroblock, the coded blocks of another read from the pattern's highest set bit down.
-  // That loop visits the set bits only: a test per block of the pattern is a branch on the
-  // picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
-  // leaves them so); a fault leaves them so as well.
-  if (intra && isMpeg2[0] != 0) {
-    MacroblockPlacement placement;
-    const bool place = PlaceIntraWhileReading(modes.dctType, placement);
-    const int last = DecodeMpeg2IntraBlocks(dcPred, place ? &placement : nullptr);
-    if (faultFlag != 0) {
-      for (int k = 0; k <= last; ++k) ClearBlock(k);
-      return 0;
-    }
-  } else if (intra) {
-    for (int i = 0; i < blockCount; ++i) {
-      DecodeMpeg1IntraBlock(static_cast<uint8_t>(i), dcPred);
-      if (faultFlag != 0) {
-        for (int k = 0; k <= i; ++k) ClearBlock(k);
-        return 0;
-      }
-    }
-  } else if (isMpeg2[0] != 0) {
-    const int last = DecodeMpeg2NonIntraBlocks(static_cast<uint32_t>(cbp));
-    if (faultFlag != 0) {
-      for (int k = 0; k <= last; ++k) ClearBlock(k);
-      return 0;
-    }
-  } else {
-    for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
-      const int bit = 31 - __builtin_clz(pending);
-      pending ^= 1u << bit;
-      const int i = blockCount - 1 - bit;
-      DecodeMpeg1NonIntraBlock(static_cast<uint8_t>(i));
-      if (faultFlag != 0) {
-        for (int k = 0; k <= i; ++k) ClearBlock(k);
-        return 0;
-      }
-    }
+  const int last = DecodeBlocks(*this, intra, cbp, modes, dcPred);
+  if (faultFlag != 0) {
+    // Every block is all zero between macroblocks: clear the ones this macroblock touched.
+    for (int k = 0; k <= last; ++k) ClearBlock(k);
+    return 0;
   }
 
   if (h.picture_coding_type == kDcIntraCoded) in.GetFewBits(1);  // end_of_macroblock of a D picture
 
-  // 7.2.1: the DC predictors are reset by every non-intra macroblock.
-  if (!intra) dcPred = DcPredictors();
-  // 7.6.3.4: an intra macroblock without concealment vectors resets every vector predictor.
-  if (intra && !concealment) {
-    for (auto& r : pmv)
-      for (auto& s : r) s[0] = s[1] = 0;
-  }
-  // 7.6.3.5: a P macroblock without motion compensation has a zero vector from the field of the
-  // same parity (field pictures) or the frame.
-  if (h.picture_coding_type == kPredictiveCoded && (type & (kMbIntra | kMbMotionForward)) == 0) {
-    pmv[0][0][0] = pmv[0][0][1] = 0;
-    pmv[1][0][0] = pmv[1][0][1] = 0;
-    if (framePicture) {
-      modes.motionType = kMotionFrame;
-    } else {
-      modes.motionType = kMotionField;
-      modes.motionVerticalFieldSelect[0][0] = h.picture_structure == kBottomField ? 1 : 0;
-    }
-  }
+  ResetPredictors(*this, h, type, modes, dcPred);
   return 1;
 }
 
