@@ -41,6 +41,41 @@ bool Fits(const FrameliftPlaneBuffers& buffers, int index, uint16_t width, uint1
   return buffers.size[index] >= needed;
 }
 
+// Where the planes go: a block of their own (which the caller frees with FrameliftFreePlanes) when
+// `buffers` is null, else the caller's buffers, each checked to hold its plane. Sets out[] and the
+// strides in `result`; false, with the reason in `result`, when a buffer is too small or no block.
+bool PlaneTargets(const FrameliftPlaneBuffers* buffers, const OutputPlanes& planes, FrameliftPlanesResult& result,
+                  uint8_t* out[3]) {
+  if (buffers == nullptr) {
+    const size_t lumaBytes = size_t{planes.width[0]} * planes.height[0];
+    const size_t chromaBytes = size_t{planes.width[1]} * planes.height[1];
+    std::unique_ptr<uint8_t[]> owned = NewArray<uint8_t>(lumaBytes + 2 * chromaBytes);
+    if (owned == nullptr) {
+      Fail(result, kNoMemory);
+      SetReason(result, "out of memory");
+      return false;
+    }
+    // From here the caller owns the block, through the result (FrameliftFreePlanes).
+    uint8_t* const block = owned.release();
+    result.block = block;
+    out[0] = block;
+    out[1] = block + lumaBytes;
+    out[2] = block + lumaBytes + chromaBytes;
+    for (int i = 0; i < 3; ++i) result.stride[i] = planes.width[i];
+    return true;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!Fits(*buffers, i, planes.width[i], planes.height[i])) {
+      Fail(result, kInvalid);
+      SetReason(result, "a plane buffer is too small for the picture");
+      return false;
+    }
+    out[i] = buffers->data[i];
+    result.stride[i] = buffers->stride[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 }  // namespace framelift
@@ -79,42 +114,10 @@ extern "C" FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftPlanes(const void* data
   // Crop the stores to the geometry they were allocated for.
   OutputPlanes planes;
   if (!CroppedPlanes(decoder, planes, *result)) return 0;
-  const uint16_t width = planes.width[0], height = planes.height[0];
-  const uint16_t chromaWidth = planes.width[1], chromaHeight = planes.height[1];
-  const uint16_t* widths = planes.width;
-  const uint16_t* heights = planes.height;
-  const int32_t* storeStrides = planes.stride;
-
   uint8_t* out[3] = {};
-  if (buffers == nullptr) {
-    const size_t lumaBytes = size_t{width} * height;
-    const size_t chromaBytes = size_t{chromaWidth} * chromaHeight;
-    std::unique_ptr<uint8_t[]> owned = NewArray<uint8_t>(lumaBytes + 2 * chromaBytes);
-    if (owned == nullptr) {
-      Fail(*result, kNoMemory);
-      SetReason(*result, "out of memory");
-      return 0;
-    }
-    // From here the caller owns the block, through the result (FrameliftFreePlanes).
-    uint8_t* const block = owned.release();
-    result->block = block;
-    out[0] = block;
-    out[1] = block + lumaBytes;
-    out[2] = block + lumaBytes + chromaBytes;
-    for (int i = 0; i < 3; ++i) result->stride[i] = widths[i];
-  } else {
-    for (int i = 0; i < 3; ++i) {
-      if (!Fits(*buffers, i, widths[i], heights[i])) {
-        Fail(*result, kInvalid);
-        SetReason(*result, "a plane buffer is too small for the picture");
-        return 0;
-      }
-      out[i] = buffers->data[i];
-      result->stride[i] = buffers->stride[i];
-    }
-  }
+  if (!PlaneTargets(buffers, planes, *result, out)) return 0;
   for (int i = 0; i < 3; ++i) {
-    CopyPlane(planes.plane[i], storeStrides[i], widths[i], heights[i], out[i], result->stride[i]);
+    CopyPlane(planes.plane[i], planes.stride[i], planes.width[i], planes.height[i], out[i], result->stride[i]);
     result->plane[i] = out[i];
   }
   result->ok = 1;
