@@ -204,6 +204,14 @@ int32_t CStreamBuf::FillForward(int32_t ringIndex, int32_t count) {
   return sum;
 }
 
+int32_t CStreamBuf::ReadBelow(int32_t end, int32_t count, bool wraps) {
+  if (!wraps) return ReadIntoRing(memFile, end - count, count);
+  const int32_t upper = count - end;
+  int32_t got = ReadIntoRing(memFile, static_cast<int32_t>(bufferSize) - upper, upper);
+  if (got == upper) got += ReadIntoRing(memFile, 0, end);
+  return got;
+}
+
 int32_t CStreamBuf::FillBackward(int32_t ringIndex, int32_t count) {
   if (memFile == nullptr || buffer == nullptr || count <= 0) return 0;
   if (count > capacity) count = capacity;
@@ -217,70 +225,32 @@ int32_t CStreamBuf::FillBackward(int32_t ringIndex, int32_t count) {
     startInSegment = seg.length;
   }
   while (sum < count) {
-    if (a > startInSegment) {
-      // The segment's remaining bytes fit below ring index a without wrapping.
-      if (startInSegment >= left) {
-        if (MemSeek(memFile, seg.offset + startInSegment - left, 0) != 0) break;
-        const int32_t got = ReadIntoRing(memFile, a - left, left);
-        if (got != left && got != 0) return kShortRead;
-        sum += got;
-        startInSegment -= got;
-        break;
-      }
-      if (MemSeek(memFile, seg.offset, 0) != 0) break;
-      const int32_t want = startInSegment;
-      const int32_t got = ReadIntoRing(memFile, a - want, want);
-      if (got < want) {
-        if (got == 0) break;
-        return kShortRead;
-      }
-      sum += want;
-      if (!ListPrevSegment(seg)) {
-        startInSegment = 0;
-        break;
-      }
-      a -= want;
-      left -= want;
-      startInSegment = seg.length;
-    } else {
-      if (a >= left) {
-        if (MemSeek(memFile, seg.offset + startInSegment - left, 0) != 0) break;
-        const int32_t got = ReadIntoRing(memFile, a - left, left);
-        if (got != left && got != 0) return kShortRead;
-        sum += got;
-        startInSegment -= got;
-        break;
-      }
-      if (startInSegment >= left) {
-        // The bytes wrap around the start of the ring; one segment suffices.
-        if (MemSeek(memFile, seg.offset + startInSegment - left, 0) != 0) break;
-        const int32_t upper = left - a;
-        int32_t got = ReadIntoRing(memFile, size - upper, upper);
-        if (got == upper) got += ReadIntoRing(memFile, 0, a);
-        if (got != left && got != 0) return kShortRead;
-        sum += got;
-        startInSegment -= got;
-        break;
-      }
-      // The bytes wrap and the segment runs out.
-      if (MemSeek(memFile, seg.offset, 0) != 0) break;
-      const int32_t want = startInSegment;
-      const int32_t upper = want - a;
-      int32_t got = ReadIntoRing(memFile, size - upper, upper);
-      if (got == upper) got += ReadIntoRing(memFile, 0, a);
-      if (got < want) {
-        if (got == 0) break;
-        return kShortRead;
-      }
-      sum += want;
-      if (!ListPrevSegment(seg)) {
-        startInSegment = 0;
-        break;
-      }
-      a = size - upper;
-      left -= want;
-      startInSegment = seg.length;
+    if (startInSegment >= left) {
+      // One segment suffices: the bytes go below ring index a, around the ring's start when a < left.
+      if (MemSeek(memFile, seg.offset + startInSegment - left, 0) != 0) break;
+      const int32_t got = ReadBelow(a, left, a < left);
+      if (got != left && got != 0) return kShortRead;
+      sum += got;
+      startInSegment -= got;
+      break;
     }
+    // The segment runs out: all of its remaining bytes below ring index a, then the one before.
+    if (MemSeek(memFile, seg.offset, 0) != 0) break;
+    const int32_t want = startInSegment;
+    const bool wraps = a <= startInSegment;
+    const int32_t got = ReadBelow(a, want, wraps);
+    if (got < want) {
+      if (got == 0) break;
+      return kShortRead;
+    }
+    sum += want;
+    if (!ListPrevSegment(seg)) {
+      startInSegment = 0;
+      break;
+    }
+    a = wraps ? size - (want - a) : a - want;
+    left -= want;
+    startInSegment = seg.length;
   }
   // Drop what falls out of the ring at the new end.
   const int32_t excess = ring.validCount + sum - capacity;

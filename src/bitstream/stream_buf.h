@@ -43,6 +43,9 @@ class CStreamBuf : public COBitBuf {
   // false at the end of the stream or when the pool is full.
   bool ListNextSegment(StreamSegment& segment);
   bool ListPrevSegment(StreamSegment& segment);
+  // Reads `count` bytes of the file, from its position, into the ring so that they end just below
+  // ring index `end`; `wraps`: they run past the ring's start, their first count - end bytes at its top.
+  int32_t ReadBelow(int32_t end, int32_t count, bool wraps);
 
   MemFile* memFile;        // the file read; not owned; null while closed
   int32_t packetised;      // non-zero when read as packet payloads
