@@ -83,9 +83,7 @@ bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanes
   return true;
 }
 
-void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const GrabReport& report,
-                 FrameliftPlanesResult& result) {
-  const VideoHeaders& headers = opened;
+void RecordSequenceFacts(const VideoHeaders& headers, FrameliftPlanesResult& result) {
   result.width = headers.horizontal_size;
   result.height = headers.vertical_size;
   result.chromaFormat = headers.chroma_format;
@@ -96,6 +94,11 @@ void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const
   result.displayHorizontalSize = headers.hasSequenceDisplayExtension ? headers.display_horizontal_size : 0;
   result.displayVerticalSize = headers.hasSequenceDisplayExtension ? headers.display_vertical_size : 0;
   result.bitRate = headers.bit_rate;
+}
+
+void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const GrabReport& report,
+                 FrameliftPlanesResult& result) {
+  RecordSequenceFacts(opened, result);
   result.picturesDecoded = report.pictures;
   static_assert(sizeof result.pictureTypes > maxPictures, "room for a letter per picture");
   std::memcpy(result.pictureTypes, report.pictureTypes, sizeof report.pictureTypes);

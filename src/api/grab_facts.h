@@ -30,6 +30,9 @@ struct OutputPlanes {
 // False, with the reason in `result`, when a store is missing.
 bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanesResult& result);
 
+// Records the first sequence header's values (sizes, codes, bit rate, display size) in `result`.
+void RecordSequenceFacts(const VideoHeaders& headers, FrameliftPlanesResult& result);
+
 // After a grab that opened the stream: records in `result` the first sequence header's values
 // (`opened`), the pictures of the loop and the matrix_coefficients the decoder holds.
 void RecordFacts(const VideoHeaders& opened, const CVideoDecoder& decoder, const GrabReport& report,

@@ -2,10 +2,12 @@
 #include "api/media_decode.h"
 
 #include <cstring>
+#include <utility>
 
 #include "api/grab_facts.h"
 #include "api/grab_loop.h"
 #include "api/grab_picture.h"
+#include "api/reduced_picture.h"
 #include "api/video_decoder.h"
 #include "output/colour_tables.h"
 #include "platform/allocation.h"
@@ -71,6 +73,8 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
     return Fail(out, kInvalid, "the picture could not be converted");
   out.facts.matrixCoefficients = ConversionMatrix(decoder.Headers(0)->matrix_coefficients, matrixWhenUnsignalled);
   out.dibSize = static_cast<size_t>(written);
+  out.pictureWidth = out.width;
+  out.pictureHeight = out.height;
   if (planes && !CopyPlanes(decoder, out)) return false;
   if (!planes) {
     // The sizes the planes call reports: the coded picture's.
@@ -80,6 +84,26 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
   out.facts.ok = 1;
   out.facts.status = kOk;
   return true;
+}
+
+StatusCode DecodeReducedForMedia(const uint8_t* stream, uint32_t length, int32_t factor, uint8_t matrixWhenUnsignalled,
+                                 MediaDecode& out) noexcept {
+  out = MediaDecode();
+  if (stream == nullptr || length > 0x7FFFFFFFu) return kInvalid;
+  ReducedPicture picture;
+  const StatusCode status = DecodeReducedIntra(stream, static_cast<int32_t>(length), factor, picture, matrixWhenUnsignalled);
+  if (status != kOk) return status;
+  out.facts = picture.facts;
+  out.facts.ok = 1;
+  out.facts.status = kOk;
+  out.aspectRatioInformation = picture.facts.aspectRatioInformation;
+  out.dib = std::move(picture.dib);
+  out.dibSize = static_cast<size_t>(picture.dibSize);
+  out.width = picture.width;
+  out.height = picture.height;
+  out.pictureWidth = picture.fullWidth;
+  out.pictureHeight = picture.fullHeight;
+  return kOk;
 }
 
 }  // namespace framelift

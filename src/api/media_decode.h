@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framelift.h"
+#include "status.h"
 
 namespace framelift {
 
@@ -19,6 +20,8 @@ struct MediaDecode {
   std::unique_ptr<uint8_t[]> dib;
   size_t dibSize = 0;
   uint16_t width = 0, height = 0;
+  // The size of the bitmap at full size: width x height, unless the bitmap is reduced.
+  uint16_t pictureWidth = 0, pictureHeight = 0;
   // With `planes`: Y, then Cb, then Cr, each cropped to the picture, rows of the plane's width.
   std::unique_ptr<uint8_t[]> planes;
   size_t planesSize = 0;
@@ -31,5 +34,14 @@ struct MediaDecode {
 // description); 0 converts as FrameliftEx does. out.facts.matrixCoefficients is the code used.
 bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cancelFlag, bool planes,
                     uint8_t matrixWhenUnsignalled, MediaDecode& out) noexcept;
+
+// The first picture of the stream at 1/factor of its size (factor 2, 4 or 8; api/reduced_picture.h),
+// for a stream that holds just that picture: `out` is then what DecodeForMedia gives, but with the
+// reduced bitmap (dib, dibSize, width, height: the picture's size divided by the factor, rounded
+// up, which may cover a few samples more or less than pictureWidth x pictureHeight). Returns kOk; kUnsupported when the picture is not intra throughout; otherwise the reduced
+// decode's status, and the caller decodes at full size, which gives the reason. Never throws.
+// `matrixWhenUnsignalled` as for DecodeForMedia.
+StatusCode DecodeReducedForMedia(const uint8_t* stream, uint32_t length, int32_t factor, uint8_t matrixWhenUnsignalled,
+                                 MediaDecode& out) noexcept;
 
 }  // namespace framelift

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "api/grab_facts.h"
 #include "api/grab_report.h"
 #include "api/video_decoder.h"
 #include "platform/allocation.h"
@@ -80,7 +81,8 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
 
 }  // namespace
 
-StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture) noexcept {
+StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture,
+                              uint8_t matrixWhenUnsignalled) noexcept {
   picture = ReducedPicture();
   const int shift = factor == 2 ? 1 : factor == 4 ? 2 : factor == 8 ? 3 : 0;
   if (shift == 0 || stream == nullptr || length < 0) return kInvalid;
@@ -101,6 +103,7 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   picture.info.isMpeg2 = d.isMpeg2[0];
   picture.info.pictureStructure = structure;
   picture.info.pictureTypes[0] = 'I';
+  RecordSequenceFacts(h, picture.facts);
   Planes reduced;
   if (!reduced.Allocate(d, shift)) return kNoMemory;
 
@@ -147,10 +150,16 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   const size_t dibBytes = kInfoHeaderBytes + size_t{rowStride} * picture.planeHeight[0];
   picture.dib = NewArray<uint8_t>(dibBytes);
   if (picture.dib == nullptr) return kNoMemory;
+  d.BitmapSize(&picture.fullWidth, &picture.fullHeight);
   uint8_t* const planes[3] = {picture.planes[0].get(), picture.planes[1].get(), picture.planes[2].get()};
   const ReducedModeScope mode(d, shift, picture.planeWidth);
-  picture.dibSize = d.ConvertReducedPicture(picture.dib.get(), &picture.width, &picture.height, planes);
+  picture.dibSize = d.ConvertReducedPicture(picture.dib.get(), &picture.width, &picture.height, planes, matrixWhenUnsignalled);
   if (picture.dibSize == 0) return d.status < 0 ? d.status : kInvalid;
+  picture.facts.width = d.codedHorizontalSize;
+  picture.facts.height = d.codedVerticalSize;
+  picture.facts.picturesDecoded = structure == kFramePicture ? 1 : 2;
+  std::memcpy(picture.facts.pictureTypes, picture.info.pictureTypes, sizeof picture.info.pictureTypes);
+  picture.facts.matrixCoefficients = ConversionMatrix(h.matrix_coefficients, matrixWhenUnsignalled);
   return kOk;
 }
 

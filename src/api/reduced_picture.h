@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framelift.h"
+#include "output/colour_tables.h"
 #include "status.h"
 
 namespace framelift {
@@ -27,6 +29,10 @@ struct ReducedPictureInfo {
 
 struct ReducedPicture {
   ReducedPictureInfo info;
+  // The facts a full-size decode of the stream records once it holds this picture: the sequence
+  // header's values, the coded size, the pictures decoded and their letters, the matrix used.
+  // Its reason and plane fields stay empty; ok and status are not set.
+  FrameliftPlanesResult facts{};
   int32_t factor = 0;  // 2, 4 or 8
   // The reduced planes, Y, Cb, Cr, rows top to bottom, `planeWidth` samples apart (the coded,
   // macroblock-aligned size divided by the factor; the picture itself is the top-left part).
@@ -39,6 +45,10 @@ struct ReducedPicture {
   int32_t dibSize = 0;
   uint16_t width = 0;
   uint16_t height = 0;
+  // The size of the bitmap a full-size decode gives (width x factor may differ from it by a few
+  // samples: the reduced planes cover the picture rounded up to the factor).
+  uint16_t fullWidth = 0;
+  uint16_t fullHeight = 0;
 };
 
 // Decodes the first picture of the elementary stream (`length` bytes at `stream`, no cancel-flag
@@ -47,6 +57,9 @@ struct ReducedPicture {
 // the caller decodes it at full size), kInvalid (-3) for a factor other than 2, 4 or 8, a null
 // stream or a negative length; otherwise
 // the status a full-size decode of the picture reports (opening, allocation, decoding, output).
-StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture) noexcept;
+// `matrixWhenUnsignalled` stands for matrix_coefficients 0 as in DecodeForMedia (media_decode.h);
+// kMatrixAsSignalled keeps code 0's row, as the bitmap calls do.
+StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture,
+                              uint8_t matrixWhenUnsignalled = kMatrixAsSignalled) noexcept;
 
 }  // namespace framelift

@@ -251,11 +251,16 @@ class CPictureDecoder {
   // Returns the bytes written at dib, or 0.
   int32_t ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width, uint16_t* height,
                          uint8_t* const planes[3], uint8_t matrixWhenUnsignalled);
+  // The size ConvertPicture gives the current picture: the coded size, less an odd last column
+  // with subsampled chroma and, for 4:2:0, an odd last row (two, to a multiple of 4, for an
+  // interlaced frame); 0 x 0 for the reserved chroma format or stores too small for the picture.
+  void BitmapSize(uint16_t* width, uint16_t* height) const;
   // The packed DIB of the reduced planes (reducedFrame at frame position, full-frame pitch
   // reducedPitch), converted as ConvertPicture converts a full picture: the same filters and
   // matrix at 1/2^reducedShift of the size (../output/reduced_output.cpp). Returns the bytes
-  // written at dib, or 0.
-  int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
+  // written at dib, or 0. `matrixWhenUnsignalled` as for ConvertPicture.
+  int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3],
+                                uint8_t matrixWhenUnsignalled);
   int32_t EnsureScratch(int index, uint32_t size);
   int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
                            uint8_t* dst, int filterCode);

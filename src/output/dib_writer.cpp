@@ -216,6 +216,15 @@ int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t
   return written == 0 ? 0 : kFileHeaderBytes + written;
 }
 
+void CPictureDecoder::BitmapSize(uint16_t* width, uint16_t* height) const {
+  OutputLayout layout;
+  const uint8_t progressive = headers[0] != nullptr ? headers[0]->progressive_frame : 1;
+  const bool laidOut = LayOutput(codedHorizontalSize, codedVerticalSize, codedChromaFormat, chromaWidth, chromaHeight,
+                                 progressive, layout) == kOk;
+  *width = laidOut ? layout.width : 0;
+  *height = laidOut ? layout.height : 0;
+}
+
 int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width,
                                         uint16_t* height, uint8_t* const planes[3],
                                         uint8_t matrixWhenUnsignalled) {

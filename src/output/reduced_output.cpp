@@ -54,13 +54,13 @@ class ReducedGeometryScope {
 }  // namespace
 
 int32_t CPictureDecoder::ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height,
-                                               uint8_t* const planes[3]) {
+                                               uint8_t* const planes[3], uint8_t matrixWhenUnsignalled) {
   if (reducedShift < 1 || reducedShift > 3 || headers[0] == nullptr) {
     status = kInvalid;
     return 0;
   }
   const ReducedGeometryScope reduced(*this);
-  return ConvertPicture(nullptr, dib, width, height, planes, kMatrixAsSignalled);
+  return ConvertPicture(nullptr, dib, width, height, planes, matrixWhenUnsignalled);
 }
 
 }  // namespace framelift
