@@ -34,6 +34,7 @@ PictureSettings SettingsOf(const Options& options) {
   settings.pictures = options.pictures;
   settings.seek = options.seek;
   settings.thumbnail = options.thumbnail;
+  settings.reducedDecode = options.reducedDecode;
   return settings;
 }
 

@@ -48,6 +48,7 @@ FrameliftMediaOptions OptionsOf(const PictureSettings& settings, int32_t pixelFo
   FrameliftMediaOptions options;
   if (settings.thumbnail != 0) {
     FrameliftMediaThumbnailDefaults(&options, sizeof options, static_cast<int32_t>(settings.thumbnail));
+    options.reduced_decode = settings.reducedDecode ? 1 : 0;
   } else {
     FrameliftMediaDefaults(&options, sizeof options);
     options.max_side = static_cast<int32_t>(settings.size);

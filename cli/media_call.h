@@ -18,6 +18,7 @@ struct PictureSettings {
   int pictures = 30;          // pictures handed to the decoder
   SeekPosition seek;          // where they are taken from
   uint32_t thumbnail = 0;     // the thumbnail preset at this size (an explicit --seek still holds)
+  bool reducedDecode = true;  // the preset's reduced decode (off: --no-reduced-decode)
 };
 
 // kExitOk, or an exit code with the error line to show after "framelift: ".

@@ -171,6 +171,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         options.thumbnail = static_cast<uint32_t>(value);
       else
         failed = true;
+    } else if (reader.Take(i, "--no-reduced-decode", nullptr, nullptr, error, failed)) {
+      options.reducedDecode = false;
     } else if (reader.Take(i, "--pictures", nullptr, &number, error, failed)) {
       if (!failed && ParseNumber(number, 1, FRAMELIFT_MEDIA_MAX_PICTURES, "--pictures", value, error))
         options.pictures = static_cast<int>(value);
@@ -219,6 +221,8 @@ std::string UsageText() {
       "      --thumbnail N      the thumbnail every desktop entry uses: the first intra frame from\n"
       "                         10 % into the input (later positions while the picture is nearly\n"
       "                         uniform), at its display aspect, fitting in N x N (1 to 16384)\n"
+      "      --no-reduced-decode  make the thumbnail from the frame at full size, not from the\n"
+      "                         frame reconstructed at 1/2, 1/4 or 1/8 when the size allows\n"
       "      --pictures N       give the decoder only the first N pictures (1 to 30, default 30)\n"
       "                         from the first sequence header, without the pictures that predict\n"
       "                         from before it (as at a seek, so a file cut anywhere is read):\n"

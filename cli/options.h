@@ -32,6 +32,7 @@ struct Options {
   int pictures = 30;       // --pictures: how many pictures the library is given
   SeekPosition seek;       // --seek: where the pictures are taken from
   uint32_t thumbnail = 0;  // --thumbnail N: the thumbnail preset, fitting in N x N
+  bool reducedDecode = true;  // off with --no-reduced-decode
   int jobs = 1;            // --jobs: worker processes for several inputs
   bool info = false;       // --info
   bool help = false;

@@ -80,6 +80,14 @@ typedef struct FrameliftMediaOptions {
   const volatile int32_t* cancel;  /* optional; read between pictures and between reads */
   FrameliftAllocateFn allocate;    /* optional: pixel memory from the caller, not freed by FrameliftImageFree */
   void* allocate_opaque;
+  /* 1: an RGB24 or BGRA32 picture from the first intra frame (first_intra_frame), fitted in
+     max_side, may be made from the frame reconstructed at 1/2, 1/4 or 1/8 of its size when that
+     frame is intra throughout and each result sample covers enough of the frame's (7.5, 16 or 64
+     along each axis): at least 35 dB RGB PSNR against the picture made at full size. The facts
+     are those of the full picture.
+     0: always at full size. 1 in FrameliftMediaThumbnailDefaults, 0 in FrameliftMediaDefaults; a
+     caller whose struct_size ends before this field gets 0. */
+  int32_t reduced_decode;
 } FrameliftMediaOptions;
 
 /* The picture. With FRAMELIFT_PIXELS_RGB24 the rows are top-down, 3 bytes a pixel (R, G, B), and
@@ -126,11 +134,12 @@ typedef struct FrameliftImage {
 
 /* The plain picture: no seek, the last of 30 pictures, decoded size, display aspect on, uniform
  * retry on (it acts only when seeking), RGB24, the first program with video, no budget, no cancel
- * flag, no allocator. Writes the first struct_size bytes of *options; sets options->struct_size. */
+ * flag, no allocator, no reduced decode. Writes the first struct_size bytes of *options; sets
+ * options->struct_size. */
 FRAMELIFT_API void FRAMELIFT_CALL FrameliftMediaDefaults(FrameliftMediaOptions* options,
                                                          uint32_t struct_size) FRAMELIFT_NOEXCEPT;
 /* The thumbnail preset that every thumbnailing host uses: seek 10 %, the first intra frame there,
- * uniform retry on, display aspect on, fit in size x size, RGB24. */
+ * uniform retry on, display aspect on, fit in size x size, RGB24, reduced decode on. */
 FRAMELIFT_API void FRAMELIFT_CALL FrameliftMediaThumbnailDefaults(FrameliftMediaOptions* options,
                                                                   uint32_t struct_size,
                                                                   int32_t size) FRAMELIFT_NOEXCEPT;

@@ -50,6 +50,7 @@ class FrameliftMediaOptions(ctypes.Structure):
         ("cancel", ctypes.c_void_p),  # const volatile int32_t*
         ("allocate", ALLOCATE_FN),
         ("allocate_opaque", ctypes.c_void_p),
+        ("reduced_decode", ctypes.c_int32),
     ]
 
 

@@ -3,6 +3,7 @@
 
 #include "media/colour_matrix.h"
 #include "media/sequence_peek.h"
+#include "media/stream_cut.h"
 
 namespace framelift::media {
 
@@ -10,6 +11,13 @@ namespace {
 constexpr size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 size_t RowBytes(uint32_t width) { return (size_t{width} * 3 + 3) & ~size_t{3}; }
+
+// The matrix of a stream that signals none: the one for its first sequence header's size, from
+// which the decoder sizes the picture too.
+uint8_t MatrixOfStream(const uint8_t* stream, size_t size) {
+  const SequencePeek peek = PeekSequence(stream, size);
+  return MatrixWhenUnsignalled(peek.horizontalSize, peek.verticalSize);
+}
 }  // namespace
 
 LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32_t* cancelFlag, bool planes) {
@@ -17,12 +25,29 @@ LibraryPicture DecodeWithLibrary(const uint8_t* stream, size_t size, const int32
   picture.decode = std::make_shared<MediaDecode>();
   // A length the decoder cannot take is passed as one it refuses with its own reason.
   const uint32_t length = size > 0x7FFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-  // The size that decides the matrix of a stream that signals none: its first sequence header's,
-  // from which the decoder sizes the picture too.
-  const SequencePeek peek = PeekSequence(stream, size);
-  const uint8_t matrix = MatrixWhenUnsignalled(peek.horizontalSize, peek.verticalSize);
-  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, matrix, *picture.decode);
+  picture.ok = DecodeForMedia(stream, length, cancelFlag, planes, MatrixOfStream(stream, size), *picture.decode);
   return picture;
+}
+
+LibraryPicture DecodeReducedWithLibrary(const uint8_t* stream, size_t size, int32_t factor) {
+  LibraryPicture picture;
+  if (size > 0x7FFFFFFFu) return picture;
+  const uint8_t matrix = MatrixOfStream(stream, size);
+  for (; factor > 1; factor /= 2) {
+    picture.decode = std::make_shared<MediaDecode>();
+    if (DecodeReducedForMedia(stream, static_cast<uint32_t>(size), factor, matrix, *picture.decode) != kOk)
+      return LibraryPicture();
+    // The full decode shows the last picture of the stream: the same one only when no other follows.
+    if (CutBeforePicture(stream, size, picture.decode->facts.picturesDecoded) != size) return LibraryPicture();
+    const MediaDecode& d = *picture.decode;
+    if (uint32_t{d.width} * static_cast<uint32_t>(factor) == d.pictureWidth &&
+        uint32_t{d.height} * static_cast<uint32_t>(factor) == d.pictureHeight) {
+      picture.ok = true;
+      picture.factor = factor;
+      return picture;
+    }
+  }
+  return LibraryPicture();
 }
 
 RgbView LibraryPicture::View() const {

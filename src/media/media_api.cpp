@@ -167,6 +167,9 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
   std::vector<uint8_t> stream;
   LibraryPicture picture;
   uint64_t offset = 0;
+  // The reduced decode, for RGB thumbnails of a lone intra frame (the same picture the full decode
+  // would show).
+  const bool reducedAllowed = o.reduced_decode != 0 && o.first_intra_frame != 0 && !planes;
   if (result.Ok()) {
     SeekRequest seek;
     seek.kind = o.seek_kind;
@@ -178,8 +181,19 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
             picture = LibraryPicture();
             return Candidate::kNoPicture;
           }
-          picture = DecodeWithLibrary(candidate.data(), candidate.size(), cancel, planes);
-          if (picture.ok) picture.Crop(source.Window(picture.decode->width, picture.decode->height));
+          picture = LibraryPicture();
+          if (reducedAllowed) {
+            const int32_t factor = ReducedFactor(candidate.data(), candidate.size(), o.display_aspect != 0,
+                                                 static_cast<uint32_t>(o.max_side));
+            if (factor > 1) picture = DecodeReducedWithLibrary(candidate.data(), candidate.size(), factor);
+            // A container's display window is cut from the full-size bitmap.
+            if (picture.ok && !source.Window(picture.decode->pictureWidth, picture.decode->pictureHeight).Whole())
+              picture = LibraryPicture();
+          }
+          if (!picture.ok) {
+            picture = DecodeWithLibrary(candidate.data(), candidate.size(), cancel, planes);
+            if (picture.ok) picture.Crop(source.Window(picture.decode->width, picture.decode->height));
+          }
           const Candidate kind = JudgeBitmap(picture);
           return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
         },
@@ -311,6 +325,7 @@ extern "C" FRAMELIFT_API void FRAMELIFT_CALL FrameliftMediaThumbnailDefaults(Fra
   thumbnail.seek_value = 10;
   thumbnail.first_intra_frame = 1;
   thumbnail.max_side = size;
+  thumbnail.reduced_decode = 1;
   CopyOut(options, thumbnail, struct_size);
 }
 

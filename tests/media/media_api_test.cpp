@@ -141,6 +141,13 @@ const OptionCase kOptionCases[] = {
      }},
     {"thumbnail", {"--thumbnail", "64"},
      [](FrameliftMediaOptions& o) { FrameliftMediaThumbnailDefaults(&o, sizeof o, 64); }},
+    {"small thumbnail", {"--thumbnail", "32"},
+     [](FrameliftMediaOptions& o) { FrameliftMediaThumbnailDefaults(&o, sizeof o, 32); }},
+    {"small thumbnail at full size", {"--thumbnail", "32", "--no-reduced-decode"},
+     [](FrameliftMediaOptions& o) {
+       FrameliftMediaThumbnailDefaults(&o, sizeof o, 32);
+       o.reduced_decode = 0;
+     }},
 };
 
 TEST(MediaCallTest, GivesTheToolsPictureFromAPathAndFromEveryKindOfReader) {
