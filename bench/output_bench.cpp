@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "output/output_fixture.h"
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "decode/dsp/dsp_path.h"
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_path.h"
+#include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 

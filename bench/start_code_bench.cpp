@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "decode/dsp/dsp_path.h"
+#include "dsp/dsp_path.h"
 #include "framelift.h"
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bitstream/bit_file_buf.h"
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 #include "bitstream/stream_buf.h"
 
 namespace framelift {

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "bitstream/slice_reader.h"
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
 #include "decode/tables/lookup_tables.h"

@@ -1,6 +1,6 @@
 // Inverse DCT of CPictureDecoder: the blocks go through the kernel of the DSP table in use (the
 // reference is dsp/idct_c.cpp, the SIMD kernels are in x86/), with the object's idctClip table.
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {

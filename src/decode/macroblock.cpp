@@ -3,7 +3,7 @@
 // coded_block_pattern (read by the inline readers of macroblock_codes.h).
 #include <cstring>
 
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_tables.h"
 #include "decode/macroblock_bits.h"
 #include "decode/macroblock_codes.h"
 #include "decode/motion_vector_reader.h"

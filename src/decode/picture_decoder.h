@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "bitstream/slice_reader.h"
-#include "decode/dsp/prediction_dsp.h"
+#include "dsp/prediction_dsp.h"
 #include "platform/allocation.h"
 #include "status.h"
 

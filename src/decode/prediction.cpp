@@ -3,7 +3,7 @@
 // addition of its inverse-transformed blocks.
 #include <cstddef>
 
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_tables.h"
 #include "decode/macroblock_coverage.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"

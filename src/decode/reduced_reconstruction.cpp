@@ -9,7 +9,7 @@
 // transformed at half the factor, to twice the samples, and each frame sample is the mean of the
 // 2 x 2 samples of the two fields' lines of its box: the frame's box mean, as for the frame-DCT
 // blocks. At factor 2 that half factor is the full inverse DCT.
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 

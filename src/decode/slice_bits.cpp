@@ -1,5 +1,5 @@
 // Hand-over between the ring reader of layer 0 and the slice layer's cached reader.
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 #include "bitstream/stream_buf.h"
 #include "decode/picture_decoder.h"
 

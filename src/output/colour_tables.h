@@ -2,24 +2,14 @@
 #pragma once
 #include <cstdint>
 
-namespace framelift {
+#include "dsp/colour_coefficients.h"
 
-// Coefficients scaled by 65536, including the expansion of the 16..235 / 16..240 video range to
-// 0..255. crv: Cr into red; cbu: Cb into blue; cgu, cgv: Cb and Cr out of green.
-struct YuvToRgbCoefficients {
-  int32_t crv;
-  int32_t cbu;
-  int32_t cgu;
-  int32_t cgv;
-};
+namespace framelift {
 
 constexpr int kYuvToRgbRows = 8;
 
 // Indexed by matrix_coefficients 0..7 (ISO/IEC 13818-2 Table 6-9).
 extern const YuvToRgbCoefficients yuvToRgbTable[kYuvToRgbRows];
-
-// 65536 * 255 / 219, to the nearest integer: expands luma 16..235 to 0..255.
-constexpr int32_t kLumaScale = 76309;
 
 // The row for a matrix_coefficients code. Codes 8..255 are reserved and have no row; they get the
 // row of code 1 (ITU-R BT.709), whose values row 0 repeats for MPEG-2 streams without a colour

@@ -5,9 +5,10 @@
 
 #include "decode/picture_decoder.h"
 #include "decode/store_rotation.h"
+#include "dsp/output_kernels.h"
+#include "output/chroma_rows.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
-#include "output/output_kernels.h"
 #include "platform/allocation.h"
 #include "syntax/video_headers.h"
 

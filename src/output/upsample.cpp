@@ -1,22 +1,18 @@
 // Chroma up-sampling to 4:4:4: the vertical 1:2 filters of 4:2:0 (progressive and interlaced frames)
 // and the horizontal 1:2 filters for the MPEG-1 and MPEG-2 chroma sample positions (ISO/IEC 11172-2
 // places 4:2:0 chroma midway between luma columns, ISO/IEC 13818-2 co-sites it with the even ones).
-// The plain C++ row kernels here are the reference of every faster path.
+// The kernels themselves are in src/dsp (output_rows_c.cpp and its fast paths).
 #include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "decode/picture_decoder.h"
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
+#include "output/chroma_rows.h"
 
 namespace framelift {
 
 namespace {
-
-// Every filter has six taps summing to 256; outputs are rounded, shifted by 8 and clipped to 0..255,
-// as pixelClip would (its index range, -384..639, covers every sum of 0..255 samples with these taps).
-constexpr int kFilterShift = 8;
-constexpr int kFilterRound = 1 << (kFilterShift - 1);
 
 enum : int {
   kHorizontalMpeg1 = 2,      // both output samples interpolated
@@ -27,51 +23,7 @@ enum : int {
 
 inline int Clamp(int k, int low, int high) { return k < low ? low : (k > high ? high : k); }
 
-// The same values as pixelClip over its whole index range.
-template <int T0, int T1, int T2, int T3, int T4, int T5>
-void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
-  const uint8_t* r0 = rows[0];
-  const uint8_t* r1 = rows[1];
-  const uint8_t* r2 = rows[2];
-  const uint8_t* r3 = rows[3];
-  const uint8_t* r4 = rows[4];
-  const uint8_t* r5 = rows[5];
-  for (int x = 0; x < width; ++x) {
-    const int sum = T0 * r0[x] + T1 * r1[x] + T2 * r2[x] + T3 * r3[x] + T4 * r4[x] + T5 * r5[x];
-    out[x] = ClipByte((sum + kFilterRound) >> kFilterShift);
-  }
-}
-
-// Sample 2i and 2i + 1 from X(i - 3) .. X(i + 3); in[-3] and in[width + 2] are the padding.
-void HorizontalRowMpeg1(const uint8_t* in, uint8_t* out, int width) {
-  for (int i = 0; i < width; ++i) {
-    const uint8_t* c = in + i;
-    out[2 * i] = ClipByte((5 * c[-3] - 21 * c[-2] + 70 * c[-1] + 228 * c[0] - 37 * c[1] + 11 * c[2] +
-                           kFilterRound) >> kFilterShift);
-    out[2 * i + 1] = ClipByte((5 * c[3] - 21 * c[2] + 70 * c[1] + 228 * c[0] - 37 * c[-1] + 11 * c[-2] +
-                               kFilterRound) >> kFilterShift);
-  }
-}
-
-void HorizontalRowMpeg2(const uint8_t* in, uint8_t* out, int width) {
-  for (int i = 0; i < width; ++i) {
-    const uint8_t* c = in + i;
-    out[2 * i] = c[0];
-    out[2 * i + 1] = ClipByte((21 * (c[-2] + c[3]) - 52 * (c[-1] + c[2]) + 159 * (c[0] + c[1]) +
-                               kFilterRound) >> kFilterShift);
-  }
-}
-
 }  // namespace
-
-const OutputKernels referenceOutputKernels = {
-    "reference",
-    {VerticalRow<3, -16, 67, 227, -32, 7>, VerticalRow<1, -7, 30, 248, -21, 5>,
-     VerticalRow<7, -35, 194, 110, -24, 4>},
-    VerticalFramePairOf<VerticalRow<3, -16, 67, 227, -32, 7>>,
-    {HorizontalRowMpeg1, HorizontalRowMpeg2},
-    BgrRowReference,
-};
 
 void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool interlaced, int m,
                         const uint8_t* rows[6], VerticalFilter* filter) {

@@ -2,7 +2,7 @@
 // buffers dense in zeros and ones, each exactly as long as its data (so that a read past the end
 // shows under AddressSanitizer), at every length up to a few rounds of the SIMD loops and at
 // every alignment, and one prefix moved through every position of a buffer.
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 
 #include <gtest/gtest.h>
 

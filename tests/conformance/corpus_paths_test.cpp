@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conformance/corpus_cases.h"
-#include "decode/dsp/dsp_path.h"
+#include "dsp/dsp_path.h"
 #include "framelift.h"
 #include "support/test_files.h"
 

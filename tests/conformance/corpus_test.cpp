@@ -10,7 +10,7 @@
 #include "conformance/corpus_cases.h"
 #include "framelift.h"
 #include "framelift_planes.h"
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 #include "support/test_files.h"
 
 namespace framelift_test {

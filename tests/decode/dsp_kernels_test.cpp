@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/dsp/dsp_path.h"
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_path.h"
+#include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "decode/dsp/dsp_path.h"
+#include "dsp/dsp_path.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {

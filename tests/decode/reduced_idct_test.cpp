@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/dsp/dsp_path.h"
-#include "decode/dsp/dsp_tables.h"
-#include "decode/dsp/idct_dsp.h"
+#include "dsp/dsp_path.h"
+#include "dsp/dsp_tables.h"
+#include "dsp/idct_dsp.h"
 #include "decode/picture_decoder.h"
 #include "support/xorshift.h"
 

@@ -9,7 +9,7 @@
 
 #include "decode/picture_decoder.h"
 #include "output/colour_tables.h"
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 #include "syntax/video_headers.h"
 
 namespace framelift_test {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dsp/output_kernels.h"
+#include "output/chroma_rows.h"
 #include "output/colour_tables.h"
-#include "output/output_kernels.h"
 
 namespace framelift_test {
 namespace {

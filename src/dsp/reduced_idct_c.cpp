@@ -1,8 +1,8 @@
 // The reference reduced inverse DCT (reduced_idct_dsp.h): two passes of small matrix products in
-// 32-bit integers, the definition that the SIMD kernels of src/decode/x86 reproduce bit for bit.
+// 32-bit integers, the definition that the SIMD kernels of src/dsp/x86 reproduce bit for bit.
 #include <cstring>
 
-#include "decode/dsp/reduced_idct_dsp.h"
+#include "dsp/reduced_idct_dsp.h"
 
 namespace framelift {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "output/colour_tables.h"
-#include "output/output_kernels.h"
+#include "dsp/colour_coefficients.h"
+#include "dsp/output_kernels.h"
 
 namespace framelift {
 

@@ -1,6 +1,6 @@
 // Choice of the bitmap writer's row kernels: the fastest path this build has and the CPU runs,
 // picked once per process (a function-local static, so concurrent first calls are safe).
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 // SSE2 form of the start-code byte search, the AVX2 form's rounds (see there) in 16-byte loads.
 // Built with -msse2 for this file alone.
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 
 #if FRAMELIFT_X86_SIMD
 #include <emmintrin.h>

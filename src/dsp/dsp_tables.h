@@ -7,9 +7,9 @@
 #pragma once
 #include <atomic>
 
-#include "decode/dsp/idct_dsp.h"
-#include "decode/dsp/prediction_dsp.h"
-#include "decode/dsp/reduced_idct_dsp.h"
+#include "dsp/idct_dsp.h"
+#include "dsp/prediction_dsp.h"
+#include "dsp/reduced_idct_dsp.h"
 
 namespace framelift {
 

@@ -3,7 +3,7 @@
 // the path's straight loop predicts from it.
 #include <cstring>
 
-#include "decode/dsp/prediction_dsp.h"
+#include "dsp/prediction_dsp.h"
 
 namespace framelift {
 

@@ -3,7 +3,7 @@
 // does them, then the clear that leaves the block ready for the next macroblock.
 #include <cstring>
 
-#include "decode/dsp/idct_dsp.h"
+#include "dsp/idct_dsp.h"
 
 namespace framelift {
 

@@ -1,12 +1,12 @@
 // The reference integer 8x8 inverse DCT (Chen-Wang factorisation, ISO/IEC 13818-2 Annex A): the
-// definition that the SIMD kernels of src/decode/x86 reproduce bit for bit.
+// definition that the SIMD kernels of src/dsp/x86 reproduce bit for bit.
 //
 // Eight row passes store 16-bit results back into the block; eight column passes scale down to
 // the sample range and clip through idctClip to -256..255. Multiplications stand in for left shifts
 // (negative values), and the two 181 products of each pass are formed in 64 bits: for extreme
 // coefficients they exceed 32 bits, while every other intermediate stays within +-2^29 for any
 // 16-bit input. Every result equals the 32-bit computation wherever that one does not overflow.
-#include "decode/dsp/idct_dsp.h"
+#include "dsp/idct_dsp.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The first 00 00 01 in a run of memory: the reference loop, the memchr form and the choice of the
 // kernel used.
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // with the 16-bit saturation of packssdw between the passes and packuswb's clip to 0..255.
 #include <cstring>
 
-#include "decode/dsp/reduced_idct_dsp.h"
+#include "dsp/reduced_idct_dsp.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

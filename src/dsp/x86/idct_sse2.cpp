@@ -10,8 +10,8 @@
 // ((181 * (s & 255) + 128) >> 8), the same value in 32 bits. The zero shortcuts give what the full
 // path gives, so only the whole-block shortcut is kept: the DC alone or with coefficient 63 of
 // -1 or 1 (idct_tables.h).
-#include "decode/dsp/idct_dsp.h"
-#include "decode/dsp/idct_tables.h"
+#include "dsp/idct_dsp.h"
+#include "dsp/idct_tables.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,8 +6,8 @@
 // so the choice is thread-safe); no environment variable or setting changes it.
 #include <atomic>
 
-#include "decode/dsp/dsp_path.h"
-#include "decode/dsp/dsp_tables.h"
+#include "dsp/dsp_path.h"
+#include "dsp/dsp_tables.h"
 
 namespace framelift {
 

@@ -5,12 +5,12 @@
 // and the additions may wrap in between because the final t fits. The colour conversion splits each
 // 16.16 coefficient as 65536 * k + lo with lo in int16 range and forms the lo products with
 // pmaddwd in 32 bits. Rows narrower than one step use the reference kernels.
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 
 #if FRAMELIFT_OUTPUT_X86
 #include <emmintrin.h>
 
-#include "output/output_dsp_inl.h"
+#include "dsp/output_dsp_inl.h"
 
 namespace framelift {
 

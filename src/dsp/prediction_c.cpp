@@ -1,7 +1,7 @@
 // The reference prediction kernels (ISO/IEC 13818-2 7.6.4): the eight straight loops of the
 // half-sample cases with and without averaging, and the edge-clamped loop.
-#include "decode/dsp/prediction_dsp.h"
-#include "decode/dsp/prediction_rows_inl.h"
+#include "dsp/prediction_dsp.h"
+#include "dsp/prediction_rows_inl.h"
 
 namespace framelift {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "output/colour_tables.h"
+#include "dsp/colour_coefficients.h"
 
 #if !defined(FRAMELIFT_SIMD)
 #define FRAMELIFT_SIMD 1
@@ -82,24 +82,10 @@ extern const OutputKernels sse2OutputKernels;
 extern const OutputKernels avx2OutputKernels;
 #endif
 
-// Source rows and filter of output row m of the vertical 1:2 pass over h source rows (the rows of
-// a 4:2:0 chroma plane at src, srcStride apart). An interlaced frame is filtered per field; h is
-// then even.
-void VerticalRowSources(const uint8_t* src, int32_t srcStride, int h, bool interlaced, int m,
-                        const uint8_t* rows[6], VerticalFilter* filter);
-
-// The seven source rows of output rows 2j and 2j + 1 of the progressive vertical pass over h source
-// rows (the rows VerticalRowSources gives for them, in the order of VerticalPairFn).
-void VerticalFramePairSources(const uint8_t* src, int32_t srcStride, int h, int j, const uint8_t* rows[7]);
-
 // Edge samples a padded row needs on each side for the horizontal filters.
 constexpr int kHorizontalPad = 3;
 
-// padded + kHorizontalPad holds a row of width (at least 1) samples: repeats its first and last
-// sample into the kHorizontalPad bytes on either side.
-void PadChromaRow(uint8_t* padded, int width);
-
-// The reference colour row kernel (colour_convert.cpp).
+// The reference colour row kernel (output_rows_c.cpp), also the scalar tail of the fast paths.
 void BgrRowReference(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
                      const YuvToRgbCoefficients& matrix);
 

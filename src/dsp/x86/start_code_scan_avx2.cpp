@@ -4,7 +4,7 @@
 // Two zero bytes in a row are rare in coded data (slice data never holds 23 zero bits in a row), so
 // each round looks for them alone, over 64 bytes with two compares, and checks the byte after each
 // pair found for the 01.
-#include "bitstream/start_code_scan.h"
+#include "dsp/start_code_scan.h"
 
 #if FRAMELIFT_X86_SIMD
 #include <immintrin.h>

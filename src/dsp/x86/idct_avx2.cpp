@@ -11,8 +11,8 @@
 // This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
 // but the intrinsics and constant tables, so that no inline function compiled for AVX2 can be
 // shared with other files.
-#include "decode/dsp/idct_dsp.h"
-#include "decode/dsp/idct_tables.h"
+#include "dsp/idct_dsp.h"
+#include "dsp/idct_tables.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

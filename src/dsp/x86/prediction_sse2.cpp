@@ -4,8 +4,8 @@
 // the reference's rounding; the four-sample average (a + b + c + d + 2) >> 2 is formed in 16-bit
 // lanes. A row of 16 samples is one vector, a row of 8 half of one; other widths (never produced
 // by the decoder) take a scalar loop. Every load reads only samples the reference reads.
-#include "decode/dsp/prediction_dsp.h"
-#include "decode/dsp/prediction_rows_inl.h"
+#include "dsp/prediction_dsp.h"
+#include "dsp/prediction_rows_inl.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 //
 // This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
 // but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
-#include "decode/dsp/prediction_dsp.h"
+#include "dsp/prediction_dsp.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

@@ -1,14 +1,14 @@
 // AVX2 row kernels of the bitmap writer: the arithmetic of the SSE2 kernels (see there for why it is
 // exact) on 16 samples held as 16-bit lanes of one register, byte-identical to the reference.
 // Built with -mavx2 for this file alone; chosen only when the CPU and the OS support AVX2.
-#include "output/output_kernels.h"
+#include "dsp/output_kernels.h"
 
 #if FRAMELIFT_OUTPUT_X86
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "output/output_dsp_inl.h"
+#include "dsp/output_dsp_inl.h"
 
 namespace framelift {
 

@@ -3,7 +3,7 @@
 // of a coefficient block.
 #include <cstring>
 
-#include "decode/dsp/prediction_dsp.h"
+#include "dsp/prediction_dsp.h"
 
 namespace framelift {
 

@@ -9,7 +9,7 @@
 // shared with other files.
 #include <cstring>
 
-#include "decode/dsp/reduced_idct_dsp.h"
+#include "dsp/reduced_idct_dsp.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 // Block addition on SSE2, bit for bit dsp/block_c.cpp: the sums are formed in 16-bit lanes with
 // saturation and packed to bytes with unsigned saturation, which clips to 0..255 as pixelClip does.
 // The block clear is eight vector stores.
-#include "decode/dsp/prediction_dsp.h"
+#include "dsp/prediction_dsp.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
