@@ -10,18 +10,19 @@
 namespace {
 
 using framelift::OutputKernels;
-using framelift::OutputPath;
+using framelift::DspPath;
 using framelift_test::OutputPicture;
+using framelift_test::KernelsOf;
 using framelift_test::PictureSetup;
 
 
 void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
-  const OutputPath path = static_cast<OutputPath>(state.range(0));
-  if (framelift::OutputKernelsFor(path) == nullptr) {
+  const DspPath path = static_cast<DspPath>(state.range(0));
+  if (KernelsOf(path) == nullptr) {
     state.SkipWithError("path not available");
     return;
   }
-  framelift::ForceOutputPathForTesting(path);
+  framelift::ForceDspPath(path);
   OutputPicture picture(setup);
   std::vector<uint8_t> buffer((setup.width + 2) * (setup.height + 2) * 3 + 4096);
   uint16_t width, height;
@@ -29,8 +30,8 @@ void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
     benchmark::DoNotOptimize(picture.decoder.WriteDib(buffer.data(), &width, &height, 5));
     benchmark::ClobberMemory();
   }
-  framelift::UseFastestOutputPath();
-  state.SetLabel(framelift::OutputKernelsFor(path)->name);
+  framelift::ForceDspPath(DspPath::kBest);
+  state.SetLabel(KernelsOf(path)->name);
   state.SetItemsProcessed(int64_t(state.iterations()) * setup.width * setup.height);
 }
 
@@ -41,7 +42,7 @@ BENCHMARK_CAPTURE(BM_WriteDib, m2_576_422, PictureSetup{720, 576, 2, true, 0, 1,
 BENCHMARK_CAPTURE(BM_WriteDib, m2_1080p_420, PictureSetup{1920, 1080, 1, true, 1, 1, 1}) FRAMELIFT_PATHS;
 
 const OutputKernels* KernelsOrSkip(benchmark::State& state) {
-  const OutputKernels* kernels = framelift::OutputKernelsFor(static_cast<OutputPath>(state.range(0)));
+  const OutputKernels* kernels = KernelsOf(static_cast<DspPath>(state.range(0)));
   if (kernels == nullptr) state.SkipWithError("path not available");
   else state.SetLabel(kernels->name);
   return kernels;

@@ -1,5 +1,5 @@
 // libFuzzer target: each input is decoded twice through the C interface, with the reference kernels
-// (decoder and output) and with the fastest paths this machine has; any difference in the returned
+// (every kernel group, one ForceDspPath) and with the fastest paths this machine has; any difference in the returned
 // blocks traps.
 #include <cstdint>
 #include <cstring>
@@ -7,7 +7,6 @@
 
 #include "dsp/dsp_path.h"
 #include "framelift.h"
-#include "dsp/output_kernels.h"
 
 namespace {
 
@@ -32,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(input.data(), &cancel, sizeof cancel);
   if (size != 0) std::memcpy(input.data() + sizeof cancel, data, size);
   bool referenceProduced = false, fastestProduced = false;
-  framelift::ForceOutputPathForTesting(framelift::OutputPath::kReference);
   if (!framelift::ForceDspPath(framelift::DspPath::kReference)) __builtin_trap();
   const std::vector<uint8_t> reference = Decode(input, static_cast<uint32_t>(size), &referenceProduced);
-  framelift::UseFastestOutputPath();
   framelift::ForceDspPath(framelift::DspPath::kBest);
   const std::vector<uint8_t> fastest = Decode(input, static_cast<uint32_t>(size), &fastestProduced);
   if (referenceProduced != fastestProduced || reference != fastest) __builtin_trap();

@@ -1,4 +1,5 @@
-// The DSP tables of every path, filled once per process, and the choice of the path in use.
+// The one dispatcher: the kernel tables of every path, filled once per process, the CPU probe and
+// the choice of the path in use.
 //
 // A path's tables start from the references and take the overrides of each instruction set up to
 // the path's own (the AVX2 path keeps the SSE2 kernels that have no AVX2 version). The default is
@@ -15,8 +16,10 @@ namespace {
 
 constexpr int kPathCount = 3;  // reference, SSE2, AVX2
 
+// The only CPU probe of the library. __builtin_cpu_supports("avx2") is true only when the
+// operating system also saves the AVX state (XCR0).
 bool CpuRuns(DspPath path) {
-#if FRAMELIFT_X86_SIMD
+#if FRAMELIFT_SIMD
   __builtin_cpu_init();
   switch (path) {
     case DspPath::kSse2:
@@ -41,24 +44,26 @@ DspTables BuildTables(DspPath path) {
   FillPredictionDspC(t.prediction);
   FillBlockDspC(t.block);
   FillReducedIdctDspC(t.reduced);
+  t.output = &referenceOutputKernels;
+  // The portable scan; the plain loop FindStartCodePrefixC is the definition the tests hold it to.
+  t.findStartCode = FindStartCodePrefixMemchr;
   t.available = CpuRuns(path);
-#if FRAMELIFT_X86_SIMD
+#if FRAMELIFT_SIMD
   if (t.available && (path == DspPath::kSse2 || path == DspPath::kAvx2)) {
-    const InverseDctFn before = t.idct.inverseDct;
     InitIdctDspSse2(t.idct);
     InitPredictionDspSse2(t.prediction);
     InitBlockDspSse2(t.block);
     InitReducedIdctDspSse2(t.reduced);
-    // A file built without the instruction set overrides nothing: the path is not there.
-    if (t.idct.inverseDct == before) t.available = false;
+    t.output = &sse2OutputKernels;
+    t.findStartCode = FindStartCodePrefixSse2;
   }
   if (t.available && path == DspPath::kAvx2) {
-    const InverseDctFn before = t.idct.inverseDct;
     InitIdctDspAvx2(t.idct);
     InitPredictionDspAvx2(t.prediction);
     InitBlockDspAvx2(t.block);
     InitReducedIdctDspAvx2(t.reduced);
-    if (t.idct.inverseDct == before) t.available = false;
+    t.output = &avx2OutputKernels;
+    t.findStartCode = FindStartCodePrefixAvx2;
   }
 #endif
   return t;
@@ -107,6 +112,11 @@ const char* DspPathName(DspPath path) {
 bool DspPathAvailable(DspPath path) {
   if (path == DspPath::kBest) return true;
   return AllTables()[static_cast<int>(path)].available;
+}
+
+const DspTables* DspTablesFor(DspPath path) {
+  if (path == DspPath::kBest || !DspPathAvailable(path)) return nullptr;
+  return &AllTables()[static_cast<int>(path)];
 }
 
 bool ForceDspPath(DspPath path) {

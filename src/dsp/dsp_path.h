@@ -1,9 +1,8 @@
-// The kernel paths of the decoder's DSP tables and the process-wide choice among them.
+// The kernel paths of the one dispatcher and the process-wide choice among them.
 //
-// Each table (IdctDsp, PredictionDsp, BlockDsp, ReducedIdctDsp) is filled with the C++ reference kernels, then
-// overridden by the fastest kernels the CPU runs (dav1d and libwebp manner). The choice is made
-// once per process from the CPU's features; tests and the differential fuzz target may force a
-// path. None of this is exported from the shared library.
+// A path is a full set of kernels (inverse DCT, reduced inverse DCT, prediction, block, output
+// rows, start-code scan); kReference is the definition every other path matches byte for byte.
+// Tests and the differential fuzz target force a path with ForceDspPath; nothing is exported.
 #pragma once
 
 namespace framelift {
@@ -21,9 +20,9 @@ const char* DspPathName(DspPath path);
 // Whether the path was built into this library and the CPU runs it.
 bool DspPathAvailable(DspPath path);
 
-// Makes every later kernel call use `path` (kBest restores the default). Returns false, changing
-// nothing, when the path is not available. For tests and fuzzing only: not safe while another
-// thread decodes.
+// Makes every later kernel call, of every group, use `path` (kBest restores the default). Returns
+// false, changing nothing, when the path is not available. For tests and fuzzing only: not safe
+// while another thread decodes.
 bool ForceDspPath(DspPath path);
 
 }  // namespace framelift

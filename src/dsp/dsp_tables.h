@@ -1,4 +1,4 @@
-// The DSP tables of one kernel path, and the inline access to the tables in use.
+// The kernel tables of one path, and the inline access to the tables in use.
 //
 // The pointer to the tables in use is loaded on every kernel call, so it is a plain atomic load
 // here rather than a call; it is null until the first call picks the fastest path the CPU runs.
@@ -7,9 +7,12 @@
 #pragma once
 #include <atomic>
 
+#include "dsp/dsp_path.h"
 #include "dsp/idct_dsp.h"
+#include "dsp/output_kernels.h"
 #include "dsp/prediction_dsp.h"
 #include "dsp/reduced_idct_dsp.h"
+#include "dsp/start_code_scan.h"
 
 namespace framelift {
 
@@ -18,6 +21,8 @@ struct DspTables {
   PredictionDsp prediction;
   BlockDsp block;
   ReducedIdctDsp reduced;
+  const OutputKernels* output;
+  FindStartCodeFn findStartCode;
   bool available;  // built into the library and run by this CPU
 };
 
@@ -28,6 +33,10 @@ extern std::atomic<const DspTables*> activeDspTables;
 // was forced meanwhile, and returns the tables in use.
 const DspTables& SelectDspTables();
 
+// The tables of one path (not kBest), or null when the path is not available. For the tests that
+// compare each fast kernel with its reference.
+const DspTables* DspTablesFor(DspPath path);
+
 inline const DspTables& ActiveDspTables() {
   const DspTables* tables = activeDspTables.load(std::memory_order_acquire);
   return tables != nullptr ? *tables : SelectDspTables();
@@ -37,5 +46,6 @@ inline const IdctDsp& GetIdctDsp() { return ActiveDspTables().idct; }
 inline const PredictionDsp& GetPredictionDsp() { return ActiveDspTables().prediction; }
 inline const BlockDsp& GetBlockDsp() { return ActiveDspTables().block; }
 inline const ReducedIdctDsp& GetReducedIdctDsp() { return ActiveDspTables().reduced; }
+inline const OutputKernels& ActiveOutputKernels() { return *ActiveDspTables().output; }
 
 }  // namespace framelift

@@ -33,8 +33,7 @@ void IdctColumnC(int16_t* column, const int16_t* idctClip);
 void InverseDctAddC(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t* idctClip, const uint8_t* pixelClip);
 void InverseDctPutC(uint8_t* d, ptrdiff_t stride, int16_t* block, const int16_t* idctClip, const uint8_t* pixelClip);
 
-// Overrides of the x86 paths; they leave the table as it is when the file was built without the
-// instruction set.
+// Overrides of the x86 paths (src/dsp/x86, built with FRAMELIFT_SIMD on x86 only).
 void InitIdctDspSse2(IdctDsp& dsp);
 void InitIdctDspAvx2(IdctDsp& dsp);
 

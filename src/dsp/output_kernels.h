@@ -1,19 +1,10 @@
 // Row kernels of the bitmap writer (chroma up-sampling and Y'CbCr to BGR) behind one table of
 // function pointers: the plain C++ kernels are the reference, SSE2 and AVX2 variants produce
-// byte-identical rows. The table is chosen once per process from the CPU's features.
+// byte-identical rows. dsp_dispatch.cpp puts one table in each path.
 #pragma once
 #include <cstdint>
 
 #include "dsp/colour_coefficients.h"
-
-#if !defined(FRAMELIFT_SIMD)
-#define FRAMELIFT_SIMD 1
-#endif
-#if FRAMELIFT_SIMD && (defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86))
-#define FRAMELIFT_OUTPUT_X86 1
-#else
-#define FRAMELIFT_OUTPUT_X86 0
-#endif
 
 namespace framelift {
 
@@ -61,23 +52,9 @@ struct OutputKernels {
   BgrRowFn bgr;
 };
 
-enum class OutputPath : int { kReference = 0, kSse2 = 1, kAvx2 = 2 };
-constexpr int kOutputPathCount = 3;
-
-// The kernels the writer uses: the fastest path the CPU supports, picked on first use.
-const OutputKernels& ActiveOutputKernels();
-
-// The kernels of one path, or null when this build or this CPU does not have it.
-const OutputKernels* OutputKernelsFor(OutputPath path);
-
-// Test hooks: ForceOutputPathForTesting makes every later conversion use `path` (the reference when
-// `path` is not available); UseFastestOutputPath undoes it.
-void ForceOutputPathForTesting(OutputPath path);
-void UseFastestOutputPath();
-
 // The tables of each path, defined beside their kernels.
 extern const OutputKernels referenceOutputKernels;
-#if FRAMELIFT_OUTPUT_X86
+#if FRAMELIFT_SIMD
 extern const OutputKernels sse2OutputKernels;
 extern const OutputKernels avx2OutputKernels;
 #endif

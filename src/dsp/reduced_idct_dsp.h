@@ -50,8 +50,7 @@ void ReducedPut2x2C(uint8_t* d, ptrdiff_t stride, int16_t* block);
 void ReducedPut1x1C(uint8_t* d, ptrdiff_t stride, int16_t* block);
 void FillReducedIdctDspC(ReducedIdctDsp& dsp);
 
-// Overrides of the x86 paths; they leave the table as it is when the file was built without the
-// instruction set.
+// Overrides of the x86 paths (src/dsp/x86, built with FRAMELIFT_SIMD on x86 only).
 void InitReducedIdctDspSse2(ReducedIdctDsp& dsp);
 void InitReducedIdctDspAvx2(ReducedIdctDsp& dsp);
 

@@ -1,8 +1,11 @@
-// The first 00 00 01 in a run of memory: the reference loop, the memchr form and the choice of the
-// kernel used.
+// The first 00 00 01 in a run of memory: the plain loop, the memchr form, and the search through
+// the path in use.
 #include "dsp/start_code_scan.h"
 
 #include <cstring>
+#include <initializer_list>
+
+#include "dsp/dsp_tables.h"
 
 namespace framelift {
 
@@ -37,31 +40,23 @@ KernelList BuildKernels() {
   KernelList list;
   list.kernels[list.count++] = {"reference", FindStartCodePrefixC};
   list.kernels[list.count++] = {"memchr", FindStartCodePrefixMemchr};
-#if FRAMELIFT_X86_SIMD
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) list.kernels[list.count++] = {"sse2", FindStartCodePrefixSse2};
-  if (__builtin_cpu_supports("avx2")) list.kernels[list.count++] = {"avx2", FindStartCodePrefixAvx2};
-#endif
-  return list;
-}
-
-// Filled on first use (a function-local static, so the choice is thread-safe).
-const KernelList& Kernels() {
-  static const KernelList list = BuildKernels();
+  for (const DspPath path : {DspPath::kSse2, DspPath::kAvx2}) {
+    const DspTables* tables = DspTablesFor(path);
+    if (tables != nullptr) list.kernels[list.count++] = {DspPathName(path), tables->findStartCode};
+  }
   return list;
 }
 
 }  // namespace
 
 int StartCodeScanKernels(const StartCodeScanKernel** kernels) {
-  const KernelList& list = Kernels();
+  static const KernelList list = BuildKernels();
   *kernels = list.kernels;
   return list.count;
 }
 
 int64_t FindStartCodePrefix(const uint8_t* data, int64_t count) {
-  static const FindStartCodeFn fastest = Kernels().kernels[Kernels().count - 1].find;
-  return fastest(data, count);
+  return ActiveDspTables().findStartCode(data, count);
 }
 
 }  // namespace framelift

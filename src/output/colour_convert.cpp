@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 
 namespace framelift {

@@ -5,6 +5,7 @@
 
 #include "decode/picture_decoder.h"
 #include "decode/store_rotation.h"
+#include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
 #include "output/colour_convert.h"

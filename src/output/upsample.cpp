@@ -7,6 +7,7 @@
 #include <new>
 
 #include "decode/picture_decoder.h"
+#include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "conformance/corpus_cases.h"
+#include "dsp/dsp_path.h"
 #include "framelift.h"
 #include "framelift_planes.h"
-#include "dsp/output_kernels.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
@@ -23,16 +23,15 @@ class CorpusTest : public ::testing::TestWithParam<CorpusCase> {};
 
 void CheckBitmap(const CorpusCase& c);
 
-// Once per output kernel path this machine has (reference, SSE2, AVX2): all give the same block.
+// Once per kernel path this machine has (reference, SSE2, AVX2): all give the same block.
 TEST_P(CorpusTest, CInterfaceReturnsTheExpectedBitmap) {
-  for (int p = 0; p < framelift::kOutputPathCount; ++p) {
-    const framelift::OutputPath path = static_cast<framelift::OutputPath>(p);
-    if (framelift::OutputKernelsFor(path) == nullptr) continue;
-    SCOPED_TRACE(framelift::OutputKernelsFor(path)->name);
-    framelift::ForceOutputPathForTesting(path);
+  for (const framelift::DspPath path :
+       {framelift::DspPath::kReference, framelift::DspPath::kSse2, framelift::DspPath::kAvx2}) {
+    if (!framelift::ForceDspPath(path)) continue;
+    SCOPED_TRACE(framelift::DspPathName(path));
     CheckBitmap(GetParam());
   }
-  framelift::UseFastestOutputPath();
+  framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 
 void CheckBitmap(const CorpusCase& c) {

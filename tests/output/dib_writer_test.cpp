@@ -14,7 +14,7 @@ namespace {
 using framelift::kInvalid;
 using framelift::kOk;
 using framelift::kUnsupported;
-using framelift::OutputPath;
+using framelift::DspPath;
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -57,12 +57,12 @@ void CheckBitmap(const GeometryCase& c);
 
 TEST_P(GeometryTest, WritesHeadersAndRowsOfTheReferenceBitmap) {
   const GeometryCase& c = GetParam();
-  for (const OutputPath path : AvailableOutputPaths()) {
-    SCOPED_TRACE(framelift::OutputKernelsFor(path)->name);
-    framelift::ForceOutputPathForTesting(path);
+  for (const DspPath path : AvailableOutputPaths()) {
+    SCOPED_TRACE(KernelsOf(path)->name);
+    framelift::ForceDspPath(path);
     CheckBitmap(c);
   }
-  framelift::UseFastestOutputPath();
+  framelift::ForceDspPath(DspPath::kBest);
 }
 
 void CheckBitmap(const GeometryCase& c) {

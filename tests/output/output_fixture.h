@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "decode/picture_decoder.h"
+#include "dsp/dsp_tables.h"
 #include "output/colour_tables.h"
-#include "dsp/output_kernels.h"
 #include "syntax/video_headers.h"
 
 namespace framelift_test {
@@ -79,12 +79,17 @@ class OutputPicture {
 };
 
 // The kernel paths this build and this CPU have, the reference first.
-inline std::vector<framelift::OutputPath> AvailableOutputPaths() {
-  std::vector<framelift::OutputPath> paths;
-  for (int p = 0; p < framelift::kOutputPathCount; ++p)
-    if (framelift::OutputKernelsFor(static_cast<framelift::OutputPath>(p)) != nullptr)
-      paths.push_back(static_cast<framelift::OutputPath>(p));
+inline std::vector<framelift::DspPath> AvailableOutputPaths() {
+  std::vector<framelift::DspPath> paths;
+  for (const framelift::DspPath p : {framelift::DspPath::kReference, framelift::DspPath::kSse2, framelift::DspPath::kAvx2})
+    if (framelift::DspPathAvailable(p)) paths.push_back(p);
   return paths;
+}
+
+// The output row kernels of one path, or null when the path is not available.
+inline const framelift::OutputKernels* KernelsOf(framelift::DspPath path) {
+  const framelift::DspTables* tables = framelift::DspTablesFor(path);
+  return tables != nullptr ? tables->output : nullptr;
 }
 
 inline int Clip255(int v) { return std::clamp(v, 0, 255); }

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
 #include "output/colour_tables.h"
+#include "output/output_fixture.h"
 
 namespace framelift_test {
 namespace {
 
 using framelift::OutputKernels;
-using framelift::OutputPath;
+using framelift::DspPath;
 
 constexpr uint8_t kGuard = 0xC3;
 constexpr int kGuardBytes = 32;
@@ -58,17 +60,17 @@ void Fill(uint8_t* p, size_t n, Samples kind, std::mt19937& random, int salt) {
   }
 }
 
-std::vector<OutputPath> FastPaths() {
-  std::vector<OutputPath> paths;
-  for (const OutputPath p : {OutputPath::kSse2, OutputPath::kAvx2})
-    if (framelift::OutputKernelsFor(p) != nullptr) paths.push_back(p);
+std::vector<DspPath> FastPaths() {
+  std::vector<DspPath> paths;
+  for (const DspPath p : {DspPath::kSse2, DspPath::kAvx2})
+    if (KernelsOf(p) != nullptr) paths.push_back(p);
   return paths;
 }
 
-class OutputKernelsTest : public ::testing::TestWithParam<OutputPath> {
+class OutputKernelsTest : public ::testing::TestWithParam<DspPath> {
  protected:
   const OutputKernels& ref = framelift::referenceOutputKernels;
-  const OutputKernels& fast = *framelift::OutputKernelsFor(GetParam());
+  const OutputKernels& fast = *KernelsOf(GetParam());
 };
 
 TEST_P(OutputKernelsTest, VerticalRowsMatchTheReference) {
@@ -98,8 +100,8 @@ TEST(OutputPairKernelTest, FramePairsMatchTwoReferenceRowsOnEveryPath) {
   // The rows sit at different distances so that a kernel mixing up two of them cannot agree.
   std::mt19937 random(17);
   const framelift::OutputKernels& ref = framelift::referenceOutputKernels;
-  for (const OutputPath path : {OutputPath::kReference, OutputPath::kSse2, OutputPath::kAvx2}) {
-    const framelift::OutputKernels* kernels = framelift::OutputKernelsFor(path);
+  for (const DspPath path : {DspPath::kReference, DspPath::kSse2, DspPath::kAvx2}) {
+    const framelift::OutputKernels* kernels = KernelsOf(path);
     if (kernels == nullptr) continue;
     for (const Samples kind : kSampleKinds) {
       for (const int width : kWidths) {
@@ -275,20 +277,20 @@ TEST_P(OutputKernelsTest, BgrRowsMatchAtEveryOutputOffsetAndForOtherCoefficientS
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OutputKernelsTest, ::testing::ValuesIn(FastPaths()),
-                         [](const ::testing::TestParamInfo<OutputPath>& info) {
-                           return std::string(framelift::OutputKernelsFor(info.param)->name);
+                         [](const ::testing::TestParamInfo<DspPath>& info) {
+                           return std::string(KernelsOf(info.param)->name);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OutputKernelsTest);
 
 TEST(OutputDispatchTest, PicksTheFastestAvailablePathAndHonoursTheTestHook) {
   const OutputKernels* fastest = &framelift::referenceOutputKernels;
-  for (const OutputPath p : FastPaths()) fastest = framelift::OutputKernelsFor(p);
+  for (const DspPath p : FastPaths()) fastest = KernelsOf(p);
   EXPECT_EQ(&framelift::ActiveOutputKernels(), fastest);
-  framelift::ForceOutputPathForTesting(OutputPath::kReference);
+  framelift::ForceDspPath(DspPath::kReference);
   EXPECT_EQ(&framelift::ActiveOutputKernels(), &framelift::referenceOutputKernels);
-  framelift::UseFastestOutputPath();
+  framelift::ForceDspPath(DspPath::kBest);
   EXPECT_EQ(&framelift::ActiveOutputKernels(), fastest);
-  EXPECT_NE(framelift::OutputKernelsFor(OutputPath::kReference), nullptr);
+  EXPECT_NE(KernelsOf(DspPath::kReference), nullptr);
 }
 
 }  // namespace

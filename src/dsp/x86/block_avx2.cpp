@@ -4,7 +4,6 @@
 // but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
 #include "dsp/prediction_dsp.h"
 
-#if defined(__AVX2__)
 #include <immintrin.h>
 
 namespace framelift {
@@ -24,11 +23,3 @@ void ClearBlockAvx2(int16_t* block) {
 void InitBlockDspAvx2(BlockDsp& dsp) { dsp.clear = ClearBlockAvx2; }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitBlockDspAvx2(BlockDsp&) {}
-}  // namespace framelift
-
-#endif

@@ -3,7 +3,6 @@
 // The block clear is eight vector stores.
 #include "dsp/prediction_dsp.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace framelift {
@@ -45,11 +44,3 @@ void InitBlockDspSse2(BlockDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitBlockDspSse2(BlockDsp&) {}
-}  // namespace framelift
-
-#endif

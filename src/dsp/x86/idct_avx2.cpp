@@ -14,7 +14,6 @@
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
 
-#if defined(__AVX2__)
 #include <immintrin.h>
 
 namespace framelift {
@@ -320,11 +319,3 @@ void InitIdctDspAvx2(IdctDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitIdctDspAvx2(IdctDsp&) {}
-}  // namespace framelift
-
-#endif

@@ -13,7 +13,6 @@
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace framelift {
@@ -214,11 +213,3 @@ void InitIdctDspSse2(IdctDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitIdctDspSse2(IdctDsp&) {}
-}  // namespace framelift
-
-#endif

@@ -3,7 +3,6 @@
 // Built with -mavx2 for this file alone; chosen only when the CPU and the OS support AVX2.
 #include "dsp/output_kernels.h"
 
-#if FRAMELIFT_OUTPUT_X86
 #include <immintrin.h>
 
 #include <cstdint>
@@ -447,5 +446,3 @@ const OutputKernels avx2OutputKernels = {
 };
 
 }  // namespace framelift
-
-#endif  // FRAMELIFT_OUTPUT_X86

@@ -7,7 +7,6 @@
 // pmaddwd in 32 bits. Rows narrower than one step use the reference kernels.
 #include "dsp/output_kernels.h"
 
-#if FRAMELIFT_OUTPUT_X86
 #include <emmintrin.h>
 
 #include "dsp/output_dsp_inl.h"
@@ -194,5 +193,3 @@ const OutputKernels sse2OutputKernels = {
 };
 
 }  // namespace framelift
-
-#endif  // FRAMELIFT_OUTPUT_X86

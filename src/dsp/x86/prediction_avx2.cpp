@@ -5,7 +5,6 @@
 // but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
 #include "dsp/prediction_dsp.h"
 
-#if defined(__AVX2__)
 #include <immintrin.h>
 
 namespace framelift {
@@ -58,11 +57,3 @@ void InitPredictionDspAvx2(PredictionDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitPredictionDspAvx2(PredictionDsp&) {}
-}  // namespace framelift
-
-#endif

@@ -7,7 +7,6 @@
 #include "dsp/prediction_dsp.h"
 #include "dsp/prediction_rows_inl.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace framelift {
@@ -75,11 +74,3 @@ void InitPredictionDspSse2(PredictionDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitPredictionDspSse2(PredictionDsp&) {}
-}  // namespace framelift
-
-#endif

@@ -11,7 +11,6 @@
 
 #include "dsp/reduced_idct_dsp.h"
 
-#if defined(__AVX2__)
 #include <immintrin.h>
 
 namespace framelift {
@@ -90,11 +89,3 @@ void ReducedPut4x4Avx2(uint8_t* d, ptrdiff_t stride, int16_t* block) {
 void InitReducedIdctDspAvx2(ReducedIdctDsp& dsp) { dsp.put[0] = ReducedPut4x4Avx2; }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitReducedIdctDspAvx2(ReducedIdctDsp&) {}
-}  // namespace framelift
-
-#endif

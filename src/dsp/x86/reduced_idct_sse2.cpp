@@ -5,7 +5,6 @@
 
 #include "dsp/reduced_idct_dsp.h"
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace framelift {
@@ -106,11 +105,3 @@ void InitReducedIdctDspSse2(ReducedIdctDsp& dsp) {
 }
 
 }  // namespace framelift
-
-#else
-
-namespace framelift {
-void InitReducedIdctDspSse2(ReducedIdctDsp&) {}
-}  // namespace framelift
-
-#endif

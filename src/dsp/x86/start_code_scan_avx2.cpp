@@ -6,7 +6,6 @@
 // pair found for the 01.
 #include "dsp/start_code_scan.h"
 
-#if FRAMELIFT_X86_SIMD
 #include <immintrin.h>
 
 namespace framelift {
@@ -38,5 +37,3 @@ int64_t FindStartCodePrefixAvx2(const uint8_t* data, int64_t count) {
 }
 
 }  // namespace framelift
-
-#endif  // FRAMELIFT_X86_SIMD

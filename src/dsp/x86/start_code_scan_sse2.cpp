@@ -2,7 +2,6 @@
 // Built with -msse2 for this file alone.
 #include "dsp/start_code_scan.h"
 
-#if FRAMELIFT_X86_SIMD
 #include <emmintrin.h>
 
 namespace framelift {
@@ -35,5 +34,3 @@ int64_t FindStartCodePrefixSse2(const uint8_t* data, int64_t count) {
 }
 
 }  // namespace framelift
-
-#endif  // FRAMELIFT_X86_SIMD
