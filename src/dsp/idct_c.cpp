@@ -10,20 +10,14 @@
 
 #include <cstring>
 
+#include "dsp/idct_weights.h"
+
 namespace framelift {
 
 namespace {
 
-// 2048 * sqrt(2) * cos(k * pi / 16), rounded.
-constexpr int32_t kW1 = 2841;
-constexpr int32_t kW2 = 2676;
-constexpr int32_t kW3 = 2408;
-constexpr int32_t kW5 = 1609;
-constexpr int32_t kW6 = 1108;
-constexpr int32_t kW7 = 565;
-
-// (181 * s + 128) >> 8, with 181 = 256 / sqrt(2) rounded.
-inline int32_t ScaleBySqrtHalf(int32_t s) { return static_cast<int32_t>((int64_t{181} * s + 128) >> 8); }
+// (181 * s + 128) >> 8 in 64 bits.
+inline int32_t ScaleBySqrtHalf(int32_t s) { return static_cast<int32_t>((int64_t{kIdctSqrtHalf} * s + 128) >> 8); }
 
 // idctClip[v] for any v: indices outside -512..511 give the table's end values.
 inline int16_t ClipSample(const int16_t* clip, int32_t v) {
@@ -69,23 +63,23 @@ void IdctRowC(int16_t* row) {
     for (int k = 0; k < 8; ++k) row[k] = dc;
     return;
   }
-  int32_t x0 = row[0] * 2048 + 128;
-  x1 *= 2048;
+  int32_t x0 = row[0] * kIdctRowDcScale + kIdctRowBias;
+  x1 *= kIdctRowDcScale;
 
   // First stage.
-  int32_t x8 = kW7 * (x4 + x5);
-  x4 = x8 + (kW1 - kW7) * x4;
-  x5 = x8 - (kW1 + kW7) * x5;
-  x8 = kW3 * (x6 + x7);
-  x6 = x8 - (kW3 - kW5) * x6;
-  x7 = x8 - (kW3 + kW5) * x7;
+  int32_t x8 = kIdctW7 * (x4 + x5);
+  x4 = x8 + (kIdctW1 - kIdctW7) * x4;
+  x5 = x8 - (kIdctW1 + kIdctW7) * x5;
+  x8 = kIdctW3 * (x6 + x7);
+  x6 = x8 - (kIdctW3 - kIdctW5) * x6;
+  x7 = x8 - (kIdctW3 + kIdctW5) * x7;
 
   // Second stage.
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = kW6 * (x3 + x2);
-  x2 = x1 - (kW2 + kW6) * x2;
-  x3 = x1 + (kW2 - kW6) * x3;
+  x1 = kIdctW6 * (x3 + x2);
+  x2 = x1 - (kIdctW2 + kIdctW6) * x2;
+  x3 = x1 + (kIdctW2 - kIdctW6) * x3;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -100,14 +94,14 @@ void IdctRowC(int16_t* row) {
   x4 = ScaleBySqrtHalf(x4 - x5);
 
   // Fourth stage.
-  row[0] = Store16((x7 + x1) >> 8);
-  row[1] = Store16((x3 + x2) >> 8);
-  row[2] = Store16((x0 + x4) >> 8);
-  row[3] = Store16((x8 + x6) >> 8);
-  row[4] = Store16((x8 - x6) >> 8);
-  row[5] = Store16((x0 - x4) >> 8);
-  row[6] = Store16((x3 - x2) >> 8);
-  row[7] = Store16((x7 - x1) >> 8);
+  row[0] = Store16((x7 + x1) >> kIdctRowShift);
+  row[1] = Store16((x3 + x2) >> kIdctRowShift);
+  row[2] = Store16((x0 + x4) >> kIdctRowShift);
+  row[3] = Store16((x8 + x6) >> kIdctRowShift);
+  row[4] = Store16((x8 - x6) >> kIdctRowShift);
+  row[5] = Store16((x0 - x4) >> kIdctRowShift);
+  row[6] = Store16((x3 - x2) >> kIdctRowShift);
+  row[7] = Store16((x7 - x1) >> kIdctRowShift);
 }
 
 void IdctColumnC(int16_t* column, const int16_t* idctClip) {
@@ -121,23 +115,23 @@ void IdctColumnC(int16_t* column, const int16_t* idctClip) {
     for (int k = 0; k < 8; ++k) c[8 * k] = dc;
     return;
   }
-  int32_t x0 = c[0] * 256 + 8192;
-  x1 *= 256;
+  int32_t x0 = c[0] * kIdctColumnDcScale + kIdctColumnBias;
+  x1 *= kIdctColumnDcScale;
 
   // First stage: a bias of 4 and a shift by 3 in each rotation.
-  int32_t x8 = kW7 * (x4 + x5) + 4;
-  x4 = (x8 + (kW1 - kW7) * x4) >> 3;
-  x5 = (x8 - (kW1 + kW7) * x5) >> 3;
-  x8 = kW3 * (x6 + x7) + 4;
-  x6 = (x8 - (kW3 - kW5) * x6) >> 3;
-  x7 = (x8 - (kW3 + kW5) * x7) >> 3;
+  int32_t x8 = kIdctW7 * (x4 + x5) + 4;
+  x4 = (x8 + (kIdctW1 - kIdctW7) * x4) >> 3;
+  x5 = (x8 - (kIdctW1 + kIdctW7) * x5) >> 3;
+  x8 = kIdctW3 * (x6 + x7) + 4;
+  x6 = (x8 - (kIdctW3 - kIdctW5) * x6) >> 3;
+  x7 = (x8 - (kIdctW3 + kIdctW5) * x7) >> 3;
 
   // Second stage.
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = kW6 * (x3 + x2) + 4;
-  x2 = (x1 - (kW2 + kW6) * x2) >> 3;
-  x3 = (x1 + (kW2 - kW6) * x3) >> 3;
+  x1 = kIdctW6 * (x3 + x2) + 4;
+  x2 = (x1 - (kIdctW2 + kIdctW6) * x2) >> 3;
+  x3 = (x1 + (kIdctW2 - kIdctW6) * x3) >> 3;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -152,14 +146,14 @@ void IdctColumnC(int16_t* column, const int16_t* idctClip) {
   x4 = ScaleBySqrtHalf(x4 - x5);
 
   // Fourth stage.
-  c[8 * 0] = ClipSample(clip, (x7 + x1) >> 14);
-  c[8 * 1] = ClipSample(clip, (x3 + x2) >> 14);
-  c[8 * 2] = ClipSample(clip, (x0 + x4) >> 14);
-  c[8 * 3] = ClipSample(clip, (x8 + x6) >> 14);
-  c[8 * 4] = ClipSample(clip, (x8 - x6) >> 14);
-  c[8 * 5] = ClipSample(clip, (x0 - x4) >> 14);
-  c[8 * 6] = ClipSample(clip, (x3 - x2) >> 14);
-  c[8 * 7] = ClipSample(clip, (x7 - x1) >> 14);
+  c[8 * 0] = ClipSample(clip, (x7 + x1) >> kIdctColumnShift);
+  c[8 * 1] = ClipSample(clip, (x3 + x2) >> kIdctColumnShift);
+  c[8 * 2] = ClipSample(clip, (x0 + x4) >> kIdctColumnShift);
+  c[8 * 3] = ClipSample(clip, (x8 + x6) >> kIdctColumnShift);
+  c[8 * 4] = ClipSample(clip, (x8 - x6) >> kIdctColumnShift);
+  c[8 * 5] = ClipSample(clip, (x0 - x4) >> kIdctColumnShift);
+  c[8 * 6] = ClipSample(clip, (x3 - x2) >> kIdctColumnShift);
+  c[8 * 7] = ClipSample(clip, (x7 - x1) >> kIdctColumnShift);
 }
 
 }  // namespace framelift

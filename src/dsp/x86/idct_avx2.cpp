@@ -13,6 +13,7 @@
 // shared with other files.
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
+#include "dsp/idct_weights.h"
 
 #include <immintrin.h>
 
@@ -34,13 +35,16 @@ struct Splats {
 };
 #define FRAMELIFT_SPLAT(v) {v, v, v, v, v, v, v, v}
 alignas(32) constexpr Splats kSplats = {
-    FRAMELIFT_SPLAT(128),        FRAMELIFT_SPLAT(8192),       FRAMELIFT_SPLAT(8192 + (128 << 14)),
-    FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(181),        FRAMELIFT_SPLAT(255),
+    FRAMELIFT_SPLAT(kIdctRowBias), FRAMELIFT_SPLAT(kIdctColumnBias),
+    FRAMELIFT_SPLAT(kIdctColumnBias + (128 << kIdctColumnShift)),
+    FRAMELIFT_SPLAT(4),          FRAMELIFT_SPLAT(kIdctSqrtHalf), FRAMELIFT_SPLAT(255),
     FRAMELIFT_SPLAT(0x5A805A80),                               // 16-bit 23168 = 181 * 128
     FRAMELIFT_SPLAT(0x08000800), FRAMELIFT_SPLAT(0x01000100),  // 16-bit pairs (2048, 2048), (256, 256)
     FRAMELIFT_SPLAT(0x00200020), FRAMELIFT_SPLAT(0x20202020),  // 16-bit 32 and 32 + (128 << 6)
 };
 #undef FRAMELIFT_SPLAT
+static_assert(0x5A80 == kIdctSqrtHalf * 128 && 0x0800 == kIdctRowDcScale && 0x0100 == kIdctColumnDcScale,
+              "the 16-bit splats hold the inverse DCT's constants");
 
 using SplatMember = const int32_t (Splats::*)[8];
 
@@ -88,15 +92,15 @@ __attribute__((always_inline)) inline Pairs GatherPairs(__m256i a, __m256i b, __
 // every sample exactly.
 template <bool kRow>
 __attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8], __m256i bias) {
-  const int16_t dcScale = kRow ? 2048 : 256;
+  const int16_t dcScale = kRow ? kIdctRowDcScale : kIdctColumnDcScale;
   __m256i x8 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Splat(kRow ? &Splats::rowScale : &Splats::columnScale)), bias);
   __m256i x0 = _mm256_add_epi32(_mm256_madd_epi16(in.p04, Pair(dcScale, static_cast<int16_t>(-dcScale))), bias);
-  __m256i x2 = _mm256_madd_epi16(in.p26, Pair(1108, -2676));
-  __m256i x3 = _mm256_madd_epi16(in.p26, Pair(2676, 1108));
-  __m256i x4 = _mm256_madd_epi16(in.p17, Pair(2841, 565));
-  __m256i x5 = _mm256_madd_epi16(in.p17, Pair(565, -2841));
-  __m256i x6 = _mm256_madd_epi16(in.p53, Pair(1609, 2408));
-  __m256i x7 = _mm256_madd_epi16(in.p53, Pair(2408, -1609));
+  __m256i x2 = _mm256_madd_epi16(in.p26, Pair(kIdctW6, -kIdctW2));
+  __m256i x3 = _mm256_madd_epi16(in.p26, Pair(kIdctW2, kIdctW6));
+  __m256i x4 = _mm256_madd_epi16(in.p17, Pair(kIdctW1, kIdctW7));
+  __m256i x5 = _mm256_madd_epi16(in.p17, Pair(kIdctW7, -kIdctW1));
+  __m256i x6 = _mm256_madd_epi16(in.p53, Pair(kIdctW5, kIdctW3));
+  __m256i x7 = _mm256_madd_epi16(in.p53, Pair(kIdctW3, -kIdctW5));
   if (!kRow) {
     const __m256i four = Splat(&Splats::four);
     x2 = _mm256_srai_epi32(_mm256_add_epi32(x2, four), 3);
@@ -116,7 +120,7 @@ __attribute__((always_inline)) inline void Pass(const Pairs& in, __m256i out[8],
   x0 = _mm256_sub_epi32(x0, x2);
   x2 = ScaleBySqrtHalf(_mm256_add_epi32(x4, x5));
   x4 = ScaleBySqrtHalf(_mm256_sub_epi32(x4, x5));
-  constexpr int kShift = kRow ? 8 : 14;
+  constexpr int kShift = kRow ? kIdctRowShift : kIdctColumnShift;
   out[0] = _mm256_srai_epi32(_mm256_add_epi32(x7, x1), kShift);
   out[1] = _mm256_srai_epi32(_mm256_add_epi32(x3, x2), kShift);
   out[2] = _mm256_srai_epi32(_mm256_add_epi32(x0, x4), kShift);

@@ -12,6 +12,7 @@
 // -1 or 1 (idct_tables.h).
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
+#include "dsp/idct_weights.h"
 
 #include <emmintrin.h>
 
@@ -23,14 +24,15 @@ inline __m128i Pair(int16_t a, int16_t b) {
   return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a) | static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
 }
 
-// (181 * s + 128) >> 8 exactly, for any 32-bit s.
+// (181 * s + 128) >> 8 exactly, for any 32-bit s; 181 * h as (h << 7) + (h << 5) + (h << 4) + (h << 2) + h.
+static_assert(kIdctSqrtHalf == 128 + 32 + 16 + 4 + 1, "the shifts of ScaleBySqrtHalf form 181");
 inline __m128i ScaleBySqrtHalf(__m128i s) {
   const __m128i h = _mm_srai_epi32(s, 8);
   const __m128i h181 = _mm_add_epi32(
       _mm_add_epi32(_mm_slli_epi32(h, 7), _mm_slli_epi32(h, 5)),
       _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 4), _mm_slli_epi32(h, 2)), h));
   const __m128i l = _mm_and_si128(s, _mm_set1_epi32(255));
-  const __m128i l181 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(l, _mm_set1_epi32(181)), _mm_set1_epi32(128)), 8);
+  const __m128i l181 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(l, _mm_set1_epi32(kIdctSqrtHalf)), _mm_set1_epi32(128)), 8);
   return _mm_add_epi32(h181, l181);
 }
 
@@ -73,16 +75,16 @@ inline Pairs HighPairs(const __m128i v[8]) {
 // or the column pass's (<< 8, bias 8192, rotations (+4) >> 3, results >> 14).
 template <bool kRow>
 inline void Pass(const Pairs& in, __m128i out[8]) {
-  const int16_t dcScale = kRow ? 2048 : 256;
-  const __m128i bias = _mm_set1_epi32(kRow ? 128 : 8192);
+  const int16_t dcScale = kRow ? kIdctRowDcScale : kIdctColumnDcScale;
+  const __m128i bias = _mm_set1_epi32(kRow ? kIdctRowBias : kIdctColumnBias);
   __m128i x8 = _mm_add_epi32(_mm_madd_epi16(in.p04, Pair(dcScale, dcScale)), bias);
   __m128i x0 = _mm_add_epi32(_mm_madd_epi16(in.p04, Pair(dcScale, static_cast<int16_t>(-dcScale))), bias);
-  __m128i x2 = _mm_madd_epi16(in.p26, Pair(1108, -2676));
-  __m128i x3 = _mm_madd_epi16(in.p26, Pair(2676, 1108));
-  __m128i x4 = _mm_madd_epi16(in.p17, Pair(2841, 565));
-  __m128i x5 = _mm_madd_epi16(in.p17, Pair(565, -2841));
-  __m128i x6 = _mm_madd_epi16(in.p53, Pair(1609, 2408));
-  __m128i x7 = _mm_madd_epi16(in.p53, Pair(2408, -1609));
+  __m128i x2 = _mm_madd_epi16(in.p26, Pair(kIdctW6, -kIdctW2));
+  __m128i x3 = _mm_madd_epi16(in.p26, Pair(kIdctW2, kIdctW6));
+  __m128i x4 = _mm_madd_epi16(in.p17, Pair(kIdctW1, kIdctW7));
+  __m128i x5 = _mm_madd_epi16(in.p17, Pair(kIdctW7, -kIdctW1));
+  __m128i x6 = _mm_madd_epi16(in.p53, Pair(kIdctW5, kIdctW3));
+  __m128i x7 = _mm_madd_epi16(in.p53, Pair(kIdctW3, -kIdctW5));
   if (!kRow) {
     const __m128i four = _mm_set1_epi32(4);
     x2 = _mm_srai_epi32(_mm_add_epi32(x2, four), 3);
@@ -105,7 +107,7 @@ inline void Pass(const Pairs& in, __m128i out[8]) {
   x2 = ScaleBySqrtHalf(_mm_add_epi32(x4, x5));
   x4 = ScaleBySqrtHalf(_mm_sub_epi32(x4, x5));
   // Fourth stage.
-  constexpr int kShift = kRow ? 8 : 14;
+  constexpr int kShift = kRow ? kIdctRowShift : kIdctColumnShift;
   out[0] = _mm_srai_epi32(_mm_add_epi32(x7, x1), kShift);
   out[1] = _mm_srai_epi32(_mm_add_epi32(x3, x2), kShift);
   out[2] = _mm_srai_epi32(_mm_add_epi32(x0, x4), kShift);
