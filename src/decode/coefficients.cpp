@@ -438,8 +438,7 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
 //
 // With a placement, each block is also transformed and put into the store once the next one is
 // read: the transform's arithmetic then runs beside the next block's chain of dependent bit reads,
-// where after all the blocks it runs alone (the 1080 intra benchmark call took 0.96 of its time,
-// default RelWithDebInfo build).
+// where after all the blocks it runs alone (docs/performance_notes.md).
 int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const MacroblockPlacement* placement) {
   const int count = blocksPerMacroblock;
   if (sliceReader.BytesAfterCache() < kFastBlockBytes * count) {

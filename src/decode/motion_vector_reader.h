@@ -43,9 +43,8 @@ FRAMELIFT_ALWAYS_INLINE void MotionComponent(int16_t& predictor, int rSize, int 
 
 // 6.2.5.2.1 motion_vector(r, s); MPEG-1 macroblocks read it with the full-sample flag. The new
 // vector goes to `predictor` and, unless null, to `alsoTo`. It is kept in registers meanwhile
-// rather than copied back from `predictor` right after its two 16-bit stores (that copy held about
-// a fifth of MotionVectors' samples in a profile of the default build). An invalid motion_code
-// sets `fault`.
+// rather than copied back from `predictor` right after its two 16-bit stores, a copy that waited on
+// those stores (docs/performance_notes.md). An invalid motion_code sets `fault`.
 template <typename Bits>
 FRAMELIFT_ALWAYS_INLINE void ReadMotionVector(Bits& in, int16_t predictor[2], int16_t* alsoTo, int8_t dmvector[2],
                                               int hRSize, int vRSize, int dualPrime, int mvScale, int fullSample,

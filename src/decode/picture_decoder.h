@@ -1,23 +1,7 @@
-// CPictureDecoder: frame stores, slice and macroblock decoding, motion compensation,
-// coefficient decoding, inverse DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6,
-// ISO/IEC 11172-2 2.4.2.7 onwards).
-//
-// The operations are spread over several files, one concern each:
-//   picture_store.cpp   construction, Reset, clip tables, AllocateFrames, RotateFrames, FreeFrames
-//   slice.cpp           DecodePicture, DecodeSlices, StartSlice, ReadSliceHeader, DecodeMacroblocks
-//   macroblock.cpp      DecodeMacroblock, modes, types, skipped macroblocks, address increment, CBP
-//                       (the code readers inline in macroblock_codes.h, the header's fast bit reads
-//                       in macroblock_bits.h)
-//   motion_vectors.cpp  motion_code, dmvector, vector prediction, dual-prime vectors (the readers
-//                       inline in motion_vector_reader.h)
-//   prediction.cpp      ReconstructMacroblock, FormPredictions, PredictPlanes, PredictBlock, AddBlock
-//   coefficients.cpp    the four block decoders and the DC differentials
-//   idct.cpp            InverseDct, IdctRow, IdctColumn
-//   reduced_reconstruction.cpp  ReconstructReducedMacroblock (an intra picture at 1/2, 1/4, 1/8)
-//   dsp/, x86/          the pixel kernels behind them: references, SIMD paths, dispatch tables
-//   ../output/*.cpp     WriteDib, WritePackedDib, OutputPlane, ConvertToDib, EnsureScratch, the
-//                       up-samplers and the row kernels behind them (output_kernels.h)
-//   ../output/reduced_output.cpp  ConvertReducedPicture
+// CPictureDecoder: frame stores, slice and macroblock decoding, motion compensation, coefficient
+// decoding, inverse DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6,
+// ISO/IEC 11172-2 2.4.2.7 onwards). Its operations live in src/decode/*.cpp and src/output/*.cpp,
+// one concern per file; the pixel kernels behind them, and their dispatch, in src/dsp.
 #pragma once
 #include <cstdint>
 #include <memory>

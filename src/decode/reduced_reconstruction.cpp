@@ -3,12 +3,6 @@
 // samples, placed as the full-size blocks are (6.1.3, 6.3.17.1) with every distance divided by the
 // factor. The coefficients are read exactly as for the full-size picture, so faults and statuses
 // are the same; only the transform and the placement differ.
-//
-// A field-DCT block (6.1.3) holds the lines of one field, while a box of the frame spans both
-// fields (which differ where the picture moves). Its block pair (top field, bottom field) is
-// transformed at half the factor, to twice the samples, and each frame sample is the mean of the
-// 2 x 2 samples of the two fields' lines of its box: the frame's box mean, as for the frame-DCT
-// blocks. At factor 2 that half factor is the full inverse DCT.
 #include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
@@ -38,6 +32,11 @@ void MeanOfBoxes2x2(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* d, pt
   }
 }
 
+// A field-DCT block (6.1.3) holds the lines of one field, while a box of the frame spans both
+// fields (which differ where the picture moves). Its block pair (top field, bottom field) is
+// transformed at half the factor, to twice the samples, and each frame sample is the mean of the
+// 2 x 2 samples of the two fields' lines of its box: the frame's box mean, as for the frame-DCT
+// blocks. At factor 2 that half factor is the full inverse DCT.
 void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const MacroblockModes& modes) {
   const int last = blocksPerMacroblock - 1;
   if ((macroblockType[layerIndex] & kMbIntra) == 0) {

@@ -1,12 +1,6 @@
 // Reduced inverse DCT kernels: an 8x8 block of dequantised intra coefficients to 4x4, 2x2 or 1x1
 // samples (factor 2, 4 or 8), put over mid-grey into a smaller plane. The C++ reference, the
 // constants every path shares, and the table through which the reduced decode calls them.
-//
-// The samples approximate the full inverse DCT (ISO/IEC 13818-2 Annex A) averaged over each
-// factor x factor box. Only the coefficients of the low frequencies the smaller grid can carry
-// enter (rows and columns 0..8/factor-1); for each of them the weight is exactly the box average
-// of its basis function, so a block of those coefficients alone comes out as the box-filtered full
-// transform up to rounding (docs/reduced_idct.md gives the measured accuracy).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +18,12 @@ struct ReducedIdctDsp {
   ReducedPutFn put[kReducedShifts];  // index shift - 1
 };
 
+// The samples approximate the full inverse DCT (ISO/IEC 13818-2 Annex A) averaged over each
+// factor x factor box. Only the coefficients of the low frequencies the smaller grid can carry
+// enter (rows and columns 0..8/factor-1); for each of them the weight is exactly the box average
+// of its basis function, so a block of those coefficients alone comes out as the box-filtered full
+// transform up to rounding (docs/reduced_idct.md gives the measured accuracy).
+//
 // Weights in units of 2^-14: entry [u][m] is C(u)/2 times the mean of cos((2x + 1) u pi / 16) over
 // the box m (x = f m .. f m + f - 1, f the factor), C(0) = 1/sqrt(2), C(u) = 1 otherwise.
 // Each pass is out = (sum of coefficient * weight + 2^(s-1)) >> s in 32 bits, with s = 13 for the

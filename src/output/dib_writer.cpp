@@ -30,8 +30,7 @@ constexpr int kOffsetImageSize = 34;
 
 // The rows are converted bottom-up, long after the decoder wrote them: the chroma source row a
 // progressive pair this many pairs on will add is asked for ahead of time: the vertical filter
-// waited on those rows (about 1 % of a 1080 intra call, default build); luma rows asked for ahead
-// did not pay.
+// waited on those rows; luma rows asked for ahead did not pay (docs/performance_notes.md).
 constexpr int kPrefetchPairs = 4;
 constexpr int kCacheLine = 64;
 

@@ -2,13 +2,6 @@
 // NewArray / NewObject: they never throw (a failure is a null result, reported as -5 by the caller)
 // and hand the block to its owner as a std::unique_ptr. The returned bitmap block is the only
 // allocation that is not the library's own (GlobalAlloc); AllocationAllowed guards it too.
-//
-// A test build (-DFRAMELIFT_ALLOC_FAILURE_HOOK=ON) counts the allocations of the calling thread
-// and makes a chosen one fail, so that every failure point of a call can be reached in turn. In
-// every other build AllocationAllowed is a constant and costs nothing.
-//
-// Blocks of half a megabyte and more (frame stores, the returned bitmap) may come from the operating
-// system's pages instead of the heap (page_blocks.cpp): NewPageBlock, and GlobalAlloc outside Windows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +11,9 @@
 
 namespace framelift {
 
+// A test build (-DFRAMELIFT_ALLOC_FAILURE_HOOK=ON) counts the allocations of the calling thread
+// and makes a chosen one fail, so that every failure point of a call can be reached in turn. In
+// every other build AllocationAllowed is a constant and costs nothing.
 #if defined(FRAMELIFT_ALLOC_FAILURE_HOOK)
 namespace alloc_hook {
 
@@ -73,6 +69,9 @@ void* AllocatePages(size_t bytes, size_t* reserved, bool zeroed) noexcept;
 
 // Returns the pages of AllocatePages (kept for reuse, or unmapped); `reserved` is the length it reported.
 void ReleasePages(void* block, size_t reserved) noexcept;
+
+// Blocks of half a megabyte and more (frame stores, the returned bitmap) may come from the operating
+// system's pages instead of the heap (page_blocks.cpp): NewPageBlock, and GlobalAlloc outside Windows.
 
 // Frees a page block: its pages when `reserved` is not 0, else its heap array.
 struct PageBlockRelease {

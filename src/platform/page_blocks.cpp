@@ -1,17 +1,6 @@
-// Large blocks taken straight from the operating system's pages. A call touches a few megabytes
-// of fresh memory (the frame stores and the returned bitmap); mapped in 4 KiB pages, every page
-// costs a fault, a zeroing and its accounting, which on a 1080-line picture adds up to a quarter of
-// the call. On Linux these blocks are aligned to 2 MiB and marked MADV_HUGEPAGE, so that where
-// transparent huge pages are enabled (the "madvise" mode included) each 2 MiB costs one fault.
-// Where the kernel gives no huge page the block simply stays in small pages.
-//
-// Even in huge pages the kernel zeroes every fresh page, about a tenth of a 1080-line intra call.
-// So a released block is not unmapped at once: a few are kept, marked MADV_FREE (the kernel may
-// take their pages back whenever it needs memory, and then hands out zeroed ones again), and the
-// next request of the same length reuses one, which costs neither a fault nor a zeroing while the
-// pages are still there. The heap does the same for blocks below its mmap threshold. The list is
-// only ever tried, never waited for: a call that finds it busy (another thread in it, or a child
-// forked while one was) maps and unmaps its block as if the list were empty or full.
+// Large blocks (frame stores, the returned bitmap) taken straight from the operating system's pages,
+// in huge pages where Linux gives them, and a few released blocks kept for reuse. The list of kept
+// blocks is only ever tried, never waited for.
 #include "platform/allocation.h"
 
 #include <cstdint>
@@ -33,6 +22,18 @@
 
 namespace framelift {
 
+// Mapped in 4 KiB pages, every fresh page costs a fault, a zeroing and its accounting, a large part
+// of a 1080-line call (docs/performance_notes.md). On Linux these blocks are aligned to 2 MiB and
+// marked MADV_HUGEPAGE, so that where transparent huge pages are enabled (the "madvise" mode
+// included) each 2 MiB costs one fault; where the kernel gives no huge page the block simply stays
+// in small pages.
+//
+// Even in huge pages the kernel zeroes every fresh page. So a released block is not unmapped at
+// once: a few are kept, marked MADV_FREE (the kernel may take their pages back whenever it needs
+// memory, and then hands out zeroed ones again), and the next request of the same length reuses
+// one, which costs neither a fault nor a zeroing while the pages are still there. The heap does the
+// same for blocks below its mmap threshold. A call that finds the list busy (another thread in it,
+// or a child forked while one was) maps and unmaps its block as if the list were empty or full.
 #if defined(__linux__) && !defined(FRAMELIFT_SANITIZED_HEAP) && defined(MADV_HUGEPAGE)
 
 namespace {

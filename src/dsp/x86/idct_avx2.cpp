@@ -1,16 +1,6 @@
-// The inverse DCT on AVX2: the SSE2 kernel's arithmetic (idct_sse2.cpp) on eight 32-bit lanes, so
-// that each pass runs once over all eight rows or columns, bit for bit the reference's. Instead of
-// full transposes, the row pass's input pairs are gathered by a byte shuffle per line and a 4 x 4
-// transpose of 32-bit pairs; its lanes hold the rows in an order (0, 4, 2, 6 | 1, 7, 5, 3) that
-// leaves the column pass's pairs in place after the 16-bit pack, so that a 32-bit shuffle and a
-// 128-bit permute gather them. A block holding only the DC and a coefficient 63 of -1, 0 or 1 (what
-// mismatch control leaves in half the coded blocks) skips both passes (idct_tables.h). The
-// reconstruction kernels add the result to the prediction (or put it over mid-grey) straight from
-// the registers and leave the block zero.
-//
-// This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
-// but the intrinsics and constant tables, so that no inline function compiled for AVX2 can be
-// shared with other files.
+// The inverse DCT on AVX2, bit for bit the reference's (dsp/idct_c.cpp), and its add/put forms.
+// Compiled with -mavx2 and called only on CPUs that run AVX2: it includes nothing but the
+// intrinsics and constant headers, so that no inline function built for AVX2 is shared.
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
 #include "dsp/idct_weights.h"
@@ -25,10 +15,10 @@ inline __m256i Pair(int16_t a, int16_t b) {
   return _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(a) | static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
 }
 
-// Vectors of one repeated 32-bit value. GCC 12 builds such a constant from an immediate with mov,
-// vmovd and vpbroadcast, the last two on the shuffle pipes that the transposes keep busy (about
-// 25 of the dense kernel's 250 instructions). Splat reads it from this table instead, through a
-// pointer the compiler cannot see into, so that it stays a load (mostly a memory operand).
+// Vectors of one repeated 32-bit value. A compiler may build such a constant from an immediate with
+// mov, vmovd and vpbroadcast, the last two on the shuffle pipes that the transposes keep busy.
+// Splat reads it from this table instead, through a pointer the compiler cannot see into, so that
+// it stays a load (mostly a memory operand).
 struct Splats {
   alignas(32) int32_t rowBias[8], columnBias[8], columnBiasGrey[8], four[8], scale181[8], lowByte[8];
   alignas(32) int32_t scale181By128[8], rowScale[8], columnScale[8], rounding16[8], roundingGrey16[8];
@@ -218,6 +208,14 @@ __attribute__((always_inline)) inline void Transform(const BlockRows& in, __m256
   for (int k = 0; k < 4; ++k) rows[k] = PackTwo(out[2 * k], out[2 * k + 1]);
 }
 
+// The SSE2 kernel's arithmetic (idct_sse2.cpp) on eight 32-bit lanes, so that each pass runs once
+// over all eight rows or columns. Instead of full transposes, the row pass's input pairs are
+// gathered by a byte shuffle per line and a 4 x 4 transpose of 32-bit pairs; its lanes hold the rows
+// in an order (0, 4, 2, 6 | 1, 7, 5, 3) that leaves the column pass's pairs in place after the
+// 16-bit pack, so that a 32-bit shuffle and a 128-bit permute gather them. A block holding only the
+// DC and a coefficient 63 of -1, 0 or 1 (what mismatch control leaves) skips both passes
+// (idct_tables.h). The reconstruction kernels add the result to the prediction (or put it over
+// mid-grey) straight from the registers and leave the block zero.
 void InverseDctAvx2(int16_t* block, const int16_t*) {
   const BlockRows in = LoadBlockRows(block);
   __m256i rows[4];

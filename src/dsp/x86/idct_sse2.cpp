@@ -1,15 +1,5 @@
-// The inverse DCT on SSE2: both passes of the reference (dsp/idct_c.cpp) four lanes at a time
-// with 32-bit intermediates, bit for bit.
-//
-// The block is transposed so that each vector holds one coefficient position of eight rows; the
-// row pass then runs on rows 0-3 and 4-7 side by side, its results are packed to 16 bits with
-// saturation (the reference's 16-bit store), transposed back, and the column pass runs on
-// columns 0-3 and 4-7. The rotations are formed by pmaddwd on pairs of 16-bit inputs: their exact
-// integer values are the reference's, which never overflow 32 bits for 16-bit inputs. The products
-// by 181, which the reference forms in 64 bits, are split as 181 * (s >> 8) +
-// ((181 * (s & 255) + 128) >> 8), the same value in 32 bits. The zero shortcuts give what the full
-// path gives, so only the whole-block shortcut is kept: the DC alone or with coefficient 63 of
-// -1 or 1 (idct_tables.h).
+// The inverse DCT on SSE2, bit for bit the reference's (dsp/idct_c.cpp), and its add/put forms:
+// both passes four lanes at a time with 32-bit intermediates.
 #include "dsp/idct_dsp.h"
 #include "dsp/idct_tables.h"
 #include "dsp/idct_weights.h"
@@ -165,6 +155,15 @@ inline void DcAndLastRows(const int16_t* block, __m128i v[8]) {
   }
 }
 
+// The block is transposed so that each vector holds one coefficient position of eight rows; the
+// row pass then runs on rows 0-3 and 4-7 side by side, its results are packed to 16 bits with
+// saturation (the reference's 16-bit store), transposed back, and the column pass runs on
+// columns 0-3 and 4-7. The rotations are formed by pmaddwd on pairs of 16-bit inputs: their exact
+// integer values are the reference's, which never overflow 32 bits for 16-bit inputs. The products
+// by 181, which the reference forms in 64 bits, are split as 181 * (s >> 8) +
+// ((181 * (s & 255) + 128) >> 8), the same value in 32 bits. The zero shortcuts give what the full
+// path gives, so only the whole-block shortcut is kept: the DC alone or with coefficient 63 of
+// -1 or 1 (idct_tables.h).
 void InverseDctSse2(int16_t* block, const int16_t*) {
   __m128i v[8];
   LoadBlock(block, v);

@@ -1,12 +1,6 @@
-// The reduced inverse DCT's 4x4 kernel on AVX2, bit for bit dsp/reduced_idct_c.cpp: the SSE2
-// kernel's pmaddwd passes (reduced_idct_sse2.cpp) on two rows, then two output rows, per 256-bit
-// vector; the 16-bit pack of the row pass leaves rows (0, 2 | 1, 3) in the lanes, whose unpack
-// gives the column pass's pairs without a shuffle. The block is cleared by four 32-byte stores.
-// The 2x2 and 1x1 kernels stay SSE2's: a few instructions each, mostly the clear.
-//
-// This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
-// but the intrinsics and constant tables, so that no inline function compiled for AVX2 can be
-// shared with other files.
+// The reduced inverse DCT's 4x4 kernel on AVX2, bit for bit dsp/reduced_idct_c.cpp (the 2x2 and
+// 1x1 kernels stay SSE2's). Compiled with -mavx2 and called only on CPUs that run AVX2: it includes
+// nothing but the intrinsics and constant headers, so that no inline function built for AVX2 is shared.
 #include <cstring>
 
 #include "dsp/reduced_idct_dsp.h"
@@ -58,6 +52,9 @@ inline __m256i RowPass(const int16_t* rows, __m256i w01, __m256i w23) {
   return RoundShift(sum, 1 << (kReducedRowShift - 1), kReducedRowShift);
 }
 
+// The SSE2 kernel's pmaddwd passes (reduced_idct_sse2.cpp) on two rows, then two output rows, per
+// 256-bit vector; the 16-bit pack of the row pass leaves rows (0, 2 | 1, 3) in the lanes, whose
+// unpack gives the column pass's pairs without a shuffle. The block is cleared by four 32-byte stores.
 void ReducedPut4x4Avx2(uint8_t* d, ptrdiff_t stride, int16_t* block) {
   const __m256i w01 = RowWeights(0, 1), w23 = RowWeights(2, 3);
   // Lanes: rows (0, 2) and (1, 3) as 16-bit values.
