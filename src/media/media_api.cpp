@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "media/stream_cut.h"
 #include "media/video_source.h"
 #include "platform/file_reader.h"
+#include "platform/process_lock.h"
 #include "status.h"
 
 namespace framelift::media {
@@ -30,21 +30,6 @@ constexpr int32_t kLargestSide = 16384;
 
 // The pixel blocks the library has handed out and not yet freed, so that FrameliftImageFree frees
 // those and no block a caller's allocator gave.
-// A spin lock: held only around a set insertion or erasure, and free of any threads library.
-class OwnedLock {
- public:
-  OwnedLock() {
-    while (Flag().test_and_set(std::memory_order_acquire)) {
-    }
-  }
-  ~OwnedLock() { Flag().clear(std::memory_order_release); }
-
- private:
-  static std::atomic_flag& Flag() {
-    static std::atomic_flag flag = ATOMIC_FLAG_INIT;
-    return flag;
-  }
-};
 std::unordered_set<void*>& Owned() {
   static std::unordered_set<void*> blocks;
   return blocks;
@@ -243,7 +228,7 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
   }
   if (pixels.owned) {
     try {
-      const OwnedLock hold;
+      const framelift::ProcessLock hold;
       Owned().insert(pixels.pixels);
     } catch (...) {
       std::free(pixels.pixels);
@@ -356,7 +341,7 @@ extern "C" FRAMELIFT_API void FRAMELIFT_CALL FrameliftImageFree(FrameliftImage* 
     return;
   bool owned = false;
   {
-    const OwnedLock hold;
+    const framelift::ProcessLock hold;
     owned = Owned().erase(image->pixels) != 0;
   }
   if (owned) std::free(image->pixels);
