@@ -45,7 +45,22 @@ cmake -S . -B $out/framelift -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAK
   -DFRAMELIFT_SIMD=OFF -DFRAMELIFT_WERROR=ON -DFRAMELIFT_BUILD_CLI=OFF -DCMAKE_PREFIX_PATH="$PWD/$out/gtest" >/dev/null
 timeout 1200 cmake --build $out/framelift -j "$jobs"
 file $out/framelift/libframelift.so* | grep -q "ARM aarch64" || { echo "check-aarch64: not an aarch64 build" >&2; exit 1; }
-# The 16-thread test does not finish under qemu-user (overlapping calls are checked natively and
-# under ThreadSanitizer by check-tsan.sh).
-timeout 1200 ctest --test-dir $out/framelift --output-on-failure -j "$jobs" --timeout 300 -E '^OverlappingCalls\.'
+# The overlapping-call tests (the core's 16 threads, the media calls' 8) do not finish under
+# qemu-user; overlapping calls are checked natively and under ThreadSanitizer by check-tsan.sh.
+timeout 1200 ctest --test-dir $out/framelift --output-on-failure -j "$jobs" --timeout 300 \
+  -E '^(OverlappingCalls|OverlappingMediaCalls)\.'
 echo "check-aarch64: the scalar aarch64 build passes $(ctest --test-dir $out/framelift -N | sed -n 's/^Total Tests: //p') tests under qemu-aarch64"
+# The media call through the aarch64 shared library: the pictures of every container fixture equal
+# those of a native build.
+cmake -S . -B $out/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMELIFT_BUILD_TESTS=OFF \
+  -DFRAMELIFT_BUILD_CLI=OFF >/dev/null
+cmake --build $out/native --target framelift -j "$jobs" >/dev/null
+gcc -std=c99 -O2 -Iinclude tests/host/media_digest.c -L$out/native -lframelift -Wl,-rpath,"$PWD/$out/native" \
+  -o $out/native/media_digest
+clang --target=aarch64-linux-gnu -std=c99 -O2 -Iinclude tests/host/media_digest.c -L$out/framelift \
+  -lframelift -o $out/framelift/media_digest
+$out/native/media_digest tests/data/containers/* > $out/native/media.txt
+qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH="$PWD/$out/framelift" $out/framelift/media_digest \
+  tests/data/containers/* > $out/framelift/media.txt
+diff $out/native/media.txt $out/framelift/media.txt
+echo "check-aarch64: $(($(wc -l < $out/native/media.txt) - 1)) media calls give the native build's pictures under qemu-aarch64"

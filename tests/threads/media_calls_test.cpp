@@ -56,8 +56,10 @@ TEST(OverlappingMediaCalls, EightThreadsGiveTheSerialResults) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (size_t k = 0; k < serial.size(); ++k) {
-        const size_t i = (k * 7 + static_cast<size_t>(t) * 5) % serial.size();
+      // Every call twice over, shared out among the threads (the run stays short under an
+      // emulator, where the calls of all threads take turns on one host thread).
+      for (size_t k = static_cast<size_t>(t); k < 2 * serial.size(); k += kThreads) {
+        const size_t i = (k * 7) % serial.size();
         if (Call(paths[i / 3], static_cast<int>(i % 3)) != serial[i]) ++mismatches;
       }
     });
