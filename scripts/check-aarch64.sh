@@ -46,7 +46,9 @@ cmake -S . -B $out/framelift -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAK
 timeout 1200 cmake --build $out/framelift -j "$jobs"
 file $out/framelift/libframelift.so* | grep -q "ARM aarch64" || { echo "check-aarch64: not an aarch64 build" >&2; exit 1; }
 # The overlapping-call tests (the core's 16 threads, the media calls' 8) do not finish under
-# qemu-user; overlapping calls are checked natively and under ThreadSanitizer by check-tsan.sh.
+# qemu-user: Debian's qemu-aarch64 7.2 hangs in the first thread a program creates (a three-line
+# std::thread program stalls at 100 % CPU after its first rt_sigprocmask, before any clone), so
+# overlapping calls are checked natively and under ThreadSanitizer by check-tsan.sh.
 timeout 1200 ctest --test-dir $out/framelift --output-on-failure -j "$jobs" --timeout 300 \
   -E '^(OverlappingCalls|OverlappingMediaCalls)\.'
 echo "check-aarch64: the scalar aarch64 build passes $(ctest --test-dir $out/framelift -N | sed -n 's/^Total Tests: //p') tests under qemu-aarch64"
