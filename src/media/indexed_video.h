@@ -10,6 +10,11 @@
 
 namespace framelift::media {
 
+// The most bytes a container's Open reads of its index (the boxes or elements it walks and the
+// index it keeps: ISO's moov box, Matroska's Tracks, Info, SeekHead and Cues), and the most any one
+// table built from it takes: a larger index is refused, so that a file claiming one is not read.
+constexpr uint64_t kIndexReadLimit = uint64_t{16} << 20;
+
 // Reads bytes at any offset of the input.
 class RandomAccess {
  public:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "media/iso_media_codecs.h"
 
@@ -10,8 +11,8 @@ namespace framelift::media {
 
 namespace {
 
-constexpr size_t kMaxMovie = size_t{64} << 20;  // a larger moov box is refused
-constexpr size_t kMaxSamples = size_t{1} << 22;
+// Each sample's offset and time take 8 bytes: no table is larger than the index read.
+constexpr size_t kMaxSamples = kIndexReadLimit / sizeof(uint64_t);
 constexpr int kMaxTopLevelBoxes = 1 << 16;
 constexpr uint32_t kMaxSample = 64u << 20;       // a larger sample ends the track
 
@@ -135,8 +136,8 @@ bool IsoMediaVideo::ReadMovie(std::string& error) {
     }
     if (size < headerSize || size > input_->Size() - at) break;
     if (type == Type("moov")) {
-      if (size > kMaxMovie) {
-        error = name_ + " whose movie header is larger than 64 MiB";
+      if (size > kIndexReadLimit) {
+        error = name_ + " whose movie header is larger than " + std::to_string(kIndexReadLimit >> 20) + " MiB";
         return false;
       }
       if (input_->ReadAt(at, static_cast<size_t>(size), movie_)) return true;
@@ -220,11 +221,11 @@ bool IsoMediaVideo::Tables(const Span& stbl) {
   if (!stsz.found || stsz.end - stsz.begin < 12) return false;
   const uint32_t fixed = Be32(&b[stsz.begin + 4]);
   size_t count = Be32(&b[stsz.begin + 8]);
-  if (count > kMaxSamples) return false;
   if (fixed == 0 && count > (stsz.end - stsz.begin - 12) / 4) count = (stsz.end - stsz.begin - 12) / 4;
   // Samples of one size lie side by side in the file: no more of them than it holds (a small file
   // must not claim millions of them, each an entry of the tables below).
   if (fixed != 0 && count > input_->Size() / fixed) count = static_cast<size_t>(input_->Size() / fixed);
+  if (count > kMaxSamples) return false;
   // 8.7.5 stco / co64: chunk offsets.
   std::vector<uint64_t> chunks;
   Span stco = Child(b, stbl, Type("stco"));

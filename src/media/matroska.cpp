@@ -2,6 +2,8 @@
 #include "media/matroska.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "media/matroska_codecs.h"
 
@@ -33,10 +35,11 @@ constexpr uint32_t kSimpleBlock = 0xA3;
 constexpr uint32_t kBlockGroup = 0xA0;
 constexpr uint32_t kBlock = 0xA1;
 constexpr uint64_t kUnknownSize = ~uint64_t{0};
-constexpr size_t kMaxMasterRead = size_t{16} << 20;   // Tracks, Cues, SeekHead, Info
 constexpr size_t kMaxCluster = size_t{64} << 20;
 constexpr int kMaxTopLevel = 1 << 16;
-constexpr size_t kMaxCues = size_t{1} << 20;
+// The cue table and a cluster's frame list take no more than the index read.
+constexpr size_t kMaxCues = kIndexReadLimit / sizeof(std::pair<uint64_t, uint64_t>);
+constexpr size_t kMaxFrames = kIndexReadLimit / sizeof(std::pair<size_t, size_t>);
 constexpr size_t kMaxLaced = 256;
 
 // An EBML variable-size integer at data[at]: its length (1..8), its value with (id) or without
@@ -95,6 +98,8 @@ class MatroskaVideo : public IndexedVideo {
  private:
   // Reads the header of the element at `offset`: id, payload offset and size.
   bool Header(uint64_t offset, uint32_t& id, uint64_t& payload, uint64_t& size);
+  // Reads a master element's payload within what is left of kIndexReadLimit; false (with
+  // indexTooLarge_ set when the budget is what stops it) when it cannot.
   bool ReadMaster(uint64_t payload, uint64_t size, std::vector<uint8_t>& out);
   bool ReadTracks(const std::vector<uint8_t>& b, std::string& codec);
   void ReadCues(const std::vector<uint8_t>& b);
@@ -109,6 +114,8 @@ class MatroskaVideo : public IndexedVideo {
   uint64_t cluster_ = 0;         // the next cluster to load
   uint64_t track_ = 0;
   uint64_t scale_ = 1000000;     // TimestampScale, ns
+  uint64_t indexRead_ = 0;       // bytes of master elements read
+  bool indexTooLarge_ = false;
   std::vector<uint8_t> private_;
   std::vector<std::pair<uint64_t, uint64_t>> cues_;  // (time, cluster offset in the file)
   std::vector<uint8_t> block_;   // the loaded cluster
@@ -130,8 +137,12 @@ bool MatroskaVideo::Header(uint64_t offset, uint32_t& id, uint64_t& payload, uin
 }
 
 bool MatroskaVideo::ReadMaster(uint64_t payload, uint64_t size, std::vector<uint8_t>& out) {
-  if (size == kUnknownSize || size > kMaxMasterRead || payload > input_->Size() || size > input_->Size() - payload)
+  if (size == kUnknownSize || payload > input_->Size() || size > input_->Size() - payload) return false;
+  if (size > kIndexReadLimit - indexRead_) {
+    indexTooLarge_ = true;
     return false;
+  }
+  indexRead_ += size;
   return input_->ReadAt(payload, static_cast<size_t>(size), out);
 }
 
@@ -240,11 +251,12 @@ bool MatroskaVideo::Open(RandomAccess& input, std::string& error) {
     } else if (id == kCues && cuesAt == 0) {
       cuesAt = at;
     }
-    if (size == kUnknownSize) break;
+    if (size == kUnknownSize || indexTooLarge_) break;
     at = payload + size;
   }
   if (!tracks) {
-    error = name_ + " without tracks";
+    error = indexTooLarge_ ? name_ + " whose index is larger than " + std::to_string(kIndexReadLimit >> 20) + " MiB"
+                           : name_ + " without tracks";
     return false;
   }
   if (cuesAt != 0 && Header(cuesAt, id, payload, size) && id == kCues && ReadMaster(payload, size, b)) ReadCues(b);
@@ -256,6 +268,7 @@ void MatroskaVideo::Block(size_t begin, size_t end) {
   // Block: track number (vint), timecode (16 bits), flags; lacing in flags bits 1-2.
   size_t at = begin;
   uint64_t track = 0;
+  if (frames_.size() >= kMaxFrames) return;
   if (!Vint(block_.data(), end, at, track, false) || track != track_ || at + 3 > end) return;
   const uint8_t flags = block_[at + 2];
   at += 3;

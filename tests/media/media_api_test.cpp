@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <thread>
@@ -49,6 +50,7 @@ struct MemoryReader {
   uint64_t lastOffset = 0;
   bool offsetWentBack = false;
   int reads = 0;
+  uint64_t given = 0;  // bytes handed out
   const std::atomic<int32_t>* cancelAfter = nullptr;  // unused unless set
   int sleepMs = 0;
 
@@ -64,6 +66,7 @@ struct MemoryReader {
     if (self.longest != 0) n = std::min<uint64_t>(n, 1 + self.random() % self.longest);
     if (offset + n > self.failAt) n = self.failAt - offset;
     std::memcpy(buffer, self.bytes.data() + offset, static_cast<size_t>(n));
+    self.given += n;
     return static_cast<int64_t>(n);
   }
 
@@ -377,6 +380,49 @@ TEST(MediaCallTest, ARefusalComesAfterABoundedRead) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "framelift: no picture could be produced from " + path +
                          ": an MXF file with no MPEG-1/MPEG-2 video in the 16 MiB read\n");
+}
+
+TEST(MediaCallTest, AnIndexClaimedLargerThanTheBoundIsNotRead) {
+  // Containers read through their index, whose index is larger than 16 MiB: an MP4 whose moov box
+  // is 17 MiB (a free box in it; 64 MiB were read before), a Matroska file with 40 Info elements of
+  // 1 MiB and no Tracks (each was read: 40 MiB). Both are refused, having read at most the bound.
+  const auto put = [](Bytes& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); };
+  const auto putBe32 = [&put](Bytes& out, uint32_t v) {
+    put(out, {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+  };
+  const uint32_t freeSize = (17u << 20) - 8;
+  Bytes mp4 = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm'};
+  putBe32(mp4, freeSize + 8);
+  put(mp4, {'m', 'o', 'o', 'v'});
+  putBe32(mp4, freeSize);
+  put(mp4, {'f', 'r', 'e', 'e'});
+  mp4.resize(mp4.size() + freeSize - 8);
+  Bytes mkv = {0x1A, 0x45, 0xDF, 0xA3, 0x8B, 0x42, 0x82, 0x88, 'm', 'a', 't', 'r', 'o', 's', 'k', 'a',
+               0x18, 0x53, 0x80, 0x67, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // Segment, unknown size
+  for (int i = 0; i < 40; ++i) {
+    put(mkv, {0x15, 0x49, 0xA9, 0x66, 0x01, 0, 0, 0, 0, 0x10, 0, 0});  // Info, 1 MiB
+    mkv.resize(mkv.size() + (size_t{1} << 20));
+  }
+  struct Case {
+    const Bytes* input;
+    const char* message;
+    uint64_t mostRead;
+  } cases[] = {
+      {&mp4, "an MP4 file whose movie header is larger than 16 MiB", uint64_t{64} << 10},
+      {&mkv, "a Matroska/WebM file whose index is larger than 16 MiB", (uint64_t{16} << 20) + (uint64_t{64} << 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MemoryReader reader;
+    reader.bytes = *c.input;
+    const FrameliftReader r = reader.Reader();
+    FrameliftMediaOptions options;
+    FrameliftMediaDefaults(&options, sizeof options);
+    const Taken taken = Take(&r, "", options);
+    EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_UNSUPPORTED);
+    EXPECT_EQ(std::string(taken.image.message), c.message);
+    EXPECT_LE(reader.given, c.mostRead);
+  }
 }
 
 TEST(MediaCallTest, TimeBudgetEndsASlowCall) {
