@@ -1,11 +1,13 @@
 // Constants shared by the SIMD row kernels of the bitmap writer: the filter taps with their largest
-// tap split off as 256, and the colour coefficients split into a multiple of 65536 and a 16-bit rest.
+// tap split off as 256 (or 128 per sample of a pair), and the colour coefficients split into a
+// multiple of 65536 and a 16-bit rest.
 // The functions are static: a copy compiled with -mavx2 must never be linked into other files.
 #pragma once
 #include <cstdint>
 
 #include "dsp/colour_coefficients.h"
 #include "dsp/output_kernels.h"
+#include "dsp/upsample_taps.h"
 
 namespace framelift {
 
@@ -20,24 +22,42 @@ static inline void ForEachStep(int width, Chunk chunk) {
   }
 }
 
-// kSplit: the taps with 256 taken off tap kBig, so that every partial sum fits 16 bits.
+// The index of a filter's largest tap.
+constexpr int LargestTap(const int (&taps)[6]) {
+  int big = 0;
+  for (int k = 1; k < 6; ++k)
+    if (taps[k] > taps[big]) big = k;
+  return big;
+}
+
+// Tap k with kUpsampleTapSum taken off the largest tap.
+constexpr int SplitTap(const int (&taps)[6], int k) {
+  return taps[k] - (k == LargestTap(taps) ? kUpsampleTapSum : 0);
+}
+
+// A vertical filter's taps (upsample_taps.h) as the kernels use them: kSplit has kUpsampleTapSum
+// taken off the largest tap, kBig, so that every partial sum fits 16 bits; the kernels add row kBig
+// back after the shift.
 template <VerticalFilter F>
-struct VerticalTaps;
-template <>
-struct VerticalTaps<kVerticalFrame> {
-  static constexpr int kSplit[6] = {3, -16, 67, 227 - 256, -32, 7};
-  static constexpr int kBig = 3;
+struct VerticalTaps {
+  static constexpr int kBig = LargestTap(kVerticalTaps[F]);
+  static constexpr int kSplit[6] = {SplitTap(kVerticalTaps[F], 0), SplitTap(kVerticalTaps[F], 1),
+                                    SplitTap(kVerticalTaps[F], 2), SplitTap(kVerticalTaps[F], 3),
+                                    SplitTap(kVerticalTaps[F], 4), SplitTap(kVerticalTaps[F], 5)};
 };
-template <>
-struct VerticalTaps<kVerticalFieldNear> {
-  static constexpr int kSplit[6] = {1, -7, 30, 248 - 256, -21, 5};
-  static constexpr int kBig = 3;
-};
-template <>
-struct VerticalTaps<kVerticalFieldFar> {
-  static constexpr int kSplit[6] = {7, -35, 194 - 256, 110, -24, 4};
-  static constexpr int kBig = 2;
-};
+
+// The horizontal filters' taps, by shorter names.
+constexpr const int* kM1Taps = kHorizontalMpeg1Taps;
+constexpr const int* kM2Taps = kHorizontalMpeg2Taps;
+
+// The horizontal MPEG-1 filter's largest tap, on X(i), as the kernels add it: X(i) after the shift
+// and kMpeg1CentreRest before it.
+constexpr int kMpeg1CentreRest = kHorizontalMpeg1Taps[3] - kUpsampleTapSum;
+static_assert(LargestTap(kHorizontalMpeg1Taps) == 3, "the MPEG-1 filter's largest tap is on X(i)");
+// The MPEG-2 filter's centre taps, on s = X(i) + X(i + 1), as the kernels add them: with the tap
+// 128 + kMpeg2CentreRest, tap * s = 256 (s >> 1) + 128 (s & 1) + kMpeg2CentreRest * s.
+constexpr int kMpeg2CentreRest = kHorizontalMpeg2Taps[2] - kUpsampleTapSum / 2;
+static_assert(kMpeg2CentreRest > 0, "the MPEG-2 centre taps exceed 128");
 
 // c = 65536 * high + low with low in -32768..32767.
 struct SplitCoefficient {

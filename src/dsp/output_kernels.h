@@ -11,11 +11,11 @@ namespace framelift {
 // v clipped to a sample, 0..255.
 inline uint8_t ClipByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// The three vertical 1:2 filters of 4:2:0 chroma; each has six taps summing to 256.
+// The three vertical 1:2 filters of 4:2:0 chroma; their taps are kVerticalTaps (upsample_taps.h).
 enum VerticalFilter : int {
-  kVerticalFrame = 0,      // progressive frame: 3, -16, 67, 227, -32, 7
-  kVerticalFieldNear = 1,  // interlaced frame, output line near its source: 1, -7, 30, 248, -21, 5
-  kVerticalFieldFar = 2,   // interlaced frame, output line between two sources: 7, -35, 194, 110, -24, 4
+  kVerticalFrame = 0,      // progressive frame
+  kVerticalFieldNear = 1,  // interlaced frame, output line near its source
+  kVerticalFieldFar = 2,   // interlaced frame, output line between two sources
 };
 
 // One output row of width samples: out[x] = clip((sum of tap k * rows[k][x] + 128) >> 8).

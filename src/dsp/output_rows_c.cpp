@@ -3,18 +3,17 @@
 // same bytes.
 #include "dsp/output_kernels.h"
 
+#include "dsp/upsample_taps.h"
+
 namespace framelift {
 
 namespace {
 
-// Every filter has six taps summing to 256; outputs are rounded, shifted by 8 and clipped to 0..255,
-// as pixelClip would (its index range, -384..639, covers every sum of 0..255 samples with these taps).
-constexpr int kFilterShift = 8;
-constexpr int kFilterRound = 1 << (kFilterShift - 1);
-
-// The same values as pixelClip over its whole index range.
-template <int T0, int T1, int T2, int T3, int T4, int T5>
+// The taps are those of upsample_taps.h; outputs are rounded, shifted and clipped to 0..255, as
+// pixelClip would (its index range, -384..639, covers every sum of 0..255 samples with these taps).
+template <VerticalFilter F>
 void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
+  constexpr const int* kT = kVerticalTaps[F];
   const uint8_t* r0 = rows[0];
   const uint8_t* r1 = rows[1];
   const uint8_t* r2 = rows[2];
@@ -22,28 +21,30 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   const uint8_t* r4 = rows[4];
   const uint8_t* r5 = rows[5];
   for (int x = 0; x < width; ++x) {
-    const int sum = T0 * r0[x] + T1 * r1[x] + T2 * r2[x] + T3 * r3[x] + T4 * r4[x] + T5 * r5[x];
-    out[x] = ClipByte((sum + kFilterRound) >> kFilterShift);
+    const int sum = kT[0] * r0[x] + kT[1] * r1[x] + kT[2] * r2[x] + kT[3] * r3[x] + kT[4] * r4[x] + kT[5] * r5[x];
+    out[x] = ClipByte((sum + kUpsampleRound) >> kUpsampleShift);
   }
 }
 
 // Sample 2i and 2i + 1 from X(i - 3) .. X(i + 3); in[-3] and in[width + 2] are the padding.
 void HorizontalRowMpeg1(const uint8_t* in, uint8_t* out, int width) {
+  constexpr const int* kT = kHorizontalMpeg1Taps;
   for (int i = 0; i < width; ++i) {
     const uint8_t* c = in + i;
-    out[2 * i] = ClipByte((5 * c[-3] - 21 * c[-2] + 70 * c[-1] + 228 * c[0] - 37 * c[1] + 11 * c[2] +
-                           kFilterRound) >> kFilterShift);
-    out[2 * i + 1] = ClipByte((5 * c[3] - 21 * c[2] + 70 * c[1] + 228 * c[0] - 37 * c[-1] + 11 * c[-2] +
-                               kFilterRound) >> kFilterShift);
+    out[2 * i] = ClipByte((kT[0] * c[-3] + kT[1] * c[-2] + kT[2] * c[-1] + kT[3] * c[0] + kT[4] * c[1] +
+                           kT[5] * c[2] + kUpsampleRound) >> kUpsampleShift);
+    out[2 * i + 1] = ClipByte((kT[0] * c[3] + kT[1] * c[2] + kT[2] * c[1] + kT[3] * c[0] + kT[4] * c[-1] +
+                               kT[5] * c[-2] + kUpsampleRound) >> kUpsampleShift);
   }
 }
 
 void HorizontalRowMpeg2(const uint8_t* in, uint8_t* out, int width) {
+  constexpr const int* kT = kHorizontalMpeg2Taps;
   for (int i = 0; i < width; ++i) {
     const uint8_t* c = in + i;
     out[2 * i] = c[0];
-    out[2 * i + 1] = ClipByte((21 * (c[-2] + c[3]) - 52 * (c[-1] + c[2]) + 159 * (c[0] + c[1]) +
-                               kFilterRound) >> kFilterShift);
+    out[2 * i + 1] = ClipByte((kT[0] * (c[-2] + c[3]) + kT[1] * (c[-1] + c[2]) + kT[2] * (c[0] + c[1]) +
+                               kUpsampleRound) >> kUpsampleShift);
   }
 }
 
@@ -73,9 +74,8 @@ void BgrRowReference(const uint8_t* yRow, const uint8_t* cbRow, const uint8_t* c
 
 const OutputKernels referenceOutputKernels = {
     "reference",
-    {VerticalRow<3, -16, 67, 227, -32, 7>, VerticalRow<1, -7, 30, 248, -21, 5>,
-     VerticalRow<7, -35, 194, 110, -24, 4>},
-    VerticalFramePairOf<VerticalRow<3, -16, 67, 227, -32, 7>>,
+    {VerticalRow<kVerticalFrame>, VerticalRow<kVerticalFieldNear>, VerticalRow<kVerticalFieldFar>},
+    VerticalFramePairOf<VerticalRow<kVerticalFrame>>,
     {HorizontalRowMpeg1, HorizontalRowMpeg2},
     BgrRowReference,
 };

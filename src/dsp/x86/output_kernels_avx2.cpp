@@ -38,9 +38,25 @@ struct VerticalPairs {
   static constexpr int kRows[3][2] = {{0, 1}, {2, 3}, {4, 5}};
 };
 template <>
-struct VerticalPairs<kVerticalFieldFar> {  // 7, -35, 194 - 256, 110, -24, 4
+struct VerticalPairs<kVerticalFieldFar> {  // its big tap is row 2's
   static constexpr int kRows[3][2] = {{0, 2}, {1, 4}, {3, 5}};
 };
+
+// The bounds above, checked for every filter: each pair's absolute taps add up to at most 128, and
+// the sum of the positive (and of the negative) split taps times 255, plus the rounding, fits 16 bits.
+constexpr int Abs(int v) { return v < 0 ? -v : v; }
+template <VerticalFilter F>
+constexpr bool PairsFit() {
+  using Taps = VerticalTaps<F>;
+  int positive = 0, negative = 0;
+  for (int p = 0; p < 3; ++p)
+    if (Abs(Taps::kSplit[VerticalPairs<F>::kRows[p][0]]) + Abs(Taps::kSplit[VerticalPairs<F>::kRows[p][1]]) > 128)
+      return false;
+  for (int k = 0; k < 6; ++k) (Taps::kSplit[k] > 0 ? positive : negative) += Abs(Taps::kSplit[k]);
+  return positive * 255 + kUpsampleRound < 32768 && negative * 255 < 32768;
+}
+static_assert(PairsFit<kVerticalFrame>() && PairsFit<kVerticalFieldNear>() && PairsFit<kVerticalFieldFar>(),
+              "no pmaddubsw pair saturates and no sum leaves 16 bits");
 
 // Two signed byte taps as the pmaddubsw multiplier of (a, b) byte pairs.
 inline __m256i TapPair(int a, int b) {
@@ -53,13 +69,13 @@ template <VerticalFilter F>
 void VerticalRow16(const uint8_t* const rows[6], uint8_t* out, int width) {
   using Taps = VerticalTaps<F>;
   ForEachStep<kStep>(width, [&](int x) {
-    __m256i sum = Set16(128), big = _mm256_setzero_si256();
+    __m256i sum = Set16(kUpsampleRound), big = _mm256_setzero_si256();
     for (int k = 0; k < 6; ++k) {
       const __m256i v = Load16(rows[k] + x);
       sum = _mm256_add_epi16(sum, Mul(v, Taps::kSplit[k]));
       if (k == Taps::kBig) big = v;
     }
-    Store(out + x, Narrow(_mm256_add_epi16(_mm256_srai_epi16(sum, 8), big)));
+    Store(out + x, Narrow(_mm256_add_epi16(_mm256_srai_epi16(sum, kUpsampleShift), big)));
   });
 }
 
@@ -82,7 +98,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
     const int a = Taps::kSplit[Pairs::kRows[p][0]], b = Taps::kSplit[Pairs::kRows[p][1]];
     taps[p] = TapPair(a, b);
   }
-  const __m256i round = Set16(128), zero = _mm256_setzero_si256();
+  const __m256i round = Set16(kUpsampleRound), zero = _mm256_setzero_si256();
   const uint8_t* const pairRows[3][2] = {{rows[Pairs::kRows[0][0]], rows[Pairs::kRows[0][1]]},
                                          {rows[Pairs::kRows[1][0]], rows[Pairs::kRows[1][1]]},
                                          {rows[Pairs::kRows[2][0]], rows[Pairs::kRows[2][1]]}};
@@ -99,8 +115,8 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
     add(pairRows[1], taps1);
     add(pairRows[2], taps2);
     const __m256i big = Load32(bigRow + x);
-    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, 8), _mm256_unpacklo_epi8(big, zero));
-    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, 8), _mm256_unpackhi_epi8(big, zero));
+    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, kUpsampleShift), _mm256_unpacklo_epi8(big, zero));
+    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, kUpsampleShift), _mm256_unpackhi_epi8(big, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
   });
 }
@@ -118,7 +134,7 @@ void VerticalFramePair(const uint8_t* const rows[7], uint8_t* even, uint8_t* odd
   static_assert(Taps::kBig == 3, "the big tap falls on the centre row j of both rows");
   const __m256i taps[3] = {TapPair(Taps::kSplit[0], Taps::kSplit[1]), TapPair(Taps::kSplit[2], Taps::kSplit[3]),
                            TapPair(Taps::kSplit[4], Taps::kSplit[5])};
-  const __m256i round = Set16(128), zero = _mm256_setzero_si256();
+  const __m256i round = Set16(kUpsampleRound), zero = _mm256_setzero_si256();
   const __m256i t01 = taps[0], t23 = taps[1], t45 = taps[2];
   // The row of taps over a0, a1, b0, b1, c0, c1 (the pairs), with the widened centre row added.
   auto row = [&](__m256i a0, __m256i a1, __m256i b0, __m256i b1, __m256i c0, __m256i c1, __m256i bigLo,
@@ -129,8 +145,8 @@ void VerticalFramePair(const uint8_t* const rows[7], uint8_t* even, uint8_t* odd
     hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(b0, b1), t23));
     lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c0, c1), t45));
     hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c0, c1), t45));
-    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, 8), bigLo);
-    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, 8), bigHi);
+    lo = _mm256_add_epi16(_mm256_srai_epi16(lo, kUpsampleShift), bigLo);
+    hi = _mm256_add_epi16(_mm256_srai_epi16(hi, kUpsampleShift), bigHi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   };
   const uint8_t *const r0 = rows[0], *const r1 = rows[1], *const r2 = rows[2], *const r3 = rows[3];
@@ -156,19 +172,20 @@ void HorizontalRow16(const uint8_t* in, uint8_t* out, int width) {
     if (kMpeg2) {
       even = c[3];
       const __m256i s = _mm256_add_epi16(c[3], c[4]);
-      __m256i t = _mm256_add_epi16(Mul(s, 31), Mul(_mm256_add_epi16(c[2], c[5]), -52));
-      t = _mm256_add_epi16(t, Mul(_mm256_add_epi16(c[1], c[6]), 21));
-      t = _mm256_add_epi16(t, _mm256_add_epi16(Set16(128), _mm256_slli_epi16(_mm256_and_si256(s, Set16(1)), 7)));
-      odd = _mm256_add_epi16(_mm256_srai_epi16(t, 8), _mm256_srli_epi16(s, 1));
+      __m256i t = _mm256_add_epi16(Mul(s, kMpeg2CentreRest), Mul(_mm256_add_epi16(c[2], c[5]), kM2Taps[1]));
+      t = _mm256_add_epi16(t, Mul(_mm256_add_epi16(c[1], c[6]), kM2Taps[0]));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Set16(kUpsampleRound),
+                                               _mm256_slli_epi16(_mm256_and_si256(s, Set16(1)), kUpsampleShift - 1)));
+      odd = _mm256_add_epi16(_mm256_srai_epi16(t, kUpsampleShift), _mm256_srli_epi16(s, 1));
     } else {
-      __m256i t = _mm256_add_epi16(Mul(c[0], 5), Mul(c[1], -21));
-      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], 70), Mul(c[3], -28)));
-      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], -37), Mul(c[5], 11)));
-      even = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(128)), 8), c[3]);
-      t = _mm256_add_epi16(Mul(c[6], 5), Mul(c[5], -21));
-      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], 70), Mul(c[3], -28)));
-      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], -37), Mul(c[1], 11)));
-      odd = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(128)), 8), c[3]);
+      __m256i t = _mm256_add_epi16(Mul(c[0], kM1Taps[0]), Mul(c[1], kM1Taps[1]));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], kM1Taps[2]), Mul(c[3], kMpeg1CentreRest)));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], kM1Taps[4]), Mul(c[5], kM1Taps[5])));
+      even = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(kUpsampleRound)), kUpsampleShift), c[3]);
+      t = _mm256_add_epi16(Mul(c[6], kM1Taps[0]), Mul(c[5], kM1Taps[1]));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[4], kM1Taps[2]), Mul(c[3], kMpeg1CentreRest)));
+      t = _mm256_add_epi16(t, _mm256_add_epi16(Mul(c[2], kM1Taps[4]), Mul(c[1], kM1Taps[5])));
+      odd = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t, Set16(kUpsampleRound)), kUpsampleShift), c[3]);
     }
     // packus per lane: [even 0-7, odd 0-7 | even 8-15, odd 8-15].
     const __m256i pairs = _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), interleave);
@@ -189,6 +206,10 @@ inline PairSums Add(PairSums x, PairSums y) { return {_mm256_add_epi16(x.lo, y.l
 // columns whose absolute taps add up to at most 128 (no pair saturates; MPEG-1: 26, 98, 48; MPEG-2:
 // 42, 104, 62 and the pair sum X(i) + X(i + 1)). Each output half comes out in unpack order and is
 // packed back from the low and high halves of the same unpacks, which restores sample order.
+static_assert(Abs(kM1Taps[0]) + Abs(kM1Taps[1]) <= 128 && Abs(kM1Taps[2]) + Abs(kMpeg1CentreRest) <= 128 &&
+                  Abs(kM1Taps[4]) + Abs(kM1Taps[5]) <= 128 && 2 * Abs(kM2Taps[0]) <= 128 && 2 * Abs(kM2Taps[1]) <= 128 &&
+                  2 * kMpeg2CentreRest <= 128,
+              "no pmaddubsw pair of the horizontal filters saturates");
 template <bool kMpeg2>
 void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
   if (width < 2 * kStep) {
@@ -199,7 +220,7 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
     }
     return;
   }
-  const __m256i round = Set16(128);
+  const __m256i round = Set16(kUpsampleRound);
   ForEachStep<2 * kStep>(width, [&](int i) {
     // c[k] = X(i + k - 3), spelled out so that the seven stay in registers.
     const __m256i c[7] = {Load32(in + i - 3), Load32(in + i - 2), Load32(in + i - 1), Load32(in + i),
@@ -207,28 +228,33 @@ void HorizontalRow(const uint8_t* in, uint8_t* out, int width) {
     __m256i even, odd;
     if (kMpeg2) {
       even = c[3];
-      // 159 s = 256 (s >> 1) + 128 (s & 1) + 31 s with s = X(i) + X(i + 1), as in the SSE2 kernel.
+      // The centre taps times s = X(i) + X(i + 1) as 256 (s >> 1) + 128 (s & 1) + kMpeg2CentreRest * s,
+      // as in the SSE2 kernel.
       const PairSums s = PairSum(c[3], c[4], TapPair(1, 1));
-      const PairSums t = Add(Add(PairSum(c[1], c[6], TapPair(21, 21)), PairSum(c[2], c[5], TapPair(-52, -52))),
-                             PairSum(c[3], c[4], TapPair(31, 31)));
+      const PairSums t = Add(Add(PairSum(c[1], c[6], TapPair(kM2Taps[0], kM2Taps[5])),
+                                 PairSum(c[2], c[5], TapPair(kM2Taps[1], kM2Taps[4]))),
+                             PairSum(c[3], c[4], TapPair(kMpeg2CentreRest, kMpeg2CentreRest)));
       auto half = [&](__m256i sum, __m256i pair) {
-        sum = _mm256_add_epi16(sum, _mm256_add_epi16(round, _mm256_slli_epi16(_mm256_and_si256(pair, Set16(1)), 7)));
-        return _mm256_add_epi16(_mm256_srai_epi16(sum, 8), _mm256_srli_epi16(pair, 1));
+        sum = _mm256_add_epi16(
+            sum, _mm256_add_epi16(round, _mm256_slli_epi16(_mm256_and_si256(pair, Set16(1)), kUpsampleShift - 1)));
+        return _mm256_add_epi16(_mm256_srai_epi16(sum, kUpsampleShift), _mm256_srli_epi16(pair, 1));
       };
       odd = _mm256_packus_epi16(half(t.lo, s.lo), half(t.hi, s.hi));
     } else {
-      // 228 = 256 - 28 on X(i).
+      // The centre tap on X(i) as 256 + kMpeg1CentreRest.
       const __m256i zero = _mm256_setzero_si256();
       const __m256i centreLo = _mm256_unpacklo_epi8(c[3], zero), centreHi = _mm256_unpackhi_epi8(c[3], zero);
       auto finish = [&](PairSums t) {
-        const __m256i lo = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.lo, round), 8), centreLo);
-        const __m256i hi = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.hi, round), 8), centreHi);
+        const __m256i lo = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.lo, round), kUpsampleShift), centreLo);
+        const __m256i hi = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(t.hi, round), kUpsampleShift), centreHi);
         return _mm256_packus_epi16(lo, hi);
       };
-      even = finish(Add(Add(PairSum(c[0], c[1], TapPair(5, -21)), PairSum(c[2], c[3], TapPair(70, -28))),
-                        PairSum(c[4], c[5], TapPair(-37, 11))));
-      odd = finish(Add(Add(PairSum(c[5], c[6], TapPair(-21, 5)), PairSum(c[3], c[4], TapPair(-28, 70))),
-                       PairSum(c[1], c[2], TapPair(11, -37))));
+      even = finish(Add(Add(PairSum(c[0], c[1], TapPair(kM1Taps[0], kM1Taps[1])),
+                            PairSum(c[2], c[3], TapPair(kM1Taps[2], kMpeg1CentreRest))),
+                        PairSum(c[4], c[5], TapPair(kM1Taps[4], kM1Taps[5]))));
+      odd = finish(Add(Add(PairSum(c[5], c[6], TapPair(kM1Taps[1], kM1Taps[0])),
+                           PairSum(c[3], c[4], TapPair(kMpeg1CentreRest, kM1Taps[2]))),
+                       PairSum(c[1], c[2], TapPair(kM1Taps[5], kM1Taps[4]))));
     }
     // Per lane: samples 0-7 (lo) and 8-15 (hi) of the lane, even and odd interleaved.
     const __m256i lo = _mm256_unpacklo_epi8(even, odd), hi = _mm256_unpackhi_epi8(even, odd);

@@ -31,7 +31,7 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   }
   __m128i taps[6];
   for (int k = 0; k < 6; ++k) taps[k] = _mm_set1_epi16(static_cast<int16_t>(Taps::kSplit[k]));
-  const __m128i round = _mm_set1_epi16(128);
+  const __m128i round = _mm_set1_epi16(kUpsampleRound);
   ForEachStep<kStep>(width, [&](int x) {
     __m128i lo = round, hi = round, bigLo = round, bigHi = round;
     for (int k = 0; k < 6; ++k) {
@@ -44,8 +44,8 @@ void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
         bigHi = vHi;
       }
     }
-    lo = _mm_add_epi16(_mm_srai_epi16(lo, 8), bigLo);
-    hi = _mm_add_epi16(_mm_srai_epi16(hi, 8), bigHi);
+    lo = _mm_add_epi16(_mm_srai_epi16(lo, kUpsampleShift), bigLo);
+    hi = _mm_add_epi16(_mm_srai_epi16(hi, kUpsampleShift), bigHi);
     Store(out + x, _mm_packus_epi16(lo, hi));
   });
 }
@@ -66,28 +66,30 @@ inline void LoadColumns(const uint8_t* in, Columns& lo, Columns& hi) {
 
 inline __m128i Mul(__m128i v, int tap) { return _mm_mullo_epi16(v, _mm_set1_epi16(static_cast<int16_t>(tap))); }
 
-// MPEG-1 siting: 228 = 256 - 28 on X(i).
+// MPEG-1 siting: the centre tap on X(i) as 256 + kMpeg1CentreRest.
 inline __m128i Mpeg1Even(const Columns& c) {
-  __m128i t = _mm_add_epi16(Mul(c[-3], 5), Mul(c[-2], -21));
-  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[-1], 70), Mul(c[0], -28)));
-  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[1], -37), Mul(c[2], 11)));
-  t = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_add_epi16(_mm_srai_epi16(t, 8), c[0]);
+  __m128i t = _mm_add_epi16(Mul(c[-3], kM1Taps[0]), Mul(c[-2], kM1Taps[1]));
+  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[-1], kM1Taps[2]), Mul(c[0], kMpeg1CentreRest)));
+  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[1], kM1Taps[4]), Mul(c[2], kM1Taps[5])));
+  t = _mm_add_epi16(t, _mm_set1_epi16(kUpsampleRound));
+  return _mm_add_epi16(_mm_srai_epi16(t, kUpsampleShift), c[0]);
 }
 inline __m128i Mpeg1Odd(const Columns& c) {
-  __m128i t = _mm_add_epi16(Mul(c[3], 5), Mul(c[2], -21));
-  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[1], 70), Mul(c[0], -28)));
-  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[-1], -37), Mul(c[-2], 11)));
-  t = _mm_add_epi16(t, _mm_set1_epi16(128));
-  return _mm_add_epi16(_mm_srai_epi16(t, 8), c[0]);
+  __m128i t = _mm_add_epi16(Mul(c[3], kM1Taps[0]), Mul(c[2], kM1Taps[1]));
+  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[1], kM1Taps[2]), Mul(c[0], kMpeg1CentreRest)));
+  t = _mm_add_epi16(t, _mm_add_epi16(Mul(c[-1], kM1Taps[4]), Mul(c[-2], kM1Taps[5])));
+  t = _mm_add_epi16(t, _mm_set1_epi16(kUpsampleRound));
+  return _mm_add_epi16(_mm_srai_epi16(t, kUpsampleShift), c[0]);
 }
-// MPEG-2 siting, odd samples: with s = X(i) + X(i+1), 159 s = 256 (s >> 1) + 128 (s & 1) + 31 s.
+// MPEG-2 siting, odd samples: with s = X(i) + X(i+1), the centre tap times s is 256 (s >> 1) +
+// 128 (s & 1) + kMpeg2CentreRest * s.
 inline __m128i Mpeg2Odd(const Columns& c) {
   const __m128i s = _mm_add_epi16(c[0], c[1]);
-  __m128i t = _mm_add_epi16(Mul(s, 31), Mul(_mm_add_epi16(c[-1], c[2]), -52));
-  t = _mm_add_epi16(t, Mul(_mm_add_epi16(c[-2], c[3]), 21));
-  t = _mm_add_epi16(t, _mm_add_epi16(_mm_set1_epi16(128), _mm_slli_epi16(_mm_and_si128(s, _mm_set1_epi16(1)), 7)));
-  return _mm_add_epi16(_mm_srai_epi16(t, 8), _mm_srli_epi16(s, 1));
+  __m128i t = _mm_add_epi16(Mul(s, kMpeg2CentreRest), Mul(_mm_add_epi16(c[-1], c[2]), kM2Taps[1]));
+  t = _mm_add_epi16(t, Mul(_mm_add_epi16(c[-2], c[3]), kM2Taps[0]));
+  t = _mm_add_epi16(t, _mm_add_epi16(_mm_set1_epi16(kUpsampleRound),
+                                     _mm_slli_epi16(_mm_and_si128(s, _mm_set1_epi16(1)), kUpsampleShift - 1)));
+  return _mm_add_epi16(_mm_srai_epi16(t, kUpsampleShift), _mm_srli_epi16(s, 1));
 }
 
 template <bool kMpeg2>
