@@ -17,13 +17,21 @@ namespace {
 
 using framelift_cli::PngChoice;
 using framelift_cli::PngFilters;
-using framelift_cli::RgbView;
 
 // A picture of the media call, as RGB24 rows.
 struct Rgb {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> pixels;
-  RgbView View() const { return RgbView(width, height, pixels.data(), static_cast<ptrdiff_t>(width) * 3, false); }
+  FrameliftImage View() const {
+    FrameliftImage image{};
+    image.struct_size = sizeof image;
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.stride = static_cast<int32_t>(width * 3);
+    image.pixel_format = FRAMELIFT_PIXELS_RGB24;
+    image.pixels = const_cast<uint8_t*>(pixels.data());
+    return image;
+  }
 };
 
 // Index 0: 256-pixel thumbnail (display aspect ignored); 1: the whole picture, as RGB.
@@ -54,7 +62,7 @@ const Rgb& Picture(int which) {
 }
 
 void BM_EncodePng(benchmark::State& state) {
-  const RgbView image = Picture(static_cast<int>(state.range(0))).View();
+  const FrameliftImage image = Picture(static_cast<int>(state.range(0))).View();
   const PngChoice choice{static_cast<int>(state.range(1)), static_cast<PngFilters>(state.range(2))};
   std::vector<uint8_t> file;
   std::string error;

@@ -13,9 +13,15 @@ constexpr uint32_t kPelsPerMetre = 200;  // what the library writes
 
 }  // namespace
 
-bool EncodeBmp(const RgbView& image, std::vector<uint8_t>& file, std::string& error) {
-  const uint64_t rowBytes = RowBytes(image.width);
-  const uint64_t imageBytes = rowBytes * image.height;
+bool EncodeBmp(const FrameliftImage& image, std::vector<uint8_t>& file, std::string& error) {
+  if (!IsRgbPicture(image)) {
+    error = "not an RGB24 picture";
+    return false;
+  }
+  const uint32_t width = static_cast<uint32_t>(image.width);
+  const uint32_t height = static_cast<uint32_t>(image.height);
+  const uint64_t rowBytes = RowBytes(width);
+  const uint64_t imageBytes = rowBytes * height;
   if (imageBytes > 0x7FFFFFFFu - kFileHeaderSize - kInfoHeaderSize) {
     error = "picture too large for a bitmap";
     return false;
@@ -30,22 +36,15 @@ bool EncodeBmp(const RgbView& image, std::vector<uint8_t>& file, std::string& er
   PutFileHeader(h, static_cast<uint32_t>(file.size()));
   uint8_t* info = h + kFileHeaderSize;
   PutLe32(info, kInfoHeaderSize);
-  PutLe32(info + 4, image.width);
-  PutLe32(info + 8, image.height);  // positive: rows bottom-up
+  PutLe32(info + 4, width);
+  PutLe32(info + 8, height);  // positive: rows bottom-up
   PutLe16(info + 12, 1);            // biPlanes
   PutLe16(info + 14, 24);           // biBitCount
   PutLe32(info + 20, static_cast<uint32_t>(imageBytes));
   PutLe32(info + 24, kPelsPerMetre);
   PutLe32(info + 28, kPelsPerMetre);
   uint8_t* rows = info + kInfoHeaderSize;
-  for (uint32_t y = 0; y < image.height; ++y) {
-    const uint8_t* in = image.Row(image.height - 1 - y);
-    if (image.bgr) {
-      std::memcpy(rows + rowBytes * y, in, size_t{image.width} * 3);
-    } else {
-      SwapRedAndBlue(in, rows + rowBytes * y, image.width);
-    }
-  }
+  for (uint32_t y = 0; y < height; ++y) SwapRedAndBlue(RgbRow(image, height - 1 - y), rows + rowBytes * y, width);
   return true;
 }
 

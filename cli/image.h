@@ -1,23 +1,22 @@
-// A picture as the encoders read it: rows of three 8-bit samples per pixel, seen top to bottom,
-// laid out as the media call returns them (RGB24) or in another way (bottom-up BGR bitmaps).
+// The picture the encoders read: the media call's FrameliftImage in FRAMELIFT_PIXELS_RGB24, rows
+// top to bottom, `stride` bytes apart, three bytes a pixel (R, G, B).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "framelift_media.h"
+
 namespace framelift_cli {
 
-struct RgbView {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  const uint8_t* top = nullptr;  // the top row
-  ptrdiff_t stride = 0;          // bytes from one row to the row below it; negative for bottom-up rows
-  bool bgr = false;              // samples in B, G, R order rather than R, G, B
+// True for RGB24 pixels of a positive size, each row of at least 3 * width bytes.
+inline bool IsRgbPicture(const FrameliftImage& image) {
+  return image.pixel_format == FRAMELIFT_PIXELS_RGB24 && image.pixels != nullptr && image.width > 0 &&
+         image.height > 0 && image.stride / 3 >= image.width;
+}
 
-  RgbView() = default;
-  RgbView(uint32_t w, uint32_t h, const uint8_t* topRow, ptrdiff_t rowStride, bool blueFirst)
-      : width(w), height(h), top(topRow), stride(rowStride), bgr(blueFirst) {}
-
-  const uint8_t* Row(uint32_t y) const { return top + stride * static_cast<ptrdiff_t>(y); }
-};
+// Row y, top first.
+inline const uint8_t* RgbRow(const FrameliftImage& image, uint32_t y) {
+  return image.pixels + static_cast<size_t>(image.stride) * y;
+}
 
 }  // namespace framelift_cli

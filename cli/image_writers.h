@@ -31,13 +31,14 @@ struct PngChoice {
 // in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures.
 constexpr PngChoice kPngChoice{4, PngFilters::kPaeth};
 
-// Each returns false with `error` set (one line) when the picture cannot be encoded. EncodePng
+// Each encodes the media call's RGB24 picture (image.h) and returns false with `error` set (one
+// line) when it is not one or cannot be encoded. EncodePng
 // deflates bands of rows on several threads (png_writer.cpp); the file depends on the picture and
 // the choice only.
-bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error,
+bool EncodePng(const FrameliftImage& image, std::vector<uint8_t>& file, std::string& error,
                const PngChoice& choice = kPngChoice);
-bool EncodePpm(const RgbView& image, std::vector<uint8_t>& file, std::string& error);
+bool EncodePpm(const FrameliftImage& image, std::vector<uint8_t>& file, std::string& error);
 // A 24-bit bottom-up bitmap with the same headers as the library's bitmaps.
-bool EncodeBmp(const RgbView& image, std::vector<uint8_t>& file, std::string& error);
+bool EncodeBmp(const FrameliftImage& image, std::vector<uint8_t>& file, std::string& error);
 
 }  // namespace framelift_cli

@@ -11,15 +11,13 @@ namespace framelift_cli {
 
 JobResult WriteImageFile(const FrameliftImage& image, const std::string& input, const std::string& output,
                          ImageFormat format) {
-  const RgbView view(static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height), image.pixels,
-                     image.stride, false);
   std::vector<uint8_t> file;
   std::string error;
   bool encoded = false;
   switch (format) {
-    case ImageFormat::kPng: encoded = EncodePng(view, file, error); break;
-    case ImageFormat::kPpm: encoded = EncodePpm(view, file, error); break;
-    case ImageFormat::kBmp: encoded = EncodeBmp(view, file, error); break;
+    case ImageFormat::kPng: encoded = EncodePng(image, file, error); break;
+    case ImageFormat::kPpm: encoded = EncodePpm(image, file, error); break;
+    case ImageFormat::kBmp: encoded = EncodeBmp(image, file, error); break;
     case ImageFormat::kNone: error = "no output format"; break;
   }
   MarkStage(Stage::kEncode);

@@ -74,18 +74,6 @@ size_t SumOfMagnitudes(const uint8_t* f, size_t n) {
   return sum;
 }
 
-// Row y of the view in R, G, B order.
-const uint8_t* RgbRow(const RgbView& image, uint32_t y, uint8_t* scratch) {
-  const uint8_t* row = image.Row(y);
-  if (!image.bgr) return row;
-  for (uint32_t x = 0; x < image.width; ++x) {
-    scratch[3 * x] = row[3 * x + 2];
-    scratch[3 * x + 1] = row[3 * x + 1];
-    scratch[3 * x + 2] = row[3 * x];
-  }
-  return scratch;
-}
-
 struct Band {
   uint32_t firstRow = 0;
   uint32_t rows = 0;
@@ -99,7 +87,7 @@ struct Band {
 };
 
 struct Job {
-  const RgbView* image;
+  const FrameliftImage* image;
   PngChoice choice;
   size_t rowBytes;  // filtered row: filter type byte and the samples
   uint8_t* filtered;
@@ -108,16 +96,15 @@ struct Job {
 
 void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
   const size_t n = job.rowBytes - 1;
-  uint8_t* previous = scratch.data();  // the row above in R, G, B order, zero above the first row
-  uint8_t* rgb = previous + n;
-  uint8_t* trial = rgb + n;  // the five filtered forms of a row
+  uint8_t* previous = scratch.data();  // the row above, zero above the first row
+  uint8_t* trial = previous + n;       // the five filtered forms of a row
   if (band.firstRow > 0) {
-    std::memcpy(previous, RgbRow(*job.image, band.firstRow - 1, rgb), n);
+    std::memcpy(previous, RgbRow(*job.image, band.firstRow - 1), n);
   } else {
     std::memset(previous, 0, n);
   }
   for (uint32_t r = 0; r < band.rows; ++r) {
-    const uint8_t* row = RgbRow(*job.image, band.firstRow + r, rgb);
+    const uint8_t* row = RgbRow(*job.image, band.firstRow + r);
     uint8_t* out = job.filtered + band.offset + size_t{r} * job.rowBytes;
     switch (job.choice.filters) {
       case PngFilters::kNone: FilterRow(0, row, previous, n, out); break;
@@ -205,8 +192,14 @@ void PutChunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data,
   PutBigEndian(file, static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(length + 4))));
 }
 
-bool Encode(const RgbView& image, const PngChoice& choice, std::vector<uint8_t>& file, std::string& message) {
-  if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFFu / kPixelBytes || image.height > 0x7FFFFFFFu) {
+bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<uint8_t>& file, std::string& message) {
+  if (!IsRgbPicture(picture)) {
+    message = "not an RGB24 picture";
+    return false;
+  }
+  const uint32_t width = static_cast<uint32_t>(picture.width);
+  const uint32_t height = static_cast<uint32_t>(picture.height);
+  if (width > 0x7FFFFFFFu / kPixelBytes) {
     message = "picture size not supported";
     return false;
   }
@@ -214,28 +207,28 @@ bool Encode(const RgbView& image, const PngChoice& choice, std::vector<uint8_t>&
     message = "compression level out of range";
     return false;
   }
-  const size_t rowBytes = size_t{image.width} * kPixelBytes + 1;
-  const size_t total = rowBytes * image.height;
+  const size_t rowBytes = size_t{width} * kPixelBytes + 1;
+  const size_t total = rowBytes * height;
   if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
     message = "picture too large";
     return false;
   }
-  const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (image.height + kMaxBands - 1) / kMaxBands));
-  const size_t bandCount = (image.height + rowsPerBand - 1) / rowsPerBand;
+  const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (height + kMaxBands - 1) / kMaxBands));
+  const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
   const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, std::thread::hardware_concurrency()));
 
   // Not cleared: the filter threads write every byte, and touch its pages first.
   const std::unique_ptr<uint8_t[]> filtered(new uint8_t[total]);
   std::vector<Band> bands(bandCount);
-  std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>((rowBytes - 1) * 2 + rowBytes * 5));
+  std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>((rowBytes - 1) + rowBytes * 5));
   for (size_t b = 0; b < bandCount; ++b) {
     Band& band = bands[b];
     band.firstRow = static_cast<uint32_t>(b * rowsPerBand);
-    band.rows = static_cast<uint32_t>(std::min<size_t>(rowsPerBand, image.height - band.firstRow));
+    band.rows = static_cast<uint32_t>(std::min<size_t>(rowsPerBand, height - band.firstRow));
     band.offset = size_t{band.firstRow} * rowBytes;
     band.length = size_t{band.rows} * rowBytes;
   }
-  const Job job{&image, choice, rowBytes, filtered.get(), &bands};
+  const Job job{&picture, choice, rowBytes, filtered.get(), &bands};
   RunParallel(bandCount, threads, [&](size_t b, size_t slot) { FilterBand(job, bands[b], scratch[slot]); });
   RunParallel(bandCount, threads, [&](size_t b, size_t) { DeflateBand(job, bands[b], b + 1 == bandCount); });
 
@@ -259,8 +252,8 @@ bool Encode(const RgbView& image, const PngChoice& choice, std::vector<uint8_t>&
 
   uint8_t ihdr[13];
   for (int i = 0; i < 4; ++i) {
-    ihdr[i] = static_cast<uint8_t>(image.width >> (24 - 8 * i));
-    ihdr[4 + i] = static_cast<uint8_t>(image.height >> (24 - 8 * i));
+    ihdr[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    ihdr[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
   ihdr[8] = 8;   // bit depth
   ihdr[9] = 2;   // colour type: RGB
@@ -300,7 +293,7 @@ bool Encode(const RgbView& image, const PngChoice& choice, std::vector<uint8_t>&
 
 }  // namespace
 
-bool EncodePng(const RgbView& image, std::vector<uint8_t>& file, std::string& error, const PngChoice& choice) {
+bool EncodePng(const FrameliftImage& image, std::vector<uint8_t>& file, std::string& error, const PngChoice& choice) {
   file.clear();
   std::string message;
   bool encoded = false;

@@ -16,8 +16,15 @@ struct RgbImage {
   std::vector<uint8_t> pixels;
 
   const uint8_t* Row(uint32_t y) const { return pixels.data() + size_t{y} * width * 3; }
-  operator RgbView() const {  // NOLINT(google-explicit-constructor)
-    return RgbView(width, height, pixels.data(), static_cast<ptrdiff_t>(width) * 3, false);
+  operator FrameliftImage() const {  // NOLINT(google-explicit-constructor)
+    FrameliftImage image{};
+    image.struct_size = sizeof image;
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.stride = static_cast<int32_t>(width * 3);
+    image.pixel_format = FRAMELIFT_PIXELS_RGB24;
+    image.pixels = const_cast<uint8_t*>(pixels.data());
+    return image;
   }
 };
 
@@ -77,35 +84,25 @@ TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
   }
 }
 
-// The library's bitmap layout: bottom-up BGR rows padded to four bytes.
-std::vector<uint8_t> AsBitmapRows(const RgbImage& image) {
-  const size_t rowBytes = (size_t{image.width} * 3 + 3) & ~size_t{3};
-  std::vector<uint8_t> rows(rowBytes * image.height, 0xEE);
-  for (uint32_t y = 0; y < image.height; ++y) {
-    uint8_t* out = rows.data() + rowBytes * (image.height - 1 - y);
-    for (uint32_t x = 0; x < image.width; ++x)
-      for (int c = 0; c < 3; ++c) out[3 * x + c] = image.Row(y)[3 * x + 2 - c];
-  }
-  return rows;
-}
-
-// Writers read bitmap rows in place: the same files as from the RGB copy.
-TEST(ImageWritersTest, BottomUpBgrViewGivesTheSameFilesAsItsRgbPicture) {
-  using Encoder = bool (*)(const RgbView&, std::vector<uint8_t>&, std::string&);
-  const Encoder encoders[] = {[](const RgbView& v, std::vector<uint8_t>& f, std::string& e) { return EncodePng(v, f, e); },
-                              EncodePpm, EncodeBmp};
-  // 701 x 480 makes several PNG bands, each starting from the row above it in the view.
-  for (const RgbImage& picture : {Pattern(13, 5), Pattern(701, 480)}) {
-    const std::vector<uint8_t> bitmapRows = AsBitmapRows(picture);
-    const ptrdiff_t stride = static_cast<ptrdiff_t>((size_t{picture.width} * 3 + 3) & ~size_t{3});
-    const RgbView bottomUp(picture.width, picture.height, bitmapRows.data() + stride * (picture.height - 1), -stride,
-                           true);
-    for (const Encoder encode : encoders) {
-      std::vector<uint8_t> fromRgb, fromView;
-      std::string error;
-      ASSERT_TRUE(encode(picture, fromRgb, error)) << error;
-      ASSERT_TRUE(encode(bottomUp, fromView, error)) << error;
-      EXPECT_EQ(fromRgb, fromView) << picture.width;
+// Pixels of another layout are refused, not written as RGB.
+TEST(ImageWritersTest, OnlyRgb24PicturesAreEncoded) {
+  using Encoder = bool (*)(const FrameliftImage&, std::vector<uint8_t>&, std::string&);
+  const Encoder encoders[] = {
+      [](const FrameliftImage& i, std::vector<uint8_t>& f, std::string& e) { return EncodePng(i, f, e); }, EncodePpm,
+      EncodeBmp};
+  const RgbImage picture = Pattern(13, 5);
+  FrameliftImage bgra = picture;
+  bgra.pixel_format = FRAMELIFT_PIXELS_BGRA32;
+  FrameliftImage empty = picture;
+  empty.height = 0;
+  for (const Encoder encode : encoders) {
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(encode(picture, file, error)) << error;
+    for (const FrameliftImage& refused : {bgra, empty}) {
+      error.clear();
+      EXPECT_FALSE(encode(refused, file, error));
+      EXPECT_NE(error.find("not an RGB24 picture"), std::string::npos) << error;
     }
   }
 }
