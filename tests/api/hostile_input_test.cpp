@@ -12,65 +12,28 @@
 #include "framelift.h"
 #include "support/bit_writer.h"
 #include "support/corpus_fixture.h"
+#include "support/soiled_heap.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
 namespace {
 
-// Result of one call: null, or the returned block's bytes.
-struct CallResult {
-  bool bitmap = false;
-  std::vector<uint8_t> bytes;
-};
-
-CallResult CallOnce(const std::vector<uint8_t>& stream) {
-  const std::vector<uint8_t> input = HostBuffer(stream);
-  CallResult result;
-  void* block = FrameliftEx(input.data(), static_cast<uint32_t>(stream.size()), nullptr);
-  if (block != nullptr) {
-    result.bitmap = true;
-    const uint8_t* bytes = static_cast<const uint8_t*>(GlobalLock(block));
-    result.bytes.assign(bytes, bytes + GlobalSize(block));
-    GlobalFree(block);
-  }
-  return result;
-}
-
 // One call in the planned loop, checked against the full loop: every damaged stream must give
 // the same result both ways.
-CallResult Call(const std::vector<uint8_t>& stream) {
-  CallResult planned = CallOnce(stream);
-  CallResult full;
-  {
-    ScopedGrabMode mode(framelift::GrabMode::kFullLoop);
-    full = CallOnce(stream);
-  }
+BlockResult Call(const std::vector<uint8_t>& stream) {
+  const BlockResult planned = CallFrameliftEx(stream, framelift::GrabMode::kPlanned);
+  const BlockResult full = CallFrameliftEx(stream, framelift::GrabMode::kFullLoop);
   EXPECT_EQ(planned.bitmap, full.bitmap);
   EXPECT_TRUE(planned.bytes == full.bytes) << "the planned loop and the full loop differ";
   return planned;
 }
 
-// Leaves freed heap blocks of many sizes full of `pattern`, so that a decode reading memory that
-// nothing wrote gives a result that differs between two patterns.
-void SoilHeap(uint8_t pattern) {
-  std::vector<void*> blocks;
-  for (size_t size = 64; size <= (size_t{1} << 17); size *= 2) {
-    for (int i = 0; i < 4; ++i) {
-      void* block = std::malloc(size);
-      if (block == nullptr) continue;
-      std::memset(block, pattern, size);
-      blocks.push_back(block);
-    }
-  }
-  for (void* block : blocks) std::free(block);
-}
-
 // Calls twice over differently soiled heaps; both results must be the same.
-CallResult CallTwice(const std::vector<uint8_t>& stream, const std::string& what) {
+BlockResult CallTwice(const std::vector<uint8_t>& stream, const std::string& what) {
   SoilHeap(0xA5);
-  CallResult first = Call(stream);
+  BlockResult first = Call(stream);
   SoilHeap(0x5A);
-  CallResult second = Call(stream);
+  BlockResult second = Call(stream);
   EXPECT_EQ(first.bitmap, second.bitmap) << what;
   EXPECT_TRUE(first.bytes == second.bytes) << what << ": the bitmap depends on stale heap contents";
   return first;
@@ -266,7 +229,7 @@ std::vector<CraftedCase> CraftedCases() {
 
 TEST(HostileInput, CraftedStreams) {
   for (const CraftedCase& c : CraftedCases()) {
-    const CallResult result = CallTwice(c.stream, c.what);
+    const BlockResult result = CallTwice(c.stream, c.what);
     if (c.expectBitmap >= 0) {
       EXPECT_EQ(result.bitmap, c.expectBitmap == 1) << c.what;
     }
@@ -275,7 +238,7 @@ TEST(HostileInput, CraftedStreams) {
 
 TEST(HostileInput, GreyIntraPictureIsExactlyGrey) {
   // DC 0 differences from the reset predictor give mid-grey: Y = Cb = Cr = 128 -> RGB 130 each.
-  const CallResult result = CallTwice(Mpeg1IntraPicture(32, 32), "grey");
+  const BlockResult result = CallTwice(Mpeg1IntraPicture(32, 32), "grey");
   ASSERT_TRUE(result.bitmap);
   const uint8_t* rows = result.bytes.data() + 40;
   size_t wrong = 0;
@@ -287,7 +250,7 @@ TEST(HostileInput, PredictedPictureWithoutReferenceShowsTheBlackFill) {
   BitWriter w;
   SequenceHeader(w, 32, 32);
   PictureHeader(w, 3);  // a B picture with no slices: nothing decoded, nothing predicted
-  const CallResult result = CallTwice(w.bytes(), "B first");
+  const BlockResult result = CallTwice(w.bytes(), "B first");
   if (!result.bitmap) return;
   const uint8_t* rows = result.bytes.data() + 40;
   size_t nonBlack = 0;

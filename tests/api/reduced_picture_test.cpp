@@ -18,8 +18,10 @@
 #include "decode/slice_bench.h"
 #include "support/bit_writer.h"
 #include "support/corpus_fixture.h"
+#include "support/field_pair_stream.h"
 #include "support/header_writer.h"
 #include "support/macroblock_writer.h"
+#include "support/test_files.h"
 #include "support/xorshift.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
@@ -77,10 +79,6 @@ bool DecodeFirstFrame(const std::vector<uint8_t>& stream, FullPicture& full, Sta
   return intra;
 }
 
-double Psnr(double squaredError, double count) {
-  return squaredError == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * count / squaredError);
-}
-
 // PSNR of `w` x `h` reduced samples against factor x factor box means of the full samples.
 double PlanePsnr(const uint8_t* reduced, int reducedPitch, const uint8_t* full, int fullPitch, int w, int h,
                  int factor) {
@@ -94,7 +92,7 @@ double PlanePsnr(const uint8_t* reduced, int reducedPitch, const uint8_t* full, 
       const double e = reduced[y * reducedPitch + x] - mean;
       error += e * e;
     }
-  return Psnr(error, static_cast<double>(w) * h);
+  return framelift_test::PsnrOfSquaredError(error, static_cast<double>(w) * h);
 }
 
 // The same over the bitmaps' B, G, R samples (rows bottom-up, padded to 4 bytes).
@@ -114,7 +112,7 @@ double BitmapPsnr(const ReducedPicture& reduced, const FullPicture& full, int fa
         const double e = reduced.dib[40 + static_cast<size_t>(reduced.height - 1 - y) * reducedStride + 3 * x + c] - mean;
         error += e * e;
       }
-  return Psnr(error, 3.0 * w * h);
+  return framelift_test::PsnrOfSquaredError(error, 3.0 * w * h);
 }
 
 // Worst over the corpus, per factor (2, 4, 8): luma, chroma, bitmap.
@@ -228,40 +226,10 @@ TEST(ReducedPictureTest, DamagedStreamsGiveTheFullDecodesStatusAndPicture) {
 // An intra frame of two intra field pictures (32 x 64, 4:2:0, flat blocks of distinct values in every
 // macroblock of both fields).
 std::vector<uint8_t> IntraFieldPair(int secondType) {
-  using namespace framelift_test;
-  BitWriter w;
-  SequenceHeaderParams sequence;
-  sequence.horizontal_size = 32;
-  sequence.vertical_size = 64;
-  WriteSequenceHeader(w, sequence);
-  SequenceExtensionParams extension;
-  extension.progressive_sequence = 0;
-  WriteSequenceExtension(w, extension);
-  WriteGopHeader(w);
-  for (int parity = 0; parity < 2; ++parity) {
-    PictureHeaderParams header;
-    header.picture_coding_type = static_cast<uint8_t>(parity == 0 ? 1 : secondType);
-    WritePictureHeader(w, header);
-    PictureCodingExtensionParams coding;
-    if (header.picture_coding_type == 2) coding.f_code[0][0] = coding.f_code[0][1] = 1;
-    coding.picture_structure = static_cast<uint8_t>(parity + 1);
-    coding.frame_pred_frame_dct = 0;
-    coding.progressive_frame = 0;
-    WritePictureCodingExtension(w, coding);
-    for (int row = 0; row < 2; ++row) {
-      w.StartCode(0x101 + row);
-      WriteSliceHeader(w);
-      DcPredictorState pred;
-      for (int column = 0; column < 2; ++column) {
-        const int k = parity * 4 + row * 2 + column;
-        WriteIncrement(w, 1);
-        w.Code(header.picture_coding_type == 1 ? "1" : "0001 1");  // intra (Tables B-2, B-3)
-        WriteFlatIntraBlocks(w, {24 + 24 * k, 30 + 24 * k, 36 + 24 * k, 42 + 24 * k, 60 + 17 * k, 220 - 19 * k}, pred);
-      }
-    }
-  }
-  w.StartCode(0x1B7);
-  return w.bytes();
+  return framelift_test::FlatIntraFieldPair(32, secondType, [](int parity, int m) {
+    const int k = parity * 4 + m;
+    return std::vector<int>{24 + 24 * k, 30 + 24 * k, 36 + 24 * k, 42 + 24 * k, 60 + 17 * k, 220 - 19 * k};
+  });
 }
 
 // Both fields are reconstructed at the reduced size and joined as a box filter joins the fields

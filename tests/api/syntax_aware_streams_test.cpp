@@ -17,6 +17,7 @@
 #include "framelift.h"
 #include "support/bit_writer.h"
 #include "support/header_writer.h"
+#include "support/soiled_heap.h"
 #include "support/test_files.h"
 
 namespace framelift_test {
@@ -363,20 +364,6 @@ std::vector<uint8_t> Call(const std::vector<uint8_t>& stream, bool* bitmap) {
     GlobalFree(block);
   }
   return bytes;
-}
-
-// Leaves freed heap blocks of the sizes the decoder allocates full of `pattern`.
-void SoilHeap(uint8_t pattern) {
-  std::vector<void*> blocks;
-  for (size_t size = 64; size <= (size_t{1} << 16); size *= 2) {
-    for (int i = 0; i < 4; ++i) {
-      void* block = std::malloc(size);
-      if (block == nullptr) continue;
-      std::memset(block, pattern, size);
-      blocks.push_back(block);
-    }
-  }
-  for (void* block : blocks) std::free(block);
 }
 
 TEST(SyntaxAwareStreams, EveryCallReturnsAndDependsOnlyOnTheInput) {

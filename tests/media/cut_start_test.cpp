@@ -12,6 +12,8 @@
 
 #include "cli_test_support.h"
 #include "framelift_media.h"
+#include "support/media_pixels.h"
+#include "support/test_files.h"
 
 namespace framelift::media {
 namespace {
@@ -48,10 +50,7 @@ Bytes Reference(int displayNumber) {
 }
 
 double Psnr(const Bytes& a, const Bytes& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double squares = 0;
-  for (size_t i = 0; i < a.size(); ++i) squares += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / squares);
+  return a.size() != b.size() || a.empty() ? 0 : framelift_test::Psnr(a.data(), b.data(), a.size());
 }
 
 struct Planes {
@@ -76,9 +75,7 @@ Planes Take(const std::string& path, int pictures, int32_t seekKind = FRAMELIFT_
   planes.types = image.picture_types;
   planes.message = image.message;
   planes.offset = image.start_offset;
-  if (planes.status == FRAMELIFT_MEDIA_OK)
-    planes.yuv.assign(image.pixels, image.pixels + image.width * image.height +
-                                        2 * image.chroma_width * image.chroma_height);
+  if (planes.status == FRAMELIFT_MEDIA_OK) planes.yuv = framelift_test::PixelsOf(image);
   FrameliftImageFree(&image);
   return planes;
 }

@@ -16,6 +16,7 @@
 
 #include "cli_test_support.h"
 #include "framelift_media.h"
+#include "support/media_pixels.h"
 
 namespace framelift::media {
 namespace {
@@ -91,12 +92,7 @@ Taken Take(const FrameliftReader* reader, const std::string& path, const Frameli
   taken.image.struct_size = sizeof taken.image;
   taken.status = reader != nullptr ? FrameliftMediaPicture(reader, &options, &taken.image)
                                    : FrameliftMediaPictureFromPath(path.c_str(), &options, &taken.image);
-  if (taken.image.pixels != nullptr) {
-    size_t size = size_t(taken.image.stride) * size_t(taken.image.height);
-    if (taken.image.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES)
-      size += 2 * size_t(taken.image.chroma_width) * size_t(taken.image.chroma_height);
-    taken.pixels.assign(taken.image.pixels, taken.image.pixels + size);
-  }
+  taken.pixels = framelift_test::PixelsOf(taken.image);
   FrameliftImageFree(&taken.image);
   EXPECT_EQ(taken.image.pixels, nullptr);
   return taken;

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "decode/slice_bench.h"
 #include "framelift_media.h"
-#include "support/bit_writer.h"
-#include "support/header_writer.h"
-#include "support/macroblock_writer.h"
+#include "support/media_pixels.h"
+#include "support/field_pair_stream.h"
 #include "support/test_files.h"
 
 namespace framelift::media {
@@ -54,12 +52,7 @@ Taken Take(Memory& input, const FrameliftMediaOptions& options) {
   taken.image.struct_size = sizeof taken.image;
   const FrameliftReader reader = input.Reader();
   taken.status = FrameliftMediaPicture(&reader, &options, &taken.image);
-  if (taken.image.pixels != nullptr) {
-    size_t size = size_t(taken.image.stride) * size_t(taken.image.height);
-    if (taken.image.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES)
-      size += 2 * size_t(taken.image.chroma_width) * size_t(taken.image.chroma_height);
-    taken.pixels.assign(taken.image.pixels, taken.image.pixels + size);
-  }
+  taken.pixels = framelift_test::PixelsOf(taken.image);
   FrameliftImageFree(&taken.image);
   return taken;
 }
@@ -151,42 +144,11 @@ TEST(ReducedDecodeTest, KeepsEveryThumbnailWithinTheFloorWithTheFullPicturesFact
 // every macroblock, each field's close to the other's (the corpus's field streams begin with an I
 // field and a P field).
 Bytes IntraFieldPair() {
-  using namespace framelift_test;
-  BitWriter w;
-  SequenceHeaderParams sequence;
-  sequence.horizontal_size = 352;
-  sequence.vertical_size = 64;
-  WriteSequenceHeader(w, sequence);
-  SequenceExtensionParams extension;
-  extension.progressive_sequence = 0;
-  WriteSequenceExtension(w, extension);
-  WriteGopHeader(w);
-  for (int parity = 0; parity < 2; ++parity) {
-    PictureHeaderParams header;
-    header.picture_coding_type = 1;
-    WritePictureHeader(w, header);
-    PictureCodingExtensionParams coding;
-    coding.picture_structure = static_cast<uint8_t>(parity + 1);
-    coding.frame_pred_frame_dct = 0;
-    coding.progressive_frame = 0;
-    WritePictureCodingExtension(w, coding);
-    for (int row = 0; row < 2; ++row) {
-      w.StartCode(0x101 + row);
-      WriteSliceHeader(w);
-      DcPredictorState pred;
-      for (int column = 0; column < 22; ++column) {
-        const int k = row * 22 + column;
-        const int d = 4 * parity;  // the fields alike, as a picture's are
-        WriteIncrement(w, 1);
-        w.Code("1");  // intra (Table B-2)
-        WriteFlatIntraBlocks(w, {20 + d + (37 * k) % 200, 30 + d + (53 * k) % 190, 25 + d + (29 * k) % 200,
-                                 40 + d + (41 * k) % 180, 60 + d + (17 * k) % 140, 200 - d - (19 * k) % 150},
-                             pred);
-      }
-    }
-  }
-  w.StartCode(0x1B7);
-  return w.bytes();
+  return framelift_test::FlatIntraFieldPair(352, 1, [](int parity, int k) {
+    const int d = 4 * parity;  // the fields alike, as a picture's are
+    return std::vector<int>{20 + d + (37 * k) % 200, 30 + d + (53 * k) % 190, 25 + d + (29 * k) % 200,
+                            40 + d + (41 * k) % 180, 60 + d + (17 * k) % 140, 200 - d - (19 * k) % 150};
+  });
 }
 
 TEST(ReducedDecodeTest, ReconstructsSmallThumbnailsOfLargePicturesReduced) {

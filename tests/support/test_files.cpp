@@ -36,8 +36,11 @@ double Psnr(const uint8_t* a, const uint8_t* b, size_t count) {
     const double d = double(a[i]) - double(b[i]);
     sum += d * d;
   }
-  if (sum == 0) return 99.0;
-  return 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
+  return PsnrOfSquaredError(sum, double(count));
+}
+
+double PsnrOfSquaredError(double squaredError, double count) {
+  return squaredError == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * count / squaredError);
 }
 
 uint64_t Fnv1a64(const void* data, size_t count) {

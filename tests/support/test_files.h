@@ -20,5 +20,7 @@ uint64_t Fnv1a64(const void* data, size_t count);
 
 // PSNR in dB of two equally sized 8-bit planes; 99 when they are identical.
 double Psnr(const uint8_t* a, const uint8_t* b, size_t count);
+// The same from the sum of squared differences of `count` 8-bit samples.
+double PsnrOfSquaredError(double squaredError, double count);
 
 }  // namespace framelift_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framelift_media.h"
+#include "support/media_pixels.h"
 
 namespace framelift_test {
 namespace {
@@ -21,12 +22,8 @@ constexpr int kThreads = 8;
 
 uint64_t Digest(int32_t status, const FrameliftImage& image) {
   uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(status + 100);
-  if (image.pixels != nullptr) {
-    size_t size = size_t(image.stride) * size_t(image.height);
-    if (image.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES)
-      size += 2 * size_t(image.chroma_width) * size_t(image.chroma_height);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ image.pixels[i]) * 1099511628211ull;
-  }
+  const size_t size = framelift_test::PixelBytes(image);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ image.pixels[i]) * 1099511628211ull;
   return hash;
 }
 
