@@ -14,6 +14,7 @@ framelift_need_deps() {
   [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
   if [ "${FRAMELIFT_NEED_CLANG:-0}" = 1 ]; then
     command -v clang++ >/dev/null || missing+=(clang)
+    command -v clang-tidy >/dev/null || missing+=(clang-tidy)
     ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
   fi
   [ ${#missing[@]} -eq 0 ] && return 0
