@@ -1,10 +1,6 @@
 // The one dispatcher: the kernel tables of every path, filled once per process, the CPU probe and
-// the choice of the path in use.
-//
-// A path's tables start from the references and take the overrides of each instruction set up to
-// the path's own (the AVX2 path keeps the SSE2 kernels that have no AVX2 version). The default is
-// the fastest path the CPU runs, chosen from its features on first use (a function-local static,
-// so the choice is thread-safe); no environment variable or setting changes it.
+// the choice of the path in use: the fastest the CPU runs, chosen on first use (thread-safe); no
+// environment variable or setting changes it.
 #include <atomic>
 
 #include "dsp/dsp_path.h"
@@ -34,8 +30,9 @@ bool CpuRuns(DspPath path) {
 #endif
 }
 
-// The Init functions are compiled with their instruction set enabled, so they run only on a CPU
-// that has it.
+// A path's tables start from the references and take the overrides of each instruction set up to
+// the path's own (the AVX2 path keeps the SSE2 kernels that have no AVX2 version). The Init
+// functions are compiled with their instruction set enabled, so they run only on a CPU that has it.
 DspTables BuildTables(DspPath path) {
   DspTables t{};
   t.idct.inverseDct = InverseDctC;

@@ -1,8 +1,6 @@
-// The kernel paths of the one dispatcher and the process-wide choice among them.
-//
-// A path is a full set of kernels (inverse DCT, reduced inverse DCT, prediction, block, output
-// rows, start-code scan); kReference is the definition every other path matches byte for byte.
-// Tests and the differential fuzz target force a path with ForceDspPath; nothing is exported.
+// The kernel paths of the one dispatcher (each a full set of kernels) and the process-wide choice
+// among them; kReference is the definition every other path matches byte for byte. Tests and the
+// differential fuzz target force a path with ForceDspPath.
 #pragma once
 
 namespace framelift {

@@ -1,9 +1,6 @@
-// The kernel tables of one path, and the inline access to the tables in use.
-//
-// The pointer to the tables in use is loaded on every kernel call, so it is a plain atomic load
-// here rather than a call; it is null until the first call picks the fastest path the CPU runs.
-// Files compiled for an instruction set beyond the baseline (x86/*_avx2.cpp) must not include
-// this header: its inline functions would be shared with the other files.
+// The kernel tables of one path, and the inline access to the tables in use (an atomic load on
+// every kernel call). Files compiled for an instruction set beyond the baseline (x86/*_avx2.cpp)
+// must not include this header: its inline functions would be shared with the other files.
 #pragma once
 #include <atomic>
 

@@ -1,11 +1,6 @@
 // The reference integer 8x8 inverse DCT (Chen-Wang factorisation, ISO/IEC 13818-2 Annex A): the
-// definition that the SIMD kernels of src/dsp/x86 reproduce bit for bit.
-//
-// Eight row passes store 16-bit results back into the block; eight column passes scale down to
-// the sample range and clip through idctClip to -256..255. Multiplications stand in for left shifts
-// (negative values), and the two 181 products of each pass are formed in 64 bits: for extreme
-// coefficients they exceed 32 bits, while every other intermediate stays within +-2^29 for any
-// 16-bit input. Every result equals the 32-bit computation wherever that one does not overflow.
+// definition that the SIMD kernels of src/dsp/x86 reproduce bit for bit. Row passes store 16-bit
+// results; column passes scale to the sample range and clip through idctClip to -256..255.
 #include "dsp/idct_dsp.h"
 
 #include <cstring>
@@ -16,7 +11,10 @@ namespace framelift {
 
 namespace {
 
-// (181 * s + 128) >> 8 in 64 bits.
+// (181 * s + 128) >> 8 in 64 bits: for extreme coefficients the product exceeds 32 bits, while every
+// other intermediate stays within +-2^29 for any 16-bit input, so every result equals the 32-bit
+// computation wherever that one does not overflow. (Multiplications stand in for left shifts of
+// negative values.)
 inline int32_t ScaleBySqrtHalf(int32_t s) { return static_cast<int32_t>((int64_t{kIdctSqrtHalf} * s + 128) >> 8); }
 
 // idctClip[v] for any v: indices outside -512..511 give the table's end values.

@@ -1,15 +1,16 @@
 // Constant terms of the reference inverse DCT (idct_c.cpp) for a block whose coefficients are all
-// zero but the DC and coefficient 63, which mismatch control (ISO/IEC 13818-2 7.4.4) sets to 1 or
-// -1 in about half of the coded blocks. Each column pass then starts from c = Store16(8 * DC) in
-// row 0 and the row pass's result for coefficient 63 in row 7; output sample (r, k) is
-// ((256 * c + 8192 + h) >> 14) with h the column pass's other terms, which equals
-// (c + 32 + (h >> 8)) >> 6 because 256 * c is a multiple of 256. The table holds h >> 8. The
-// kernels' tests compare this path with the reference for every DC value.
+// zero but the DC and coefficient 63 (which mismatch control, ISO/IEC 13818-2 7.4.4, sets to 1 or
+// -1 in about half of the coded blocks), so that such a block takes a short path with the same
+// results; the kernels' tests compare it with the reference for every DC value.
 #pragma once
 #include <cstdint>
 
 namespace framelift {
 
+// Each column pass of such a block starts from c = Store16(8 * DC) in row 0 and the row pass's
+// result for coefficient 63 in row 7; output sample (r, k) is ((256 * c + 8192 + h) >> 14) with h
+// the column pass's other terms, which equals (c + 32 + (h >> 8)) >> 6 because 256 * c is a
+// multiple of 256. The table holds h >> 8.
 // Rows: coefficient 63 = -1, 0, +1; 64 values each in raster order (row r, column k).
 alignas(32) inline constexpr int16_t kIdctLastCoefficientTerms[3][64] = {
     // k:  0    1    2    3    4    5    6    7

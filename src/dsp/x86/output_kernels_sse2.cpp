@@ -1,10 +1,5 @@
-// SSE2 row kernels of the bitmap writer, 16 samples per step, byte-identical to the reference.
-//
-// Exactness: every filter is evaluated in 16-bit lanes. Its largest tap is split as 256 + (tap - 256),
-// so sum = 256 * s + t with |t + 128| < 2^15; then (sum + 128) >> 8 = s + ((t + 128) >> 8) exactly,
-// and the additions may wrap in between because the final t fits. The colour conversion splits each
-// 16.16 coefficient as 65536 * k + lo with lo in int16 range and forms the lo products with
-// pmaddwd in 32 bits. Rows narrower than one step use the reference kernels.
+// SSE2 row kernels of the bitmap writer, 16 samples per step, byte-identical to the reference;
+// rows narrower than one step use the reference kernels.
 #include "dsp/output_kernels.h"
 
 #include <emmintrin.h>
@@ -22,6 +17,9 @@ inline __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// Every filter is evaluated in 16-bit lanes. Its largest tap is split as 256 + (tap - 256), so sum =
+// 256 * s + t with |t + 128| < 2^15; then (sum + 128) >> 8 = s + ((t + 128) >> 8) exactly, and the
+// additions may wrap in between because the final t fits.
 template <VerticalFilter F>
 void VerticalRow(const uint8_t* const rows[6], uint8_t* out, int width) {
   using Taps = VerticalTaps<F>;
@@ -143,7 +141,7 @@ inline __m128i HighPart(__m128i a0, __m128i a1) {
 }
 
 // Blue, green, red of 8 pixels in 16-bit lanes (not yet clipped) from y = Y, u = Cb - 128,
-// v = Cr - 128: the whole luma term once (the pair of output_dsp_inl.h), plus each colour's
+// v = Cr - 128, each 16.16 coefficient split as 65536 * k + lo with lo in int16 range: the whole luma term once (the pair of output_dsp_inl.h), plus each colour's
 // chroma rests in 32 bits and its multiples of 65536 in 16 bits.
 inline void Convert8(__m128i y, __m128i u, __m128i v, const BgrConstants& k, __m128i& b, __m128i& g, __m128i& r) {
   const __m128i twiceY = _mm_add_epi16(y, _mm_add_epi16(y, _mm_set1_epi16(kLumaPairBias)));

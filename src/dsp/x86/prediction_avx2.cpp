@@ -1,8 +1,6 @@
-// Prediction kernels on AVX2: the four-sample average of 16-sample rows in one 16-bit vector per
-// row; every other case keeps its SSE2 kernel. Bit for bit dsp/prediction_c.cpp.
-//
-// This file is compiled with -mavx2 and called only on CPUs that run AVX2; it includes nothing
-// but the intrinsics, so that no inline function compiled for AVX2 can be shared with other files.
+// Prediction kernels on AVX2, bit for bit dsp/prediction_c.cpp: the four-sample average of
+// 16-sample rows; every other case keeps its SSE2 kernel. Compiled with -mavx2, it includes only
+// the intrinsics, so that no inline function compiled for AVX2 is shared with other files.
 #include "dsp/prediction_dsp.h"
 
 #include <immintrin.h>

@@ -1,9 +1,6 @@
-// Prediction kernels on SSE2 (ISO/IEC 13818-2 7.6.4), bit for bit those of dsp/prediction_c.cpp.
-//
-// Two-sample averages and the bidirectional average are pavgb, whose (a + b + 1) >> 1 is exactly
-// the reference's rounding; the four-sample average (a + b + c + d + 2) >> 2 is formed in 16-bit
-// lanes. A row of 16 samples is one vector, a row of 8 half of one; other widths (never produced
-// by the decoder) take a scalar loop. Every load reads only samples the reference reads.
+// Prediction kernels on SSE2 (ISO/IEC 13818-2 7.6.4), bit for bit those of dsp/prediction_c.cpp:
+// pavgb's (a + b + 1) >> 1 is exactly the reference's rounding of two-sample and bidirectional
+// averages, and every load reads only samples the reference reads.
 #include "dsp/prediction_dsp.h"
 #include "dsp/prediction_rows_inl.h"
 
@@ -16,7 +13,8 @@ namespace {
 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-// The interpolated samples of one row of 16 (kWide) or 8 from s.
+// The interpolated samples of one row of 16 (kWide) or 8 from s; the four-sample average
+// (a + b + c + d + 2) >> 2 is formed in 16-bit lanes.
 template <int kHalfX, int kHalfY, bool kWide>
 inline __m128i Interpolate(const uint8_t* s, ptrdiff_t linePitch) {
   const auto load = [](const uint8_t* p) { return kWide ? Load16(p) : Load8(p); };
@@ -54,7 +52,7 @@ void PredictRowsSse2(const uint8_t* s, uint8_t* d, ptrdiff_t linePitch, ptrdiff_
       if (kAverage != 0) p = _mm_avg_epu8(p, Load8(d));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(d), p);
     }
-  } else {
+  } else {  // other widths, never produced by the decoder
     PredictRows<kHalfX, kHalfY, kAverage>(s, d, linePitch, rowPitch, width, height);
   }
 }

@@ -1,9 +1,5 @@
 // AVX2 form of the start-code byte search. Built with -mavx2 for this file alone; chosen only when
 // the CPU and the OS support AVX2.
-//
-// Two zero bytes in a row are rare in coded data (slice data never holds 23 zero bits in a row), so
-// each round looks for them alone, over 64 bytes with two compares, and checks the byte after each
-// pair found for the 01.
 #include "dsp/start_code_scan.h"
 
 #include <immintrin.h>
@@ -21,6 +17,8 @@ inline uint32_t ZeroBytes(const uint8_t* p) {
 
 int64_t FindStartCodePrefixAvx2(const uint8_t* data, int64_t count) {
   int64_t i = 0;
+  // Two zero bytes in a row are rare in coded data (slice data never holds 23 zero bits in a row),
+  // so each round looks for them alone, with two compares, and checks the byte after each pair.
   // A round loads data[i, i + 64) and checks starts i..i+62 (their 01 at most data[i + 64]).
   for (; i + 65 <= count; i += 63) {
     const uint64_t zeros = ZeroBytes(data + i) | (static_cast<uint64_t>(ZeroBytes(data + i + 32)) << 32);
