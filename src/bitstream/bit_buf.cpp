@@ -178,8 +178,8 @@ StatusCode COBitBuf::SkipBytesSlow(int64_t n) {
     status = kNotFound;
     return kNotFound;
   }
-  // End of data turns only a good status into 0; an earlier error stays.
-  status = before == kOk ? kEnd : before;
+  status = before;
+  MarkEnd();
   ring.bitOffset = bitOffset;
   return kEnd;
 }
@@ -230,7 +230,8 @@ StatusCode COBitBuf::UnreadBytesSlow(int64_t n) {
     status = kNotFound;
     return kNotFound;
   }
-  status = before == kOk ? kEnd : before;
+  status = before;
+  MarkEnd();
   ring.bitOffset = bitOffset;
   return kEnd;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bitstream/bit_core.h"
 #include "status.h"
 
 namespace framelift {
@@ -78,9 +79,7 @@ class COBitBuf {
   bool MoveWithinHeld(int32_t n);
   void ApplyForward(int32_t written);
   void ApplyBackward(int32_t written);
-  void MarkEnd() {
-    if (status == kOk) status = kEnd;
-  }
+  void MarkEnd() { MarkEndOfData(status); }
   // Reads up to `count` bytes of `file` into the ring at `index`, never past
   // the end of the ring storage; returns the bytes read.
   int32_t ReadIntoRing(MemFile* file, int32_t index, int64_t count);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bitstream/bit_core.h"
 #include "status.h"
 
 // The reads of the last bytes of the data stay out of line, so that every read inlines small; the
@@ -121,9 +122,7 @@ class CSliceReader {
     next_ = copy.next_;
   }
   // The ring reader's end-of-data rule: only a good status becomes 0.
-  void MarkEnd() {
-    if (status_ == kOk) status_ = kEnd;
-  }
+  void MarkEnd() { MarkEndOfData(status_); }
 
  private:
   static uint64_t LoadBigEndian(const uint8_t* p) {
