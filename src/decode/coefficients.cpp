@@ -107,7 +107,7 @@ class ExactBits {
   CSliceReader& in_;
 };
 
-// Reads a copy of the reader kept in registers, in steps that need no end test and, mostly, no
+// Reads a view of the reader (its register copy), in steps that need no end test and, mostly, no
 // refill test. Begin makes 32 bits available, more than the DC size and differential (at most
 // 10 + 11 bits) take, so that the Show, Flush and Get that follow are shifts.
 //
@@ -121,7 +121,7 @@ class ExactBits {
 //     39 - 17 = 22 (11 would do), or 56 after an escape.
 class FastBits {
  public:
-  explicit FastBits(CSliceReader& in) : owner_(in), in_(in) {}
+  explicit FastBits(CSliceReader& in) : in_(in) {}
   void Begin() { in_.FillFast(32); }
   uint32_t Show(uint32_t n) { return in_.Peek(n); }
   void Flush(uint32_t n) { in_.Consume(n); }
@@ -131,7 +131,7 @@ class FastBits {
     return value;
   }
   void AfterEscape() { in_.TopUp(); }
-  void Finish() { owner_.MoveTo(in_); }
+  void Finish() { in_.Finish(); }
   // dct_dc_differential of `size` (0..11) bits, without a test for size 0.
   int32_t GetDcBits(uint32_t size) {
     const uint32_t value = in_.PeekUpTo(size);
@@ -164,8 +164,7 @@ class FastBits {
   }
 
  private:
-  CSliceReader& owner_;
-  CSliceReader in_;
+  SliceBitsView in_;
 };
 
 // The next n (1..16) bits, consumed. Unlike GetBits it keeps the padded value when the field runs

@@ -4,7 +4,7 @@
 // in the tables of lookup_tables.h. They are inline so that the slice and macroblock loops read
 // them without a call; the CPictureDecoder members of the same codes wrap them. A code that cannot
 // be read sets `fault` and leaves the reader as the members always have. `Bits` is the slice reader
-// or FastMacroblockBits (macroblock_bits.h), which has the same reads.
+// or a view of it (SliceBitsView, slice_reader.h), which has the same reads.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // motion_vectors(s) and motion_vector(r, s) of ISO/IEC 13818-2 6.2.5.2 (ISO/IEC 11172-2 2.4.2.7 for
 // MPEG-1) read inline into the vector predictors: motion_code (Table B-10), motion_residual and
 // dmvector (Table B-11), with the predictor arithmetic of 7.6.3.1. The macroblock header reads
-// them through FastMacroblockBits or the slice reader (`Bits`); the CPictureDecoder members of
+// them through a view of the slice reader (SliceBitsView) or the reader itself (`Bits`); the members of
 // motion_vectors.cpp wrap them.
 #pragma once
 #include <cstdint>

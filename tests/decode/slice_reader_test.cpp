@@ -202,8 +202,44 @@ TEST(SliceReaderTest, PeekUpToIsPeekAndZeroForNoBits) {
   for (uint32_t bit = 0; bit <= 12 * 8; ++bit) {
     CSliceReader in;
     in.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()), bit / 8, bit % 8, kOk);
-    ASSERT_EQ(in.PeekUpTo(0), 0u) << bit;
-    for (uint32_t n = 1; n <= 32; ++n) ASSERT_EQ(in.PeekUpTo(n), in.Peek(n)) << bit << " " << n;
+    const BitRegister& r = in.Register();
+    ASSERT_EQ(r.PeekUpTo(0), 0u) << bit;
+    for (uint32_t n = 1; n <= 32; ++n) ASSERT_EQ(r.PeekUpTo(n), r.Peek(n)) << bit << " " << n;
+  }
+}
+
+// A view of the slice reader, made where its reads cannot reach the end of the data, reads what the
+// reader itself reads: the same values read for read, and after Finish the same position and the
+// same status (which the view never changes), from random positions and with every kind of status.
+TEST(SliceReaderTest, AViewReadsWhatTheReaderReads) {
+  const std::vector<uint8_t> bytes = TestBytes(4096, 91u);
+  const StatusCode statuses[] = {kOk, kEnd, kBadData};
+  uint32_t state = 0x3C6EF372u;
+  for (int trial = 0; trial < 400; ++trial) {
+    // Each op reads at most 32 bits: 48 ops stay 8 bytes clear of the end from 3800 bytes on.
+    const uint32_t start = Next(state) % (3800 * 8);
+    const StatusCode status = statuses[trial % 3];
+    CSliceReader reader;
+    CSliceReader reference;
+    for (CSliceReader* r : {&reader, &reference}) {
+      r->Attach(bytes.data(), static_cast<uint32_t>(bytes.size()), start / 8, start % 8, status);
+    }
+    SliceBitsView view(reader);
+    for (int step = 0; step < 48; ++step) {
+      const uint32_t n = 1 + Next(state) % 32;
+      const std::string where = "start " + std::to_string(start) + " step " + std::to_string(step);
+      switch (Next(state) % 5) {
+        case 0: ASSERT_EQ(view.ShowBits(n), reference.ShowBits(n)) << where; break;
+        case 1: ASSERT_EQ(view.ShowFewBits(n % 16 + 1), reference.ShowFewBits(n % 16 + 1)) << where; break;
+        case 2: ASSERT_EQ(view.GetBits(n), reference.GetBits(n)) << where; break;
+        case 3: ASSERT_EQ(view.GetFewBits(n % 8 + 1), reference.GetFewBits(n % 8 + 1)) << where; break;
+        default: view.FlushBits(n - 1); reference.FlushBits(n - 1); break;
+      }
+    }
+    view.Finish();
+    ASSERT_EQ(SlicePosition(reader), SlicePosition(reference)) << start;
+    ASSERT_EQ(reader.Status(), status) << start;
+    ASSERT_EQ(reference.Status(), status) << start;
   }
 }
 
