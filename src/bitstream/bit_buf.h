@@ -64,6 +64,10 @@ class COBitBuf {
   // negative n moves the other way.
   StatusCode SkipBytes(int32_t n);
   StatusCode UnreadBytes(int32_t n);
+  // Takes back the position and status from a reader that read on from here (the slice reader):
+  // `bytes` whole bytes on (none when not positive), `bitOffset` (0..7) bits into the next byte,
+  // and that reader's status word.
+  void ResumeAfter(int64_t bytes, uint8_t bitOffset, StatusCode readerStatus);
 
   // Helpers of the read operations (bit_buf_inl.h, bit_buf.cpp).
   int32_t AheadCount() const;   // held bytes not yet reached by readPos

@@ -238,4 +238,10 @@ inline StatusCode COBitBuf::UnreadBytes(int32_t n) {
   return UnreadBytesSlow(n);
 }
 
+inline void COBitBuf::ResumeAfter(int64_t bytes, uint8_t bitOffset, StatusCode readerStatus) {
+  if (bytes > 0) SkipBytes(static_cast<int32_t>(bytes));
+  ring.bitOffset = bitOffset;
+  status = readerStatus;
+}
+
 }  // namespace framelift

@@ -63,10 +63,7 @@ void CPictureDecoder::ReleaseSliceReader() {
     bit = 0;
     result = sliceAttachStatus;
   }
-  const int64_t moved = static_cast<int64_t>(byte) - sliceReaderStart;
-  if (moved > 0) ring.SkipBytes(static_cast<int32_t>(moved));
-  ring.ring.bitOffset = static_cast<uint8_t>(bit);
-  ring.status = result;
+  ring.ResumeAfter(static_cast<int64_t>(byte) - sliceReaderStart, static_cast<uint8_t>(bit), result);
 }
 
 SliceReaderScope::SliceReaderScope(CPictureDecoder& decoder) : decoder_(decoder) {
