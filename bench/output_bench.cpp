@@ -27,7 +27,7 @@ void BM_WriteDib(benchmark::State& state, PictureSetup setup) {
   std::vector<uint8_t> buffer((setup.width + 2) * (setup.height + 2) * 3 + 4096);
   uint16_t width, height;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(picture.decoder.WriteDib(buffer.data(), &width, &height, 5));
+    benchmark::DoNotOptimize(picture.WriteDib(buffer.data(), &width, &height, 5));
     benchmark::ClobberMemory();
   }
   framelift::ForceDspPath(DspPath::kBest);

@@ -58,10 +58,10 @@ void SetLoopFailureReason(FrameliftPlanesResult& result, const GrabReport& repor
 
 
 bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanesResult& result) {
-  CPictureDecoder& pictures = decoder.pictureDecoder;
-  const uint16_t width = pictures.codedHorizontalSize;
-  const uint16_t height = pictures.codedVerticalSize;
-  const uint8_t format = pictures.codedChromaFormat;
+  const DecodedPictureView picture = decoder.pictureDecoder.OutputView();
+  const uint16_t width = picture.horizontalSize;
+  const uint16_t height = picture.verticalSize;
+  const uint8_t format = picture.chromaFormat;
   const uint16_t chromaWidth = format == 3 ? width : static_cast<uint16_t>((width + 1) / 2);
   const uint16_t chromaHeight = format == 1 ? static_cast<uint16_t>((height + 1) / 2) : height;
   result.width = width;
@@ -69,10 +69,10 @@ bool CroppedPlanes(CVideoDecoder& decoder, OutputPlanes& planes, FrameliftPlanes
   result.chromaWidth = chromaWidth;
   result.chromaHeight = chromaHeight;
   for (int i = 0; i < 3; ++i) {
-    planes.plane[i] = pictures.OutputPlane(i);
+    planes.plane[i] = picture.plane[i];
     planes.width[i] = i == 0 ? width : chromaWidth;
     planes.height[i] = i == 0 ? height : chromaHeight;
-    planes.stride[i] = i == 0 ? pictures.lumaWidth : pictures.chromaWidth;
+    planes.stride[i] = i == 0 ? picture.lumaWidth : picture.chromaWidth;
     if (planes.plane[i] == nullptr) {
       result.ok = 0;
       result.status = kInvalid;

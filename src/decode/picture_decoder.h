@@ -1,13 +1,15 @@
 // CPictureDecoder: frame stores, slice and macroblock decoding, motion compensation, coefficient
 // decoding, inverse DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6,
-// ISO/IEC 11172-2 2.4.2.7 onwards). Its operations live in src/decode/*.cpp and src/output/*.cpp,
-// one concern per file; the pixel kernels behind them, and their dispatch, in src/dsp.
+// ISO/IEC 11172-2 2.4.2.7 onwards). Its operations live in src/decode/*.cpp, one concern per file;
+// the output stage (src/output) converts the picture through a view, the pixel kernels behind
+// them, and their dispatch, are in src/dsp.
 #pragma once
 #include <cstdint>
 #include <memory>
 
 #include "bitstream/slice_reader.h"
 #include "dsp/prediction_dsp.h"
+#include "output/dib_writer.h"
 #include "platform/allocation.h"
 #include "status.h"
 
@@ -223,33 +225,26 @@ class CPictureDecoder {
   void IdctRow(int16_t* row);
   void IdctColumn(int16_t* column);
 
-  // --- Bitmap output (../output/dib_writer.cpp, ../output/upsample.cpp)
-  int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
+  // --- Bitmap output (picture_output.cpp): the finished picture seen through the output stage's
+  // view (../output/dib_writer.h); the scratch planes are the writer's, kept here between calls.
+  // The view of the finished picture: the store that holds it (auxFrame for a B picture, else
+  // newRef), completed with black where no picture wrote it. Null planes before AllocateFrames.
+  DecodedPictureView OutputView();
+  // The view's values without its planes; nothing is filled.
+  DecodedPictureView PictureGeometry() const;
   uint8_t* OutputPlane(int index);
-  int32_t ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t* const planes[3]);
+  int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode);
   // The packed DIB the host receives (BITMAPINFOHEADER and rows, no BITMAPFILEHEADER) written
-  // straight into `block`; returns its size, or 0 as WriteDib does. `matrixWhenUnsignalled` is the
-  // matrix_coefficients code converted with when the stream's is 0 (kMatrixAsSignalled: row 0).
+  // straight into `block`; returns its size, or 0 as WriteDib does. `matrixWhenUnsignalled` as for
+  // ConvertPicture (../output/dib_writer.h).
   int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled);
-  // The conversion: the file header goes to fileHeader unless it is null, the rest to dib.
-  // Returns the bytes written at dib, or 0.
-  int32_t ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width, uint16_t* height,
-                         uint8_t* const planes[3], uint8_t matrixWhenUnsignalled);
-  // The size ConvertPicture gives the current picture: the coded size, less an odd last column
-  // with subsampled chroma and, for 4:2:0, an odd last row (two, to a multiple of 4, for an
-  // interlaced frame); 0 x 0 for the reserved chroma format or stores too small for the picture.
+  // The size the bitmap of the current picture has (BitmapSize of ../output/dib_writer.h).
   void BitmapSize(uint16_t* width, uint16_t* height) const;
   // The packed DIB of the reduced planes (reducedFrame at frame position, full-frame pitch
-  // reducedPitch), converted as ConvertPicture converts a full picture: the same filters and
-  // matrix at 1/2^reducedShift of the size (../output/reduced_output.cpp). Returns the bytes
-  // written at dib, or 0. `matrixWhenUnsignalled` as for ConvertPicture.
+  // reducedPitch), converted as a full picture is, at 1/2^reducedShift of the size. Returns the
+  // bytes written at dib, or 0.
   int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3],
                                 uint8_t matrixWhenUnsignalled);
-  int32_t EnsureScratch(int index, uint32_t size);
-  int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
-                           uint8_t* dst, int filterCode);
-  int32_t UpsampleHorizontal(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride,
-                             uint8_t* dst, int filterCode);
 
   // --- Fields (a plain record; tests and the other stages read them directly)
   int32_t layerIndex = 0;
@@ -269,15 +264,12 @@ class CPictureDecoder {
   // FinishDeferredFill fills the rest.
   uint8_t* deferredFill[3] = {};
   std::unique_ptr<uint8_t[]> intraWritten;
-  uint8_t* scratchPlane[3] = {};  // [0]: the bitmap writer's row buffers; [1], [2] unused
-  int32_t scratchSize[3] = {};
-  // The owners of the store planes and of the three scratch planes. newRef, oldRef, auxFrame
-  // and scratchPlane are views of these blocks: RotateFrames exchanges views, never owners, and
-  // Reset releases the blocks with the views. AllocateFrames makes one block per store (its Y, Cb
+  OutputScratch scratch;  // the bitmap writer's; released by Reset
+  // The owners of the store planes. newRef, oldRef and auxFrame are views of these blocks:
+  // RotateFrames exchanges views, never owners, and Reset releases the blocks with the views. AllocateFrames makes one block per store (its Y, Cb
   // and Cr planes in a row, storePages); tests may own planes one by one instead (storeBlocks).
   std::unique_ptr<uint8_t[]> storeBlocks[9];
   PageBlock storePages[3];
-  std::unique_ptr<uint8_t[]> scratchBlocks[3];
   uint16_t lumaWidth = 0, lumaHeight = 0;
   uint16_t chromaWidth = 0, chromaHeight = 0;
   uint8_t isMpeg2[2] = {};

@@ -41,13 +41,11 @@ void CPictureDecoder::Reset() {
     newRef[p] = oldRef[p] = auxFrame[p] = curFrame[p] = nullptr;
     unfilledStores[p] = nullptr;
     deferredFill[p] = nullptr;
-    scratchPlane[p] = nullptr;
-    scratchSize[p] = 0;
-    scratchBlocks[p].reset();
   }
   for (std::unique_ptr<uint8_t[]>& block : storeBlocks) block.reset();
   for (PageBlock& block : storePages) block.reset();
   intraWritten.reset();
+  scratch = OutputScratch{};
   lumaWidth = lumaHeight = 0;
   chromaWidth = chromaHeight = 0;
   blocksPerMacroblock = 0;

@@ -3,21 +3,19 @@
 #include <cstddef>
 #include <cstring>
 
-#include "decode/picture_decoder.h"
-#include "decode/store_rotation.h"
+#include "output/dib_writer.h"
+
 #include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
 #include "platform/allocation.h"
-#include "syntax/video_headers.h"
 
 namespace framelift {
 
 namespace {
 
-constexpr uint8_t kFormatDibWithHeaders = 5;  // the only format WriteDib produces
 constexpr int kFileHeaderBytes = 14;          // BITMAPFILEHEADER
 constexpr int kInfoHeaderBytes = 40;          // BITMAPINFOHEADER
 constexpr int kDibHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
@@ -121,7 +119,7 @@ struct ChromaUpsampler {
   HorizontalRowFn horizontal;
   const OutputLayout& layout;
   uint8_t chromaFormat;
-  uint8_t* const* planes;  // Y, Cb, Cr stores
+  const uint8_t* const* planes;  // Y, Cb, Cr stores
   int chromaWidth;         // their chroma stride
   uint8_t* padded[2][2] = {};  // [plane][row parity]
   uint8_t* full[2] = {};
@@ -164,89 +162,64 @@ struct ChromaUpsampler {
 
 }  // namespace
 
-uint8_t* CPictureDecoder::OutputPlane(int index) {
-  if (index < 0 || index >= 3) {
-    status = kInvalid;
-    return nullptr;
-  }
-  const bool bPicture = headers[0] != nullptr && DecodesIntoAuxiliary(headers[0]->picture_coding_type);
-  uint8_t* const* store = bPicture ? auxFrame : newRef;
-  FinishDeferredFill();
-  if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black
-  return store[index];
-}
-
-int32_t CPictureDecoder::EnsureScratch(int index, uint32_t size) {
+int32_t EnsureScratch(OutputScratch& scratch, int index, uint32_t size, StatusCode& status) {
   if (index < 0 || index >= 3) {
     status = kInvalid;
     return 0;
   }
-  if (static_cast<uint32_t>(scratchSize[index]) >= size) return 1;
-  scratchBlocks[index] = NewArray<uint8_t>(size);
-  scratchPlane[index] = scratchBlocks[index].get();
-  if (scratchPlane[index] == nullptr) {
-    scratchSize[index] = 0;
+  if (static_cast<uint32_t>(scratch.scratchSize[index]) >= size) return 1;
+  scratch.scratchBlocks[index] = NewArray<uint8_t>(size);
+  scratch.scratchPlane[index] = scratch.scratchBlocks[index].get();
+  if (scratch.scratchPlane[index] == nullptr) {
+    scratch.scratchSize[index] = 0;
     status = kNoMemory;
     return 0;
   }
   // Kept as the unsigned size's bit pattern; every comparison is unsigned.
-  scratchSize[index] = static_cast<int32_t>(size);
+  scratch.scratchSize[index] = static_cast<int32_t>(size);
   return 1;
 }
 
-int32_t CPictureDecoder::WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height,
-                                  uint8_t formatCode) {
+int32_t WriteDib(const DecodedPictureView& picture, OutputScratch& scratch, uint8_t* buffer, uint16_t* width,
+                 uint16_t* height, uint8_t formatCode, StatusCode& status) {
   if (formatCode != kFormatDibWithHeaders) {
     status = kInvalid;
     return 0;
   }
-  uint8_t* const planes[3] = {OutputPlane(0), OutputPlane(1), OutputPlane(2)};
-  return ConvertToDib(buffer, width, height, planes);
-}
-
-int32_t CPictureDecoder::WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height,
-                                        uint8_t matrixWhenUnsignalled) {
-  uint8_t* const planes[3] = {OutputPlane(0), OutputPlane(1), OutputPlane(2)};
-  return ConvertPicture(nullptr, block, width, height, planes, matrixWhenUnsignalled);
-}
-
-int32_t CPictureDecoder::ConvertToDib(uint8_t* buffer, uint16_t* width, uint16_t* height,
-                                      uint8_t* const planes[3]) {
   const int32_t written =
-      ConvertPicture(buffer, buffer + kFileHeaderBytes, width, height, planes, kMatrixAsSignalled);
+      ConvertPicture(picture, scratch, buffer, buffer + kFileHeaderBytes, width, height, kMatrixAsSignalled, status);
   return written == 0 ? 0 : kFileHeaderBytes + written;
 }
 
-void CPictureDecoder::BitmapSize(uint16_t* width, uint16_t* height) const {
+void BitmapSize(const DecodedPictureView& picture, uint16_t* width, uint16_t* height) {
   OutputLayout layout;
-  const uint8_t progressive = headers[0] != nullptr ? headers[0]->progressive_frame : 1;
-  const bool laidOut = LayOutput(codedHorizontalSize, codedVerticalSize, codedChromaFormat, chromaWidth, chromaHeight,
-                                 progressive, layout) == kOk;
+  const bool laidOut = LayOutput(picture.horizontalSize, picture.verticalSize, picture.chromaFormat,
+                                 picture.chromaWidth, picture.chromaHeight, picture.progressiveFrame, layout) == kOk;
   *width = laidOut ? layout.width : 0;
   *height = laidOut ? layout.height : 0;
 }
 
-int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint16_t* width,
-                                        uint16_t* height, uint8_t* const planes[3],
-                                        uint8_t matrixWhenUnsignalled) {
-  // The geometry the stores were allocated for: a later sequence header with other sizes must not
-  // make this read beyond the stores or write beyond the caller's buffer, both sized from the first.
-  const uint16_t hs = codedHorizontalSize;
-  const uint16_t vs = codedVerticalSize;
-  const uint8_t chromaFormat = codedChromaFormat;
-  if (headers[0] == nullptr || planes[0] == nullptr || planes[1] == nullptr ||
-      planes[2] == nullptr || hs > lumaWidth || vs > lumaHeight) {
+int32_t ConvertPicture(const DecodedPictureView& picture, OutputScratch& scratch, uint8_t* fileHeader, uint8_t* dib,
+                       uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled, StatusCode& status) {
+  const uint16_t hs = picture.horizontalSize;
+  const uint16_t vs = picture.verticalSize;
+  const uint8_t chromaFormat = picture.chromaFormat;
+  const uint8_t* const* planes = picture.plane;
+  if (planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr || hs > picture.lumaWidth ||
+      vs > picture.lumaHeight) {
     status = kInvalid;  // no picture store: WriteDib before AllocateFrames
     return 0;
   }
-  const VideoHeaders& h = *headers[0];
+  const int chromaWidth = picture.chromaWidth;
   OutputLayout layout;
-  const StatusCode laidOut = LayOutput(hs, vs, chromaFormat, chromaWidth, chromaHeight, h.progressive_frame, layout);
+  const StatusCode laidOut =
+      LayOutput(hs, vs, chromaFormat, chromaWidth, picture.chromaHeight, picture.progressiveFrame, layout);
   if (laidOut != kOk) {
     status = laidOut;
     return 0;
   }
-  if (chromaFormat != 3 && !EnsureScratch(0, static_cast<uint32_t>(ChromaScratchBytes(layout.cw)))) return 0;
+  if (chromaFormat != 3 && !EnsureScratch(scratch, 0, static_cast<uint32_t>(ChromaScratchBytes(layout.cw)), status))
+    return 0;
   if (width != nullptr) *width = layout.width;
   if (height != nullptr) *height = layout.height;
 
@@ -259,11 +232,13 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
   // Pixel rows, bottom picture row first, each produced from the stores a few rows at a time:
   // the chroma of picture row r is filtered into the row buffers just before row r is converted.
   const OutputKernels& kernels = ActiveOutputKernels();
-  const YuvToRgbCoefficients& matrix = YuvToRgbRow(ConversionMatrix(h.matrix_coefficients, matrixWhenUnsignalled));
-  ChromaUpsampler upsampler{kernels, kernels.horizontal[isMpeg2[0] == 1 ? 1 : 0], layout, chromaFormat, planes,
+  const YuvToRgbCoefficients& matrix =
+      YuvToRgbRow(ConversionMatrix(picture.matrixCoefficients, matrixWhenUnsignalled));
+  ChromaUpsampler upsampler{kernels, kernels.horizontal[picture.isMpeg2 == 1 ? 1 : 0], layout, chromaFormat, planes,
                             chromaWidth};
-  if (chromaFormat != 3) upsampler.Bind(scratchPlane[0]);
+  if (chromaFormat != 3) upsampler.Bind(scratch.scratchPlane[0]);
   const size_t pixelBytes = size_t{layout.width} * 3;
+  const size_t lumaWidth = picture.lumaWidth;
   uint8_t* out = dib + kInfoHeaderBytes;
   for (int r = layout.height - 1; r >= 0; --r, out += rowStride) {
     const uint8_t* chroma[2] = {upsampler.full[0], upsampler.full[1]};
@@ -279,5 +254,6 @@ int32_t CPictureDecoder::ConvertPicture(uint8_t* fileHeader, uint8_t* dib, uint1
   }
   return static_cast<int32_t>(kInfoHeaderBytes + imageSize);
 }
+
 
 }  // namespace framelift

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "decode/picture_decoder.h"
 #include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
+#include "output/upsample.h"
 
 namespace framelift {
 
@@ -73,8 +73,8 @@ void PadChromaRow(uint8_t* padded, int width) {
   std::memset(padded + kHorizontalPad + width, padded[kHorizontalPad + width - 1], kHorizontalPad);
 }
 
-int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows,
-                                          int32_t srcStride, uint8_t* dst, int filterCode) {
+int32_t UpsampleVertical(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride, uint8_t* dst,
+                         int filterCode, StatusCode& status) {
   if (filterCode != kVerticalProgressive && filterCode != kVerticalInterlaced) {
     status = kInvalid;
     return 0;
@@ -92,8 +92,8 @@ int32_t CPictureDecoder::UpsampleVertical(const uint8_t* src, uint16_t width, ui
   return 1;
 }
 
-int32_t CPictureDecoder::UpsampleHorizontal(const uint8_t* src, uint16_t width, uint16_t rows,
-                                            int32_t srcStride, uint8_t* dst, int filterCode) {
+int32_t UpsampleHorizontal(const uint8_t* src, uint16_t width, uint16_t rows, int32_t srcStride, uint8_t* dst,
+                           int filterCode, StatusCode& status) {
   if (filterCode != kHorizontalMpeg1 && filterCode != kHorizontalMpeg2) {
     status = kInvalid;
     return 0;

@@ -26,14 +26,14 @@ TEST(ColourConvertTest, EveryMatrixRowMatchesTheFormula) {
     uint8_t* const* store = picture.Store();
     for (int r = 0; r < height; ++r) {
       for (int x = 0; x < width; ++x) {
-        store[0][r * picture.decoder.lumaWidth + x] = uint8_t(kSamples[r]);
-        store[1][r * picture.decoder.chromaWidth + x] = uint8_t(kSamples[x / n]);
-        store[2][r * picture.decoder.chromaWidth + x] = uint8_t(kSamples[x % n]);
+        store[0][r * picture.lumaWidth + x] = uint8_t(kSamples[r]);
+        store[1][r * picture.chromaWidth + x] = uint8_t(kSamples[x / n]);
+        store[2][r * picture.chromaWidth + x] = uint8_t(kSamples[x % n]);
       }
     }
     std::vector<uint8_t> buffer(54 + size_t((3 * width + 3) & ~3) * height);
     uint16_t w, h;
-    ASSERT_EQ(int32_t(buffer.size()), picture.decoder.WriteDib(buffer.data(), &w, &h, 5));
+    ASSERT_EQ(int32_t(buffer.size()), picture.WriteDib(buffer.data(), &w, &h, 5));
     const size_t stride = (3 * width + 3) & ~3;
     for (int r = 0; r < height; ++r) {
       const uint8_t* row = buffer.data() + 54 + (height - 1 - r) * stride;
@@ -54,8 +54,8 @@ TEST(ColourConvertTest, ReservedMatrixCodesUseTheBt709Row) {
     OutputPicture bt709({24, 16, 1, true, 1, 1, 1}, 7);
     std::vector<uint8_t> a(54 + 72 * 16), b(54 + 72 * 16);
     uint16_t w, h;
-    ASSERT_EQ(int32_t(a.size()), reserved.decoder.WriteDib(a.data(), &w, &h, 5));
-    ASSERT_EQ(int32_t(b.size()), bt709.decoder.WriteDib(b.data(), &w, &h, 5));
+    ASSERT_EQ(int32_t(a.size()), reserved.WriteDib(a.data(), &w, &h, 5));
+    ASSERT_EQ(int32_t(b.size()), bt709.WriteDib(b.data(), &w, &h, 5));
     EXPECT_EQ(a, b) << "matrix_coefficients " << code;
   }
   EXPECT_EQ(&yuvToRgbTable[1], &framelift::YuvToRgbRow(200));
@@ -83,9 +83,9 @@ TEST(ColourConvertTest, AStandInMatrixReplacesOnlyAnUnsignalledOne) {
     OutputPicture expected({64, 32, 1, true, 0, 1, c.rowOf}, 11);
     std::vector<uint8_t> got(40 + 192 * 32), want(40 + 192 * 32);
     uint16_t w, h;
-    ASSERT_EQ(int32_t(got.size()), picture.decoder.WritePackedDib(got.data(), &w, &h, c.standIn));
+    ASSERT_EQ(int32_t(got.size()), picture.WritePackedDib(got.data(), &w, &h, c.standIn));
     ASSERT_EQ(int32_t(want.size()),
-              expected.decoder.WritePackedDib(want.data(), &w, &h, framelift::kMatrixAsSignalled));
+              expected.WritePackedDib(want.data(), &w, &h, framelift::kMatrixAsSignalled));
     EXPECT_EQ(got, want) << "matrix_coefficients " << int(c.signalled) << ", stand-in " << int(c.standIn);
     EXPECT_EQ(framelift::ConversionMatrix(c.signalled, c.standIn), c.rowOf);
   }

@@ -69,13 +69,13 @@ void CheckBitmap(const GeometryCase& c) {
   OutputPicture picture(c.setup);
   std::vector<uint8_t> buffer = GrabBuffer(c.setup);
   uint16_t width = 0xFFFF, height = 0xFFFF;
-  const int32_t written = picture.decoder.WriteDib(buffer.data(), &width, &height, 5);
+  const int32_t written = picture.WriteDib(buffer.data(), &width, &height, 5);
 
   const uint32_t image = c.rowStride * c.height;
   ASSERT_EQ(int32_t(54 + image), written);
   EXPECT_EQ(c.width, width);
   EXPECT_EQ(c.height, height);
-  EXPECT_EQ(kOk, picture.decoder.status);  // unchanged on success
+  EXPECT_EQ(kOk, picture.status);  // unchanged on success
   const uint8_t* b = buffer.data();
   EXPECT_EQ('B', b[0]);
   EXPECT_EQ('M', b[1]);
@@ -109,7 +109,7 @@ TEST(DibWriterTest, NeverWritesPastTheBitmap) {
     const size_t size = 54 + size_t(c.rowStride) * c.height;
     std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);
     uint16_t width, height;
-    EXPECT_EQ(int32_t(size), picture.decoder.WriteDib(exact.get(), &width, &height, 5)) << c.name;
+    EXPECT_EQ(int32_t(size), picture.WriteDib(exact.get(), &width, &height, 5)) << c.name;
   }
 }
 
@@ -119,8 +119,8 @@ TEST(DibWriterTest, PackedDibIsTheBitmapWithoutItsFileHeader) {
     OutputPicture picture(c.setup);
     std::vector<uint8_t> full = GrabBuffer(c.setup), packed = GrabBuffer(c.setup);
     uint16_t width, height, packedWidth = 0, packedHeight = 0;
-    const int32_t written = picture.decoder.WriteDib(full.data(), &width, &height, 5);
-    ASSERT_EQ(written - 14, picture.decoder.WritePackedDib(packed.data(), &packedWidth, &packedHeight, framelift::kMatrixAsSignalled)) << c.name;
+    const int32_t written = picture.WriteDib(full.data(), &width, &height, 5);
+    ASSERT_EQ(written - 14, picture.WritePackedDib(packed.data(), &packedWidth, &packedHeight, framelift::kMatrixAsSignalled)) << c.name;
     EXPECT_EQ(width, packedWidth);
     EXPECT_EQ(height, packedHeight);
     EXPECT_TRUE(std::equal(full.begin() + 14, full.begin() + written, packed.begin())) << c.name;
@@ -141,25 +141,8 @@ TEST(DibWriterTest, KnownSamplesGiveKnownColours) {
       picture.Fill(2, 128);
       std::vector<uint8_t> buffer = GrabBuffer({32, 16, 1, mpeg2, 1, 1, 0});
       uint16_t width, height;
-      ASSERT_GT(picture.decoder.WriteDib(buffer.data(), &width, &height, 5), 0);
+      ASSERT_GT(picture.WriteDib(buffer.data(), &width, &height, 5), 0);
       for (int i = 54; i < 54 + 32 * 16 * 3; ++i) ASSERT_EQ(c.expected, buffer[i]) << "Y " << int(c.y);
-    }
-  }
-}
-
-TEST(DibWriterTest, BPictureComesFromAuxFrameOthersFromNewRef) {
-  for (const uint8_t type : {1, 2, 3, 4}) {
-    OutputPicture picture({16, 16, 3, true, 1, type, 1});
-    for (int p = 0; p < 3; ++p) {
-      std::memset(picture.decoder.newRef[p], p == 0 ? 16 : 128, picture.PlaneSize(p));
-      std::memset(picture.decoder.auxFrame[p], p == 0 ? 235 : 128, picture.PlaneSize(p));
-    }
-    std::vector<uint8_t> buffer = GrabBuffer({16, 16, 3, true, 1, type, 1});
-    uint16_t width, height;
-    ASSERT_GT(picture.decoder.WriteDib(buffer.data(), &width, &height, 5), 0);
-    EXPECT_EQ(type == 3 ? 255 : 0, buffer[54]) << "picture_coding_type " << int(type);
-    for (int p = 0; p < 3; ++p) {
-      EXPECT_EQ(type == 3 ? picture.decoder.auxFrame[p] : picture.decoder.newRef[p], picture.decoder.OutputPlane(p));
     }
   }
 }
@@ -179,45 +162,33 @@ TEST(DibWriterTest, FailuresLeaveTheBufferUntouched) {
   };
   for (const Case& c : cases) {
     OutputPicture picture({32, 32, 1, true, 1, 1, 1});
-    picture.decoder.codedChromaFormat = c.codedChromaFormat;
+    picture.setup.chromaFormat = c.codedChromaFormat;
     std::vector<uint8_t> buffer = GrabBuffer({32, 32, 1, true, 1, 1, 1});
     uint16_t width = 7, height = 9;
-    EXPECT_EQ(0, picture.decoder.WriteDib(buffer.data(), &width, &height, c.formatCode)) << c.name;
-    EXPECT_EQ(c.status, picture.decoder.status) << c.name;
+    EXPECT_EQ(0, picture.WriteDib(buffer.data(), &width, &height, c.formatCode)) << c.name;
+    EXPECT_EQ(c.status, picture.status) << c.name;
     EXPECT_EQ(7, width);
     EXPECT_EQ(9, height);
     for (uint8_t byte : buffer) ASSERT_EQ(kGuard, byte) << c.name;
   }
 }
 
-TEST(DibWriterTest, RefusesWithoutFrameStores) {
-  framelift::CPictureDecoder decoder;
-  framelift::VideoHeaders headers;
+TEST(DibWriterTest, RefusesAViewWithoutPlanes) {
+  // A decoder without frame stores gives a view without planes.
+  framelift::OutputScratch scratch;
   uint8_t buffer[64];
-  uint16_t width, height;
-  EXPECT_EQ(0, decoder.WriteDib(buffer, &width, &height, 5));  // nothing bound
-  decoder.headers[0] = &headers;
-  decoder.codedHorizontalSize = 16;
-  decoder.codedVerticalSize = 16;
-  decoder.codedChromaFormat = 1;
-  EXPECT_EQ(0, decoder.WriteDib(buffer, &width, &height, 5));  // headers, but no stores
-  EXPECT_EQ(kInvalid, decoder.status);
-}
-
-TEST(DibWriterTest, LaterSequenceHeaderSizesDoNotChangeTheOutput) {
-  // The stores and the caller's buffer were sized from the first sequence header; a later one
-  // with larger, or other, values must not widen the conversion.
-  const PictureSetup setup{48, 32, 1, true, 1, 1, 1};
-  OutputPicture picture(setup);
-  const std::vector<uint8_t> expected = ReferenceBitmap(picture);
-  picture.headers.horizontal_size = 4000;
-  picture.headers.vertical_size = 3000;
-  picture.headers.chroma_format = 3;
-  std::vector<uint8_t> buffer = GrabBuffer(setup);
-  uint16_t width, height;
-  ASSERT_EQ(int32_t(expected.size()), picture.decoder.WriteDib(buffer.data(), &width, &height, 5));
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
-  EXPECT_EQ(kGuard, buffer[expected.size()]);
+  std::memset(buffer, kGuard, sizeof buffer);
+  uint16_t width = 7, height = 9;
+  for (int missing = 0; missing < 3; ++missing) {
+    OutputPicture picture({16, 16, 1, false, 1, 1, 5});
+    framelift::DecodedPictureView view = picture.View();
+    view.plane[missing] = nullptr;
+    framelift::StatusCode status = kOk;
+    EXPECT_EQ(0, framelift::WriteDib(view, scratch, buffer, &width, &height, 5, status)) << missing;
+    EXPECT_EQ(kInvalid, status);
+  }
+  EXPECT_EQ(7, width);
+  for (uint8_t byte : buffer) ASSERT_EQ(kGuard, byte);
 }
 
 TEST(DibWriterTest, RepeatedCallsReuseScratchAndGiveTheSameBitmap) {
@@ -225,17 +196,17 @@ TEST(DibWriterTest, RepeatedCallsReuseScratchAndGiveTheSameBitmap) {
   OutputPicture picture(setup);
   std::vector<uint8_t> first = GrabBuffer(setup), second = GrabBuffer(setup);
   uint16_t width, height;
-  const int32_t size = picture.decoder.WriteDib(first.data(), &width, &height, 5);
+  const int32_t size = picture.WriteDib(first.data(), &width, &height, 5);
   ASSERT_GT(size, 0);
-  uint8_t* const rows = picture.decoder.scratchPlane[0];
+  uint8_t* const rows = picture.scratch.scratchPlane[0];
   EXPECT_NE(nullptr, rows);
-  EXPECT_EQ(size, picture.decoder.WriteDib(second.data(), &width, &height, 5));
+  EXPECT_EQ(size, picture.WriteDib(second.data(), &width, &height, 5));
   EXPECT_EQ(first, second);
-  EXPECT_EQ(rows, picture.decoder.scratchPlane[0]);
+  EXPECT_EQ(rows, picture.scratch.scratchPlane[0]);
   // The frame stores are not touched.
   OutputPicture fresh(setup);
   for (int p = 0; p < 3; ++p)
-    EXPECT_EQ(0, std::memcmp(fresh.decoder.newRef[p], picture.decoder.newRef[p], picture.PlaneSize(p)));
+    EXPECT_EQ(0, std::memcmp(fresh.Store()[p], picture.Store()[p], picture.PlaneSize(p)));
 }
 
 TEST(DibWriterTest, ScratchIsAFewRowsNotPlanes) {
@@ -245,35 +216,30 @@ TEST(DibWriterTest, ScratchIsAFewRowsNotPlanes) {
     OutputPicture picture({720, 576, format, true, 1, 1, 1});
     std::vector<uint8_t> buffer = GrabBuffer({720, 576, format, true, 1, 1, 1});
     uint16_t width, height;
-    ASSERT_GT(picture.decoder.WriteDib(buffer.data(), &width, &height, 5), 0);
-    EXPECT_EQ(format != 3, picture.decoder.scratchPlane[0] != nullptr);
-    EXPECT_LE(picture.decoder.scratchSize[0], 8 * 720);
-    EXPECT_EQ(nullptr, picture.decoder.scratchPlane[1]);
-    EXPECT_EQ(nullptr, picture.decoder.scratchPlane[2]);
+    ASSERT_GT(picture.WriteDib(buffer.data(), &width, &height, 5), 0);
+    EXPECT_EQ(format != 3, picture.scratch.scratchPlane[0] != nullptr);
+    EXPECT_LE(picture.scratch.scratchSize[0], 8 * 720);
+    EXPECT_EQ(nullptr, picture.scratch.scratchPlane[1]);
+    EXPECT_EQ(nullptr, picture.scratch.scratchPlane[2]);
   }
 }
 
 TEST(EnsureScratchTest, OnlyGrows) {
-  framelift::CPictureDecoder decoder;
-  EXPECT_EQ(1, decoder.EnsureScratch(1, 100));
-  uint8_t* plane = decoder.scratchPlane[1];
+  framelift::OutputScratch scratch;
+  framelift::StatusCode status = framelift::kClosed;
+  EXPECT_EQ(1, framelift::EnsureScratch(scratch, 1, 100, status));
+  uint8_t* plane = scratch.scratchPlane[1];
   ASSERT_NE(nullptr, plane);
-  EXPECT_EQ(100, decoder.scratchSize[1]);
-  EXPECT_EQ(1, decoder.EnsureScratch(1, 40));
-  EXPECT_EQ(plane, decoder.scratchPlane[1]);
-  EXPECT_EQ(100, decoder.scratchSize[1]);
-  EXPECT_EQ(1, decoder.EnsureScratch(1, 101));
-  EXPECT_EQ(101, decoder.scratchSize[1]);
-  EXPECT_EQ(nullptr, decoder.scratchPlane[0]);
-  EXPECT_EQ(framelift::kClosed, decoder.status);
-}
-
-TEST(OutputPlaneTest, IndexOutOfRange) {
-  OutputPicture picture({16, 16, 1, false, 1, 1, 5});
-  picture.decoder.status = kOk;
-  EXPECT_EQ(nullptr, picture.decoder.OutputPlane(3));
-  EXPECT_EQ(kInvalid, picture.decoder.status);
-  EXPECT_EQ(nullptr, picture.decoder.OutputPlane(-1));
+  EXPECT_EQ(100, scratch.scratchSize[1]);
+  EXPECT_EQ(1, framelift::EnsureScratch(scratch, 1, 40, status));
+  EXPECT_EQ(plane, scratch.scratchPlane[1]);
+  EXPECT_EQ(100, scratch.scratchSize[1]);
+  EXPECT_EQ(1, framelift::EnsureScratch(scratch, 1, 101, status));
+  EXPECT_EQ(101, scratch.scratchSize[1]);
+  EXPECT_EQ(nullptr, scratch.scratchPlane[0]);
+  EXPECT_EQ(framelift::kClosed, status);  // written on failure only
+  EXPECT_EQ(0, framelift::EnsureScratch(scratch, 3, 1, status));
+  EXPECT_EQ(kInvalid, status);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A CPictureDecoder with hand-made frame stores, and direct-formula references of the up-sampling
+// Hand-made decoded pictures seen through the output view, and direct-formula references of the up-sampling
 // filters and the colour conversion, for the bitmap writer tests.
 #pragma once
 #include <algorithm>
@@ -7,10 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "decode/picture_decoder.h"
 #include "dsp/dsp_tables.h"
 #include "output/colour_tables.h"
-#include "syntax/video_headers.h"
+#include "output/dib_writer.h"
 
 namespace framelift_test {
 
@@ -24,58 +23,62 @@ struct PictureSetup {
   uint8_t matrixCoefficients;
 };
 
-// Binds headers and allocates newRef and auxFrame the way the picture store lays them out
-// (macroblock-aligned planes, stride equal to the width), filled with seeded random samples.
+// A decoded picture as the output stage sees it: planes laid out as the picture store lays them
+// out (macroblock-aligned, stride equal to the width), filled with seeded random samples, and the
+// view of them with the setup's sequence values.
 class OutputPicture {
  public:
-  explicit OutputPicture(const PictureSetup& setup, uint32_t seed = 1) {
-    headers.horizontal_size = setup.width;
-    headers.vertical_size = setup.height;
-    headers.chroma_format = setup.chromaFormat;
-    headers.progressive_frame = setup.progressiveFrame;
-    headers.picture_coding_type = setup.pictureCodingType;
-    headers.matrix_coefficients = setup.matrixCoefficients;
-    decoder.headers[0] = &headers;
-    decoder.isMpeg2[0] = setup.mpeg2 ? 1 : 0;
-    decoder.codedHorizontalSize = setup.width;
-    decoder.codedVerticalSize = setup.height;
-    decoder.codedChromaFormat = setup.chromaFormat;
+  explicit OutputPicture(const PictureSetup& s, uint32_t seed = 1) : setup(s) {
     const int rowAlign = setup.mpeg2 && setup.progressiveFrame == 0 ? 32 : 16;
-    decoder.lumaWidth = static_cast<uint16_t>((setup.width + 15) / 16 * 16);
-    decoder.lumaHeight = static_cast<uint16_t>((setup.height + rowAlign - 1) / rowAlign * rowAlign);
-    decoder.chromaWidth = setup.chromaFormat == 3 ? decoder.lumaWidth : decoder.lumaWidth / 2;
-    decoder.chromaHeight = setup.chromaFormat == 1 ? decoder.lumaHeight / 2 : decoder.lumaHeight;
-    decoder.status = framelift::kOk;  // as AllocateFrames leaves it
+    lumaWidth = static_cast<uint16_t>((setup.width + 15) / 16 * 16);
+    lumaHeight = static_cast<uint16_t>((setup.height + rowAlign - 1) / rowAlign * rowAlign);
+    chromaWidth = setup.chromaFormat == 3 ? lumaWidth : lumaWidth / 2;
+    chromaHeight = setup.chromaFormat == 1 ? lumaHeight / 2 : lumaHeight;
     std::mt19937 random(seed);
     for (int p = 0; p < 3; ++p) {
-      const size_t size = PlaneSize(p);
-      // Owned by the decoder's store blocks, as AllocateFrames leaves them.
-      decoder.storeBlocks[3 * p] = std::make_unique<uint8_t[]>(size);
-      decoder.storeBlocks[3 * p + 2] = std::make_unique<uint8_t[]>(size);
-      decoder.newRef[p] = decoder.storeBlocks[3 * p].get();
-      decoder.auxFrame[p] = decoder.storeBlocks[3 * p + 2].get();
-      for (size_t i = 0; i < size; ++i) {
-        decoder.newRef[p][i] = static_cast<uint8_t>(random());
-        decoder.auxFrame[p][i] = static_cast<uint8_t>(random());
-      }
+      planes[p].resize(PlaneSize(p));
+      for (uint8_t& sample : planes[p]) sample = static_cast<uint8_t>(random());
+      store[p] = planes[p].data();
     }
   }
 
   size_t PlaneSize(int p) const {
-    return p == 0 ? size_t{decoder.lumaWidth} * decoder.lumaHeight
-                  : size_t{decoder.chromaWidth} * decoder.chromaHeight;
+    return p == 0 ? size_t{lumaWidth} * lumaHeight : size_t{chromaWidth} * chromaHeight;
   }
-  // The store the bitmap writer must convert.
-  uint8_t* const* Store() const {
-    return headers.picture_coding_type == 3 ? decoder.auxFrame : decoder.newRef;
+  // The planes the bitmap writer converts.
+  uint8_t* const* Store() const { return store; }
+  void Fill(int plane, uint8_t value) { std::fill(planes[plane].begin(), planes[plane].end(), value); }
+
+  framelift::DecodedPictureView View() const {
+    framelift::DecodedPictureView view;
+    for (int p = 0; p < 3; ++p) view.plane[p] = store[p];
+    view.lumaWidth = lumaWidth;
+    view.lumaHeight = lumaHeight;
+    view.chromaWidth = chromaWidth;
+    view.chromaHeight = chromaHeight;
+    view.horizontalSize = setup.width;
+    view.verticalSize = setup.height;
+    view.chromaFormat = setup.chromaFormat;
+    view.progressiveFrame = setup.progressiveFrame;
+    view.matrixCoefficients = setup.matrixCoefficients;
+    view.isMpeg2 = setup.mpeg2 ? 1 : 0;
+    return view;
   }
-  void Fill(int plane, uint8_t value) {
-    std::fill(decoder.newRef[plane], decoder.newRef[plane] + PlaneSize(plane), value);
-    std::fill(decoder.auxFrame[plane], decoder.auxFrame[plane] + PlaneSize(plane), value);
+  int32_t WriteDib(uint8_t* buffer, uint16_t* width, uint16_t* height, uint8_t formatCode = 5) {
+    return framelift::WriteDib(View(), scratch, buffer, width, height, formatCode, status);
+  }
+  int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled) {
+    return framelift::ConvertPicture(View(), scratch, nullptr, block, width, height, matrixWhenUnsignalled, status);
   }
 
-  framelift::VideoHeaders headers;
-  framelift::CPictureDecoder decoder;
+  PictureSetup setup;
+  uint16_t lumaWidth = 0, lumaHeight = 0, chromaWidth = 0, chromaHeight = 0;
+  framelift::OutputScratch scratch;
+  framelift::StatusCode status = framelift::kOk;  // written by the writer on failure only
+
+ private:
+  std::vector<uint8_t> planes[3];
+  uint8_t* store[3] = {};
 };
 
 // The kernel paths this build and this CPU have, the reference first.
@@ -185,22 +188,21 @@ inline Bgr ReferencePixel(int y, int cb, int cr, const framelift::YuvToRgbCoeffi
 // The whole bitmap (headers and rows) the writer must produce for a picture, from the
 // references above.
 inline std::vector<uint8_t> ReferenceBitmap(const OutputPicture& picture) {
-  const framelift::CPictureDecoder& d = picture.decoder;
-  const framelift::VideoHeaders& h = picture.headers;
+  const PictureSetup& h = picture.setup;
   uint8_t* const* store = picture.Store();
-  const int hs = h.horizontal_size;
-  const int vs = h.vertical_size;
+  const int hs = h.width;
+  const int vs = h.height;
   int width = hs, height = vs;
   std::vector<uint8_t> cb(store[1], store[1] + picture.PlaneSize(1));
   std::vector<uint8_t> cr(store[2], store[2] + picture.PlaneSize(2));
-  int chromaStride = d.chromaWidth;
-  if (h.chroma_format != 3) {
+  int chromaStride = picture.chromaWidth;
+  if (h.chromaFormat != 3) {
     const int cw = hs / 2;
     int rows = vs;
-    if (h.chroma_format == 1) {
+    if (h.chromaFormat == 1) {
       int ch = vs / 2;
-      if (h.progressive_frame == 0) ch &= ~1;
-      if (h.progressive_frame == 0) {
+      if (h.progressiveFrame == 0) ch &= ~1;
+      if (h.progressiveFrame == 0) {
         cb = ReferenceVerticalInterlaced(cb.data(), cw, ch, chromaStride);
         cr = ReferenceVerticalInterlaced(cr.data(), cw, ch, chromaStride);
       } else {
@@ -210,7 +212,7 @@ inline std::vector<uint8_t> ReferenceBitmap(const OutputPicture& picture) {
       rows = 2 * ch;
       chromaStride = cw;
     }
-    const int code = d.isMpeg2[0] ? 3 : 2;
+    const int code = h.mpeg2 ? 3 : 2;
     cb = ReferenceHorizontal(cb.data(), cw, rows, chromaStride, code);
     cr = ReferenceHorizontal(cr.data(), cw, rows, chromaStride, code);
     width = 2 * cw;
@@ -236,11 +238,11 @@ inline std::vector<uint8_t> ReferenceBitmap(const OutputPicture& picture) {
   put32(38, 200);
   put32(42, 200);
   const framelift::YuvToRgbCoefficients& k =
-      framelift::yuvToRgbTable[h.matrix_coefficients < 8 ? h.matrix_coefficients : 1];
+      framelift::yuvToRgbTable[h.matrixCoefficients < 8 ? h.matrixCoefficients : 1];
   for (int r = 0; r < height; ++r) {
     uint8_t* row = out.data() + 54 + size_t(height - 1 - r) * stride;
     for (int x = 0; x < width; ++x) {
-      const Bgr p = ReferencePixel(store[0][r * d.lumaWidth + x], cb[r * chromaStride + x],
+      const Bgr p = ReferencePixel(store[0][r * picture.lumaWidth + x], cb[r * chromaStride + x],
                                    cr[r * chromaStride + x], k);
       row[3 * x] = static_cast<uint8_t>(p.b);
       row[3 * x + 1] = static_cast<uint8_t>(p.g);

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "output/output_fixture.h"
+#include "output/upsample.h"
 
 namespace framelift_test {
 namespace {
 
-using framelift::CPictureDecoder;
+using framelift::UpsampleHorizontal;
+using framelift::UpsampleVertical;
 using framelift::kInvalid;
 
 // Source samples: random, or alternating 0/255 columns and rows, which drives the filters into
@@ -36,7 +38,7 @@ const Size kSizes[] = {{1, 1}, {1, 2}, {2, 2}, {3, 4}, {5, 6}, {6, 7}, {7, 8}, {
 
 class UpsampleTest : public ::testing::TestWithParam<bool> {
  protected:
-  CPictureDecoder decoder;
+  framelift::StatusCode status = framelift::kOk;
 };
 
 TEST_P(UpsampleTest, VerticalProgressiveMatchesFormula) {
@@ -45,7 +47,7 @@ TEST_P(UpsampleTest, VerticalProgressiveMatchesFormula) {
     const std::vector<uint8_t> src = Source(stride, size.rows, GetParam(), size.width * 31 + size.rows);
     // One guard byte past the packed output catches any write beyond 2 x rows x width.
     std::vector<uint8_t> dst(size_t(2 * size.rows) * size.width + 1, 0xA5);
-    ASSERT_EQ(1, decoder.UpsampleVertical(src.data(), size.width, size.rows, stride, dst.data(), 4));
+    ASSERT_EQ(1, UpsampleVertical(src.data(), size.width, size.rows, stride, dst.data(), 4, status));
     const std::vector<uint8_t> expected = ReferenceVerticalProgressive(src.data(), size.width, size.rows, stride);
     EXPECT_EQ(0xA5, dst.back());
     dst.pop_back();
@@ -60,7 +62,7 @@ TEST_P(UpsampleTest, VerticalInterlacedFiltersEachFieldWithinItself) {
     const int stride = size.width + 5;
     const std::vector<uint8_t> src = Source(stride, rows, GetParam(), size.width * 17 + rows);
     std::vector<uint8_t> dst(size_t(2 * rows) * size.width + 1, 0xA5);
-    ASSERT_EQ(1, decoder.UpsampleVertical(src.data(), size.width, rows, stride, dst.data(), 5));
+    ASSERT_EQ(1, UpsampleVertical(src.data(), size.width, rows, stride, dst.data(), 5, status));
     const std::vector<uint8_t> expected = ReferenceVerticalInterlaced(src.data(), size.width, rows, stride);
     EXPECT_EQ(0xA5, dst.back());
     dst.pop_back();
@@ -71,13 +73,13 @@ TEST_P(UpsampleTest, VerticalInterlacedFiltersEachFieldWithinItself) {
 TEST(UpsampleFieldTest, FieldsDoNotMix) {
   // Top field all 40, bottom field all 200: per-field filtering keeps both exactly (taps sum to
   // 256), where a frame filter would blend them.
-  CPictureDecoder decoder;
+  framelift::StatusCode status = framelift::kOk;
   const int w = 4, h = 8;
   std::vector<uint8_t> src(w * h);
   for (int r = 0; r < h; ++r)
     for (int x = 0; x < w; ++x) src[r * w + x] = r % 2 == 0 ? 40 : 200;
   std::vector<uint8_t> dst(2 * w * h);
-  ASSERT_EQ(1, decoder.UpsampleVertical(src.data(), w, h, w, dst.data(), 5));
+  ASSERT_EQ(1, UpsampleVertical(src.data(), w, h, w, dst.data(), 5, status));
   for (int m = 0; m < 2 * h; ++m)
     for (int x = 0; x < w; ++x) EXPECT_EQ(m % 2 == 0 ? 40 : 200, dst[m * w + x]) << "row " << m;
 }
@@ -88,7 +90,7 @@ TEST_P(UpsampleTest, HorizontalMatchesFormula) {
       const int stride = size.width + 2;
       const std::vector<uint8_t> src = Source(stride, size.rows, GetParam(), code * 1000 + size.width);
       std::vector<uint8_t> dst(size_t(size.rows) * 2 * size.width + 1, 0xA5);
-      ASSERT_EQ(1, decoder.UpsampleHorizontal(src.data(), size.width, size.rows, stride, dst.data(), code));
+      ASSERT_EQ(1, UpsampleHorizontal(src.data(), size.width, size.rows, stride, dst.data(), code, status));
       const std::vector<uint8_t> expected = ReferenceHorizontal(src.data(), size.width, size.rows, stride, code);
       EXPECT_EQ(0xA5, dst.back());
       dst.pop_back();
@@ -103,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, UpsampleTest, ::testing::Values(false, true),
                          });
 
 TEST(UpsampleSitingTest, Mpeg2KeepsEvenSamplesAndMpeg1FiltersThem) {
-  CPictureDecoder decoder;
+  framelift::StatusCode status = framelift::kOk;
   const uint8_t src[8] = {10, 200, 30, 90, 250, 0, 128, 60};
   uint8_t mpeg2[16], mpeg1[16];
-  ASSERT_EQ(1, decoder.UpsampleHorizontal(src, 8, 1, 8, mpeg2, 3));
-  ASSERT_EQ(1, decoder.UpsampleHorizontal(src, 8, 1, 8, mpeg1, 2));
+  ASSERT_EQ(1, UpsampleHorizontal(src, 8, 1, 8, mpeg2, 3, status));
+  ASSERT_EQ(1, UpsampleHorizontal(src, 8, 1, 8, mpeg1, 2, status));
   int mpeg1Copies = 0;
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(src[i], mpeg2[2 * i]);
@@ -120,14 +122,14 @@ TEST(UpsampleCodeTest, RejectsCodesOutsideEachFiltersSet) {
   const uint8_t src[4] = {};
   uint8_t dst[16] = {};
   for (const int code : {0, 2, 3, 6}) {
-    CPictureDecoder decoder;
-    EXPECT_EQ(0, decoder.UpsampleVertical(src, 2, 2, 2, dst, code)) << code;
-    EXPECT_EQ(kInvalid, decoder.status);
+    framelift::StatusCode status = framelift::kOk;
+    EXPECT_EQ(0, UpsampleVertical(src, 2, 2, 2, dst, code, status)) << code;
+    EXPECT_EQ(kInvalid, status);
   }
   for (const int code : {0, 1, 4, 5}) {
-    CPictureDecoder decoder;
-    EXPECT_EQ(0, decoder.UpsampleHorizontal(src, 2, 2, 2, dst, code)) << code;
-    EXPECT_EQ(kInvalid, decoder.status);
+    framelift::StatusCode status = framelift::kOk;
+    EXPECT_EQ(0, UpsampleHorizontal(src, 2, 2, 2, dst, code, status)) << code;
+    EXPECT_EQ(kInvalid, status);
   }
 }
 
