@@ -51,7 +51,6 @@ void BM_PredictBlock(benchmark::State& state) {
   if (!UsePath(state, 4)) return;
   const std::vector<uint8_t> source = RandomPlane(1);
   std::vector<uint8_t> destination = RandomPlane(2);
-  CPictureDecoder d;
   const PredictionWindow window{kWidth, 0, kHeight - 1};
   const int x = edge ? 0 : 320;
   const int y = edge ? 0 : 256;
@@ -59,7 +58,7 @@ void BM_PredictBlock(benchmark::State& state) {
   const int vy = edge ? -dy - 6 : dy;
   for (auto _ : state) {
     // One frame-prediction half: 16x8 rows two lines apart.
-    d.PredictBlock(source.data(), destination.data(), kWidth, 2 * kWidth, 16, 8, x, y, vx, vy, average, window);
+    framelift::PredictBlock(source.data(), destination.data(), kWidth, 2 * kWidth, 16, 8, x, y, vx, vy, average, window);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 16 * 8);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bitstream/slice_reader.h"
+#include "decode/prediction.h"
 #include "dsp/prediction_dsp.h"
 #include "output/dib_writer.h"
 #include "platform/allocation.h"
@@ -66,25 +67,6 @@ struct MacroblockModes {
   uint8_t motionVerticalFieldSelect[2][2] = {};  // [r][s]
   int8_t dmvector[2] = {};                       // dual prime: horizontal, vertical
   uint8_t dctType = 0;
-};
-
-// One prediction of PredictPlanes: from `store` (its line `sourceField` of each field pair when 1)
-// into curFrame (likewise `destinationField`), `height` rows of `width` luma samples `rowPitch`
-// apart, lines `linePitch` apart, at (x, y) moved by the half-sample vector (dx, dy), averaged
-// with what curFrame holds when `average` is 1. The chroma parameters follow from the chroma format.
-struct PredictionRequest {
-  uint8_t* const* store;
-  int sourceField;
-  int destinationField;
-  int linePitch;
-  int rowPitch;
-  int width;
-  int height;
-  int x;
-  int y;
-  int dx;
-  int dy;
-  int average;
 };
 
 class CPictureDecoder;
@@ -167,17 +149,10 @@ class CPictureDecoder {
 
   // --- Prediction and reconstruction (prediction.cpp)
   void ReconstructMacroblock(uint32_t address, MacroblockModes& modes);
+  // The prediction stage's request for the macroblock at luma position (x, y) (prediction.h).
   void FormPredictions(int x, int y, MacroblockModes& modes);
-  // The predictions of a macroblock of a frame picture (7.6.3.1) and of a field picture; `forward`
-  // includes the zero-vector forward prediction of a P macroblock without macroblock_motion_forward.
-  void FormFramePredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
-                            bool backward);
-  void FormFieldPredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
-                            bool backward);
-  void PredictPlanes(const PredictionRequest& request);
-  void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch,
-                    int width, int height, int x, int y, int dx, int dy, int average,
-                    const PredictionWindow& window);
+  // The frames the current picture's predictions read and write.
+  PredictionFrames Prediction() const;
   void AddBlock(int i, int x, int y, int dctType, int add);
   // The first sample of each plane's blocks of one macroblock, the pitch of their rows and the
   // offset of the lower blocks (2, 3; 6, 7; 10, 11): index 0 luma, 1 chroma.

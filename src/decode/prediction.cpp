@@ -1,11 +1,12 @@
-// Motion-compensated prediction and reconstruction of CPictureDecoder (ISO/IEC 13818-2 7.6,
-// ISO/IEC 11172-2 2.4.4): the prediction of one macroblock from the reference stores, and the
-// addition of its inverse-transformed blocks.
+// Motion-compensated prediction and reconstruction (ISO/IEC 13818-2 7.6, ISO/IEC 11172-2 2.4.4):
+// the prediction stage, which forms one macroblock's prediction from the frames it is handed, and
+// CPictureDecoder's reconstruction, which asks it and adds the inverse-transformed blocks.
 #include <cstddef>
 
 #include "dsp/dsp_tables.h"
 #include "decode/macroblock_coverage.h"
 #include "decode/picture_decoder.h"
+#include "decode/prediction.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -86,7 +87,7 @@ inline void PredictPlaced(const PredictionDsp& dsp, const BlockPlacement& b, con
 // The common frame prediction of a 4:2:0 macroblock, 16x16 luma and 8x8 chroma at (x, y) with
 // the half-sample vector (dx, dy), when every sample it reads lies inside the planes: the kernels
 // straight away, without working out the general placement. False (nothing done) otherwise.
-FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
+FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, const uint8_t* const* source, uint8_t* const* destination,
                                   int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x, int y,
                                   int dx, int dy, int average) {
   const int ix = x + (dx >> 1), iy = y + (dy >> 1);
@@ -111,7 +112,7 @@ FRAMELIFT_ALWAYS_INLINE bool PredictFrame420Inside(const PredictionDsp& dsp, uin
 // into the field `destinationField` of the destination (lines two store lines apart), as
 // PredictPlanes forms it with line and row pitch 2 x lumaWidth. False (nothing done) unless every
 // sample it reads lies inside the source field.
-inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, uint8_t* const* source, uint8_t* const* destination,
+inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, const uint8_t* const* source, uint8_t* const* destination,
                                        int lumaWidth, int lumaHeight, int chromaWidth, int chromaHeight, int x,
                                        int fieldY, int height, int sourceField, int destinationField, int dx, int dy,
                                        int average) {
@@ -139,7 +140,198 @@ inline bool PredictFieldLines420Inside(const PredictionDsp& dsp, uint8_t* const*
   return true;
 }
 
+// 7.6.3 frame pictures: a frame prediction reads consecutive frame lines, 16x16 (the two fields
+// with one vector); field predictions address the lines of one field (y / 2), 16x8 rows two frame
+// lines apart.
+void FormFramePredictions(const PredictionFrames& f, const MacroblockPrediction& m, bool forwardFlag, bool forward,
+                          bool backward) {
+  const int x = m.x, y = m.y;
+  const int w = f.lumaWidth;
+  const int rowPitch = 2 * w;
+  const int backwardAverage = forward ? 1 : 0;
+  const MacroblockModes& modes = *m.modes;
+  const int16_t(*const pmv)[2][2] = m.pmv;
+  const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
+  // A 16x8 field-line prediction of destination field fd from source field fs.
+  const auto fieldHalf = [&](const uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
+    if (f.chromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
+                                                          f.chromaWidth, f.chromaHeight, x, y / 2, 8, fs, fd, dx, dy,
+                                                          average)) {
+      return;
+    }
+    PredictPlanes(f, {store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
+  };
+  const auto frame = [&](const uint8_t* const* store, const int16_t* v, int average) {
+    if (f.chromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
+                                                     f.chromaWidth, f.chromaHeight, x, y, v[0], v[1], average)) {
+      return;
+    }
+    PredictPlanes(f, {store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
+  };
+  const auto field = [&](const uint8_t* const* store, int s, int average) {
+    fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
+    fieldHalf(store, select[1][s], 1, pmv[1][s][0], pmv[1][s][1] >> 1, average);
+  };
+  if (forward) {
+    if (!forwardFlag || modes.motionType == kMotionFrame) {
+      frame(f.oldRef, pmv[0][0], 0);
+    } else if (modes.motionType == kMotionField) {
+      field(f.oldRef, 0, 0);
+    } else if (modes.motionType == kMotionDualPrime) {
+      // 7.6.3.6: each field is the average of its same-parity prediction and the derived
+      // opposite-parity one.
+      const int mx = pmv[0][0][0];
+      const int my = pmv[0][0][1] >> 1;
+      const int16_t* const derived = m.derived;
+      fieldHalf(f.oldRef, 0, 0, mx, my, 0);
+      fieldHalf(f.oldRef, 1, 0, derived[0], derived[1], 1);
+      fieldHalf(f.oldRef, 1, 1, mx, my, 0);
+      fieldHalf(f.oldRef, 0, 1, derived[2], derived[3], 1);
+    }
+  }
+  if (backward) {
+    if (modes.motionType == kMotionFrame) {
+      frame(f.newRef, pmv[0][1], backwardAverage);
+    } else {
+      field(f.newRef, 1, backwardAverage);
+    }
+  }
+}
+
+// Field pictures: curFrame already points at the field's first line; every address is a field
+// line. The second field of a P frame may reference the first field of its own frame, in newRef.
+void FormFieldPredictions(const PredictionFrames& f, const MacroblockPrediction& m, bool forwardFlag, bool forward,
+                          bool backward) {
+  const int x = m.x, y = m.y;
+  const int w = f.lumaWidth;
+  const int rowPitch = 2 * w;
+  const int backwardAverage = forward ? 1 : 0;
+  const MacroblockModes& modes = *m.modes;
+  const int16_t(*const pmv)[2][2] = m.pmv;
+  const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
+  const int bottom = m.pictureStructure == kBottomField ? 1 : 0;
+  const bool second = m.secondField;
+  const auto forwardStore = [&](int r) -> const uint8_t* const* {
+    return m.pictureCodingType == kPredictiveCoded && second && select[r][0] != bottom ? f.newRef : f.oldRef;
+  };
+  // Field-line predictions of `height` rows at line `top` of the field.
+  const auto fieldRows = [&](const uint8_t* const* store, int fs, int height, int top, const int16_t* v,
+                             int average) {
+    if (f.chromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
+                                                          f.chromaWidth, f.chromaHeight, x, top, height, fs, 0, v[0],
+                                                          v[1], average)) {
+      return;
+    }
+    PredictPlanes(f, {store, fs, 0, 2 * w, rowPitch, 16, height, x, top, v[0], v[1], average});
+  };
+  if (forward) {
+    if (!forwardFlag || modes.motionType == kMotionField) {
+      fieldRows(forwardStore(0), select[0][0], 16, y, pmv[0][0], 0);
+    } else if (modes.motionType == kMotionFrame) {  // 16x8
+      fieldRows(forwardStore(0), select[0][0], 8, y, pmv[0][0], 0);
+      fieldRows(forwardStore(1), select[1][0], 8, y + 8, pmv[1][0], 0);
+    } else if (modes.motionType == kMotionDualPrime) {
+      fieldRows(f.oldRef, bottom, 16, y, pmv[0][0], 0);
+      fieldRows(second ? f.newRef : f.oldRef, 1 - bottom, 16, y, m.derived, 1);
+    }
+  }
+  if (backward) {
+    if (modes.motionType == kMotionField) {
+      fieldRows(f.newRef, select[0][1], 16, y, pmv[0][1], backwardAverage);
+    } else if (modes.motionType == kMotionFrame) {
+      fieldRows(f.newRef, select[0][1], 8, y, pmv[0][1], backwardAverage);
+      fieldRows(f.newRef, select[1][1], 8, y + 8, pmv[1][1], backwardAverage);
+    }
+  }
+}
+
 }  // namespace
+
+void FormPredictions(const PredictionFrames& frames, const MacroblockPrediction& macroblock) {
+  const uint8_t type = macroblock.macroblockType;
+  const bool forwardFlag = (type & kMbMotionForward) != 0;
+  const bool forward = forwardFlag || macroblock.pictureCodingType == kPredictiveCoded;
+  const bool backward = (type & kMbMotionBackward) != 0;
+  if (macroblock.pictureStructure == kFramePicture) {
+    FormFramePredictions(frames, macroblock, forwardFlag, forward, backward);
+  } else {
+    FormFieldPredictions(frames, macroblock, forwardFlag, forward, backward);
+  }
+}
+
+void PredictPlanes(const PredictionFrames& frames, const PredictionRequest& request) {
+  const uint8_t* const* const store = request.store;
+  uint8_t* const* const curFrame = frames.curFrame;
+  const int fs = request.sourceField != 0 ? 1 : 0;
+  const int fd = request.destinationField != 0 ? 1 : 0;
+  int linePitch = request.linePitch, rowPitch = request.rowPitch, width = request.width, height = request.height;
+  int x = request.x, y = request.y, dx = request.dx, dy = request.dy;
+  const int average = request.average;
+  const PredictionDsp& dsp = GetPredictionDsp();
+  const PredictionWindow lumaWindow = PlaneWindow(frames.lumaWidth, frames.lumaHeight, linePitch, fs);
+  const BlockPlacement luma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, lumaWindow);
+  PredictPlaced(dsp, luma, store[0] + fs * (rowPitch / 2), curFrame[0] + fd * (rowPitch / 2), linePitch, rowPitch,
+                width, height, lumaWindow);
+
+  // 7.6.3.7: chroma vectors are the luma vectors divided by two (truncating) along each
+  // subsampled axis.
+  if (frames.chromaFormat != 3) {
+    linePitch >>= 1;
+    rowPitch >>= 1;
+    width >>= 1;
+    x >>= 1;
+    dx = HalfTowardZero(dx);
+  }
+  if (frames.chromaFormat == 1) {
+    height >>= 1;
+    y >>= 1;
+    dy = HalfTowardZero(dy);
+  }
+  const PredictionWindow window = PlaneWindow(frames.chromaWidth, frames.chromaHeight, linePitch, fs);
+  const BlockPlacement chroma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window);
+  for (int p = 1; p < 3; ++p) {
+    PredictPlaced(dsp, chroma, store[p] + fs * (rowPitch / 2), curFrame[p] + fd * (rowPitch / 2), linePitch,
+                  rowPitch, width, height, window);
+  }
+}
+
+void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, int rowPitch, int width, int height,
+                  int x, int y, int dx, int dy, int average, const PredictionWindow& window) {
+  PredictPlaced(GetPredictionDsp(), PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window),
+                source, destination, linePitch, rowPitch, width, height, window);
+}
+
+PredictionFrames CPictureDecoder::Prediction() const {
+  PredictionFrames frames;
+  frames.oldRef = oldRef;
+  frames.newRef = newRef;
+  frames.curFrame = curFrame;
+  frames.lumaWidth = lumaWidth;
+  frames.lumaHeight = lumaHeight;
+  frames.chromaWidth = chromaWidth;
+  frames.chromaHeight = chromaHeight;
+  frames.chromaFormat = codedChromaFormat;
+  return frames;
+}
+
+void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
+  const VideoHeaders& h = *headers[0];
+  MacroblockPrediction macroblock;
+  macroblock.x = x;
+  macroblock.y = y;
+  macroblock.macroblockType = macroblockType[layerIndex];
+  macroblock.pictureCodingType = h.picture_coding_type;
+  macroblock.pictureStructure = h.picture_structure;
+  macroblock.secondField = secondField[0] != nullptr && *secondField[0] != 0;
+  macroblock.modes = &modes;
+  macroblock.pmv = pmv;
+  if (modes.motionType == kMotionDualPrime) {
+    // A frame picture's vector is a field vector held in frame-line units (7.6.3.6).
+    const int my = h.picture_structure == kFramePicture ? pmv[0][0][1] >> 1 : pmv[0][0][1];
+    DualPrimeVectors(macroblock.derived, modes.dmvector, pmv[0][0][0], my);
+  }
+  framelift::FormPredictions(Prediction(), macroblock);
+}
 
 void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& modes) {
   const uint8_t type = macroblockType[layerIndex];
@@ -191,163 +383,6 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     uint8_t* const d = place.Block(i, step);
     reconstruct(d, step, blocks[layerIndex][i], idctClip, pixelClip);
   }
-}
-
-void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
-  const VideoHeaders& h = *headers[0];
-  const uint8_t type = macroblockType[layerIndex];
-  const bool forwardFlag = (type & kMbMotionForward) != 0;
-  const bool forward = forwardFlag || h.picture_coding_type == kPredictiveCoded;
-  const bool backward = (type & kMbMotionBackward) != 0;
-  if (h.picture_structure == kFramePicture) {
-    FormFramePredictions(x, y, modes, forwardFlag, forward, backward);
-  } else {
-    FormFieldPredictions(x, y, modes, forwardFlag, forward, backward);
-  }
-}
-
-void CPictureDecoder::FormFramePredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
-                                           bool backward) {
-  const int w = lumaWidth;
-  const int rowPitch = 2 * w;
-  const int backwardAverage = forward ? 1 : 0;
-  const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
-  // 7.6.3 frame pictures: a frame prediction reads consecutive frame lines, 16x16 (the two
-  // fields with one vector); field predictions address the lines of one field (y / 2), 16x8
-  // rows two frame lines apart.
-  // A 16x8 field-line prediction of destination field fd from source field fs.
-  const auto fieldHalf = [&](uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
-    if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
-                                                             chromaWidth, chromaHeight, x, y / 2, 8, fs, fd, dx,
-                                                             dy, average)) {
-      return;
-    }
-    PredictPlanes({store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
-  };
-  const auto frame = [&](uint8_t* const* store, const int16_t* v, int average) {
-    if (codedChromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
-                                                        chromaWidth, chromaHeight, x, y, v[0], v[1], average)) {
-      return;
-    }
-    PredictPlanes({store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
-  };
-  const auto field = [&](uint8_t* const* store, int s, int average) {
-    fieldHalf(store, select[0][s], 0, pmv[0][s][0], pmv[0][s][1] >> 1, average);
-    fieldHalf(store, select[1][s], 1, pmv[1][s][0], pmv[1][s][1] >> 1, average);
-  };
-  if (forward) {
-    if (!forwardFlag || modes.motionType == kMotionFrame) {
-      frame(oldRef, pmv[0][0], 0);
-    } else if (modes.motionType == kMotionField) {
-      field(oldRef, 0, 0);
-    } else if (modes.motionType == kMotionDualPrime) {
-      // 7.6.3.6: each field is the average of its same-parity prediction and the derived
-      // opposite-parity one.
-      const int mx = pmv[0][0][0];
-      const int my = pmv[0][0][1] >> 1;
-      int16_t derived[4];
-      DualPrimeVectors(derived, modes.dmvector, mx, my);
-      fieldHalf(oldRef, 0, 0, mx, my, 0);
-      fieldHalf(oldRef, 1, 0, derived[0], derived[1], 1);
-      fieldHalf(oldRef, 1, 1, mx, my, 0);
-      fieldHalf(oldRef, 0, 1, derived[2], derived[3], 1);
-    }
-  }
-  if (backward) {
-    if (modes.motionType == kMotionFrame) {
-      frame(newRef, pmv[0][1], backwardAverage);
-    } else {
-      field(newRef, 1, backwardAverage);
-    }
-  }
-}
-
-// Field pictures: curFrame already points at the field's first line; every address is a field
-// line. The second field of a P frame may reference the first field of its own frame, in newRef.
-void CPictureDecoder::FormFieldPredictions(int x, int y, const MacroblockModes& modes, bool forwardFlag, bool forward,
-                                           bool backward) {
-  const VideoHeaders& h = *headers[0];
-  const int w = lumaWidth;
-  const int rowPitch = 2 * w;
-  const int backwardAverage = forward ? 1 : 0;
-  const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
-  const int bottom = h.picture_structure == kBottomField ? 1 : 0;
-  const bool second = secondField[0] != nullptr && *secondField[0] != 0;
-  const auto forwardStore = [&](int r) -> uint8_t* const* {
-    return h.picture_coding_type == kPredictiveCoded && second && select[r][0] != bottom ? newRef : oldRef;
-  };
-  // Field-line predictions of `height` rows at line `top` of the field.
-  const auto fieldRows = [&](uint8_t* const* store, int fs, int height, int top, const int16_t* v, int average) {
-    if (codedChromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, curFrame, w, lumaHeight,
-                                                             chromaWidth, chromaHeight, x, top, height, fs, 0, v[0],
-                                                             v[1], average)) {
-      return;
-    }
-    PredictPlanes({store, fs, 0, 2 * w, rowPitch, 16, height, x, top, v[0], v[1], average});
-  };
-  if (forward) {
-    if (!forwardFlag || modes.motionType == kMotionField) {
-      fieldRows(forwardStore(0), select[0][0], 16, y, pmv[0][0], 0);
-    } else if (modes.motionType == kMotionFrame) {  // 16x8
-      fieldRows(forwardStore(0), select[0][0], 8, y, pmv[0][0], 0);
-      fieldRows(forwardStore(1), select[1][0], 8, y + 8, pmv[1][0], 0);
-    } else if (modes.motionType == kMotionDualPrime) {
-      int16_t derived[4];
-      DualPrimeVectors(derived, modes.dmvector, pmv[0][0][0], pmv[0][0][1]);
-      fieldRows(oldRef, bottom, 16, y, pmv[0][0], 0);
-      fieldRows(second ? newRef : oldRef, 1 - bottom, 16, y, derived, 1);
-    }
-  }
-  if (backward) {
-    if (modes.motionType == kMotionField) {
-      fieldRows(newRef, select[0][1], 16, y, pmv[0][1], backwardAverage);
-    } else if (modes.motionType == kMotionFrame) {
-      fieldRows(newRef, select[0][1], 8, y, pmv[0][1], backwardAverage);
-      fieldRows(newRef, select[1][1], 8, y + 8, pmv[1][1], backwardAverage);
-    }
-  }
-}
-
-void CPictureDecoder::PredictPlanes(const PredictionRequest& request) {
-  uint8_t* const* const store = request.store;
-  const int fs = request.sourceField != 0 ? 1 : 0;
-  const int fd = request.destinationField != 0 ? 1 : 0;
-  int linePitch = request.linePitch, rowPitch = request.rowPitch, width = request.width, height = request.height;
-  int x = request.x, y = request.y, dx = request.dx, dy = request.dy;
-  const int average = request.average;
-  const PredictionDsp& dsp = GetPredictionDsp();
-  const PredictionWindow lumaWindow = PlaneWindow(lumaWidth, lumaHeight, linePitch, fs);
-  const BlockPlacement luma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, lumaWindow);
-  PredictPlaced(dsp, luma, store[0] + fs * (rowPitch / 2), curFrame[0] + fd * (rowPitch / 2), linePitch, rowPitch,
-                width, height, lumaWindow);
-
-  // 7.6.3.7: chroma vectors are the luma vectors divided by two (truncating) along each
-  // subsampled axis.
-  if (codedChromaFormat != 3) {
-    linePitch >>= 1;
-    rowPitch >>= 1;
-    width >>= 1;
-    x >>= 1;
-    dx = HalfTowardZero(dx);
-  }
-  if (codedChromaFormat == 1) {
-    height >>= 1;
-    y >>= 1;
-    dy = HalfTowardZero(dy);
-  }
-  const PredictionWindow window = PlaneWindow(chromaWidth, chromaHeight, linePitch, fs);
-  const BlockPlacement chroma = PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window);
-  for (int p = 1; p < 3; ++p) {
-    PredictPlaced(dsp, chroma, store[p] + fs * (rowPitch / 2), curFrame[p] + fd * (rowPitch / 2), linePitch,
-                  rowPitch, width, height, window);
-  }
-}
-
-void CPictureDecoder::PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch,
-                                   int rowPitch, int width, int height, int x, int y, int dx, int dy,
-                                   int average, const PredictionWindow& window) {
-  PredictPlaced(GetPredictionDsp(), PlaceBlock(linePitch, rowPitch, width, height, x, y, dx, dy, average, window),
-                source, destination, linePitch, rowPitch, width, height, window);
 }
 
 // Where the blocks of the macroblock at (x, y) go, following 6.1.3 and 6.3.17.1 (dct_type). Field

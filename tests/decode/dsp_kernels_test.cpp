@@ -420,11 +420,11 @@ TEST_P(DspKernelTest, PredictionsAcrossThePlaneEdgesMatchTheReference) {
     GuardedPlane expected(kWidth * kHeight, rng, -1);
     GuardedPlane actual = expected;
     ASSERT_TRUE(ForceDspPath(DspPath::kReference));
-    decoder.PredictBlock(plane.Data() + fs * kWidth, expected.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
-                         dy, average, window);
+    PredictBlock(plane.Data() + fs * kWidth, expected.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
+                 dy, average, window);
     ASSERT_TRUE(ForceDspPath(GetParam()));
-    decoder.PredictBlock(plane.Data() + fs * kWidth, actual.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
-                         dy, average, window);
+    PredictBlock(plane.Data() + fs * kWidth, actual.Data(), linePitch, 2 * kWidth, width, height, x, y, dx,
+                 dy, average, window);
     ASSERT_TRUE(actual.GuardsIntact());
     ASSERT_EQ(actual.storage, expected.storage) << "trial " << trial << " " << width << "x" << height << " at (" << x
                                                 << ", " << y << ") vector (" << dx << ", " << dy << ")";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decode/picture_decoder.h"
+#include "decode/prediction.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -111,7 +112,6 @@ TEST(PredictBlockTest, MatchesTheFormulaInsideAndAcrossThePlaneEdges) {
   std::mt19937 rng(7);
   std::vector<uint8_t> plane(kWidth * kHeight);
   for (uint8_t& s : plane) s = static_cast<uint8_t>(rng());
-  CPictureDecoder d;
   int inside = 0, crossing = 0;
   for (int trial = 0; trial < 4000; ++trial) {
     const bool frameLines = (rng() & 1) != 0;
@@ -147,8 +147,8 @@ TEST(PredictBlockTest, MatchesTheFormulaInsideAndAcrossThePlaneEdges) {
     const int linePitch = frameLines ? kWidth : 2 * kWidth;
     const PredictionWindow window =
         frameLines ? PredictionWindow{kWidth, -fs, kHeight - 1 - fs} : PredictionWindow{kWidth, 0, (kHeight - 1 - fs) / 2};
-    d.PredictBlock(plane.data() + fs * kWidth, destination.data() + fd * kWidth, linePitch, 2 * kWidth, width,
-                   height, x, y, dx, dy, average, window);
+    PredictBlock(plane.data() + fs * kWidth, destination.data() + fd * kWidth, linePitch, 2 * kWidth, width,
+               height, x, y, dx, dy, average, window);
     ASSERT_EQ(destination, expected) << "trial " << trial << " frameLines " << frameLines << " fs " << fs
                                      << " fd " << fd << " " << width << "x" << height << " at (" << x << ", "
                                      << y << ") vector (" << dx << ", " << dy << ") average " << average;
@@ -320,6 +320,36 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
   const int x = static_cast<int>(16 * (address % d.mbWidth));
   const int y = static_cast<int>(16 * (address / d.mbWidth));
   const auto expected = Expect(rig, x, PassesFor(rig, scaled, y));
+
+  // The prediction stage on its own, into copies of the written store.
+  std::vector<uint8_t> copies[3];
+  uint8_t* target[3];
+  for (int p = 0; p < 3; ++p) {
+    copies[p].assign(rig.Written(p), rig.Written(p) + rig.Size(p));
+    target[p] = copies[p].data() + (c.structure == kBottomField ? rig.Width(p) : 0);
+  }
+  PredictionFrames frames = d.Prediction();
+  frames.curFrame = target;
+  MacroblockPrediction macroblock;
+  macroblock.x = x;
+  macroblock.y = y;
+  macroblock.macroblockType = c.macroblockType;
+  macroblock.pictureCodingType = c.type;
+  macroblock.pictureStructure = c.structure;
+  macroblock.secondField = c.second != 0;
+  macroblock.modes = &modes;
+  macroblock.pmv = d.pmv;
+  if (c.motionType == 3) {
+    d.DualPrimeVectors(macroblock.derived, modes.dmvector, d.pmv[0][0][0],
+                       c.structure == kFrame ? d.pmv[0][0][1] >> 1 : d.pmv[0][0][1]);
+  }
+  FormPredictions(frames, macroblock);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(expected[p], copies[p]);
+  }
+
+  // And reconstruction, which asks it.
   d.ReconstructMacroblock(address, modes);
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
