@@ -115,13 +115,13 @@ void BM_ReconstructPFrame(benchmark::State& state) {
   h.chroma_format = 1;
   d.headers[0] = &h;
   d.codedChromaFormat = 1;
-  d.mbWidth = kWidth / 16;
-  d.mbHeight = kHeight / 16;
-  d.mbCount = d.mbWidth * d.mbHeight;
-  d.lumaWidth = kWidth;
-  d.lumaHeight = kHeight;
-  d.chromaWidth = kWidth / 2;
-  d.chromaHeight = kHeight / 2;
+  d.store.mbWidth = kWidth / 16;
+  d.store.mbHeight = kHeight / 16;
+  d.store.mbCount = d.store.mbWidth * d.store.mbHeight;
+  d.store.lumaWidth = kWidth;
+  d.store.lumaHeight = kHeight;
+  d.store.chromaWidth = kWidth / 2;
+  d.store.chromaHeight = kHeight / 2;
   d.blocksPerMacroblock = 6;
   std::vector<std::vector<uint8_t>> planes;
   for (int store = 0; store < 2; ++store) {
@@ -130,14 +130,14 @@ void BM_ReconstructPFrame(benchmark::State& state) {
     }
   }
   for (int p = 0; p < 3; ++p) {
-    d.oldRef[p] = planes[p].data();
-    d.curFrame[p] = planes[3 + p].data();
+    d.store.oldRef[p] = planes[p].data();
+    d.store.curFrame[p] = planes[3 + p].data();
   }
   MacroblockModes modes;
   modes.motionType = 2;
   d.macroblockType[0] = framelift::kMbMotionForward;
   for (auto _ : state) {
-    for (int32_t a = 0; a < d.mbCount; ++a) {
+    for (int32_t a = 0; a < d.store.mbCount; ++a) {
       d.pmv[0][0][0] = static_cast<int16_t>((a % 7) - 3);
       d.pmv[0][0][1] = static_cast<int16_t>((a % 5) - 2);
       std::memset(d.blocks, 0, sizeof d.blocks[0]);
@@ -145,8 +145,8 @@ void BM_ReconstructPFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  for (int p = 0; p < 3; ++p) d.oldRef[p] = nullptr;  // not the decoder's to release
-  state.SetItemsProcessed(state.iterations() * d.mbCount);
+  for (int p = 0; p < 3; ++p) d.store.oldRef[p] = nullptr;  // not the decoder's to release
+  state.SetItemsProcessed(state.iterations() * d.store.mbCount);
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 BENCHMARK(BM_ReconstructPFrame)->ArgName("path")->DenseRange(0, 2);

@@ -48,8 +48,8 @@ struct Planes {
   uint16_t height[3] = {};
 
   bool Allocate(const CPictureDecoder& d, int shift) {
-    const uint16_t widths[3] = {d.lumaWidth, d.chromaWidth, d.chromaWidth};
-    const uint16_t heights[3] = {d.lumaHeight, d.chromaHeight, d.chromaHeight};
+    const uint16_t widths[3] = {d.store.lumaWidth, d.store.chromaWidth, d.store.chromaWidth};
+    const uint16_t heights[3] = {d.store.lumaHeight, d.store.chromaHeight, d.store.chromaHeight};
     for (int p = 0; p < 3; ++p) {
       width[p] = static_cast<uint16_t>(widths[p] >> shift);
       height[p] = static_cast<uint16_t>(heights[p] >> shift);
@@ -73,7 +73,7 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
   if (decoder.pictureDecoder.reducedShift != 0) PlaceReducedPicture(decoder.pictureDecoder, *decoder.Headers(0), planes);
   // The full-size store is not written in reduced mode: no deferred black fill for it.
   if (decoder.pictureDecoder.reducedShift != 0) {
-    for (uint8_t*& plane : decoder.pictureDecoder.deferredFill) plane = nullptr;
+    for (uint8_t*& plane : decoder.pictureDecoder.store.deferredFill) plane = nullptr;
   }
   const StatusCode result = decoder.DecodePicture();
   return result < 0 ? result : kOk;
@@ -133,7 +133,7 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
     picture.info.pictureTypes[1] = 'I';
     for (int p = 0; p < 3; ++p) {
       const uint8_t* const source = fieldShift > 0 ? fields.plane[p].get() : d.OutputPlane(p);
-      const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.lumaWidth : d.chromaWidth);
+      const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.store.lumaWidth : d.store.chromaWidth);
       if (source == nullptr) return kInvalid;
       MeanOfBoxes2x2(source, sourcePitch, reduced.plane[p].get(), reduced.width[p], reduced.width[p], reduced.height[p]);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bitstream/slice_reader.h"
+#include "decode/picture_store.h"
 #include "decode/prediction.h"
 #include "dsp/prediction_dsp.h"
 #include "output/dib_writer.h"
@@ -96,18 +97,11 @@ class CPictureDecoder {
   CPictureDecoder(const CPictureDecoder&) = delete;
   CPictureDecoder& operator=(const CPictureDecoder&) = delete;
 
-  // --- Picture store (picture_store.cpp)
+  // --- Construction and the picture store's binding (picture_decoder.cpp)
   void Reset();
   void BuildIdctClip();
   StatusCode AllocateFrames(CVideoParser* layer0, CVideoParser* layer1);
   void RotateFrames(uint8_t swap);
-  // Fills the store (its three planes) with black if no picture has touched it yet.
-  void FillIfUnfilled(uint8_t* const store[3]);
-  // Fills with black the macroblocks that the intra frame picture decoded into an unfilled store
-  // left unwritten (see RotateFrames), once something may read that store.
-  void FinishDeferredFill();
-  // Takes the store with luma plane `luma` off unfilledStores; false if it was not on it.
-  bool TakeUnfilled(const uint8_t* luma);
   void FreeFrames();
 
   // --- Slice layer (slice.cpp)
@@ -227,30 +221,11 @@ class CPictureDecoder {
   CStreamBuf* reader[2] = {};
   VideoHeaders* headers[2] = {};
   uint8_t* secondField[2] = {};
-  uint8_t* newRef[3] = {};
-  uint8_t* oldRef[3] = {};
-  uint8_t* auxFrame[3] = {};
-  uint8_t* curFrame[3] = {};
-  // Luma planes of the stores still waiting for their black fill (null entries: filled).
-  uint8_t* unfilledStores[3] = {};
-  // An intra frame picture replaces every macroblock it reconstructs and reads no store, so its own
-  // store, when no picture has touched it, is not filled before it: deferredFill holds that store's
-  // planes (null: none) and intraWritten (mbCount entries) the macroblocks written since, and
-  // FinishDeferredFill fills the rest.
-  uint8_t* deferredFill[3] = {};
-  std::unique_ptr<uint8_t[]> intraWritten;
+  // The frame stores, their roles and geometry (picture_store.h).
+  PictureStore store;
   OutputScratch scratch;  // the bitmap writer's; released by Reset
-  // The owners of the store planes. newRef, oldRef and auxFrame are views of these blocks:
-  // RotateFrames exchanges views, never owners, and Reset releases the blocks with the views. AllocateFrames makes one block per store (its Y, Cb
-  // and Cr planes in a row, storePages); tests may own planes one by one instead (storeBlocks).
-  std::unique_ptr<uint8_t[]> storeBlocks[9];
-  PageBlock storePages[3];
-  uint16_t lumaWidth = 0, lumaHeight = 0;
-  uint16_t chromaWidth = 0, chromaHeight = 0;
   uint8_t isMpeg2[2] = {};
   uint8_t blocksPerMacroblock = 0;
-  uint16_t mbWidth = 0, mbHeight = 0;
-  int32_t mbCount = 0;
   // Geometry of the first sequence header, fixed by AllocateFrames. Decoding and output use these,
   // never the values of a later sequence header, so nothing can address beyond the stores or the
   // caller's bitmap buffer sized from the first header.

@@ -1,7 +1,6 @@
 // The finished picture handed to the output stage: the store that holds it, as a read-only view,
 // and the bitmap calls of CPictureDecoder over that view.
 #include "decode/picture_decoder.h"
-#include "decode/store_rotation.h"
 #include "output/dib_writer.h"
 #include "syntax/video_headers.h"
 
@@ -9,10 +8,10 @@ namespace framelift {
 
 DecodedPictureView CPictureDecoder::PictureGeometry() const {
   DecodedPictureView view;
-  view.lumaWidth = lumaWidth;
-  view.lumaHeight = lumaHeight;
-  view.chromaWidth = chromaWidth;
-  view.chromaHeight = chromaHeight;
+  view.lumaWidth = store.lumaWidth;
+  view.lumaHeight = store.lumaHeight;
+  view.chromaWidth = store.chromaWidth;
+  view.chromaHeight = store.chromaHeight;
   view.horizontalSize = codedHorizontalSize;
   view.verticalSize = codedVerticalSize;
   view.chromaFormat = codedChromaFormat;
@@ -29,11 +28,8 @@ uint8_t* CPictureDecoder::OutputPlane(int index) {
     status = kInvalid;
     return nullptr;
   }
-  const bool bPicture = headers[0] != nullptr && DecodesIntoAuxiliary(headers[0]->picture_coding_type);
-  uint8_t* const* store = bPicture ? auxFrame : newRef;
-  FinishDeferredFill();
-  if (store[0] != nullptr) FillIfUnfilled(store);  // a store no picture has touched reads as black
-  return store[index];
+  // A B picture is in auxFrame, any other in newRef; a store no picture has touched reads as black.
+  return store.Finished(headers[0] != nullptr ? headers[0]->picture_coding_type : 0)[index];
 }
 
 DecodedPictureView CPictureDecoder::OutputView() {

@@ -301,18 +301,7 @@ void PredictBlock(const uint8_t* source, uint8_t* destination, int linePitch, in
                 source, destination, linePitch, rowPitch, width, height, window);
 }
 
-PredictionFrames CPictureDecoder::Prediction() const {
-  PredictionFrames frames;
-  frames.oldRef = oldRef;
-  frames.newRef = newRef;
-  frames.curFrame = curFrame;
-  frames.lumaWidth = lumaWidth;
-  frames.lumaHeight = lumaHeight;
-  frames.chromaWidth = chromaWidth;
-  frames.chromaHeight = chromaHeight;
-  frames.chromaFormat = codedChromaFormat;
-  return frames;
-}
+PredictionFrames CPictureDecoder::Prediction() const { return store.Prediction(codedChromaFormat); }
 
 void CPictureDecoder::FormPredictions(int x, int y, MacroblockModes& modes) {
   const VideoHeaders& h = *headers[0];
@@ -340,7 +329,7 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
   // every block they read all zero: blocks are zero between macroblocks.
   const int last = blocksPerMacroblock - 1;
   const unsigned coded = intra ? ~0u : codedBlocks;
-  if (intra && deferredFill[0] != nullptr) intraWritten[address] = 1;
+  if (intra && store.deferredFill[0] != nullptr) store.intraWritten[address] = 1;
   if (writtenMacroblocks != nullptr &&
       OverwritesMacroblock(type, modes.motionType, headers[0]->picture_coding_type, headers[0]->picture_structure)) {
     writtenMacroblocks[address] = 1;
@@ -353,8 +342,8 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     ReconstructReducedMacroblock(address, modes);
     return;
   }
-  const int x = static_cast<int>(16 * (address % mbWidth));
-  const int y = static_cast<int>(16 * (address / mbWidth));
+  const int x = static_cast<int>(16 * (address % store.mbWidth));
+  const int y = static_cast<int>(16 * (address / store.mbWidth));
   if (!intra) {
     // The common prediction, a forward frame prediction of a 4:2:0 frame picture inside the planes,
     // without the calls of FormPredictions.
@@ -363,8 +352,8 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
                               ((type & kMbMotionForward) != 0 ? modes.motionType == kMotionFrame
                                                               : h.picture_coding_type == kPredictiveCoded);
     if (!(forwardFrame && h.picture_structure == kFramePicture && codedChromaFormat == 1 &&
-          PredictFrame420Inside(GetPredictionDsp(), oldRef, curFrame, lumaWidth, lumaHeight, chromaWidth,
-                                chromaHeight, x, y, pmv[0][0][0], pmv[0][0][1], 0))) {
+          PredictFrame420Inside(GetPredictionDsp(), store.oldRef, store.curFrame, store.lumaWidth, store.lumaHeight, store.chromaWidth,
+                                store.chromaHeight, x, y, pmv[0][0][0], pmv[0][0][1], 0))) {
       FormPredictions(x, y, modes);
     }
   }
@@ -391,10 +380,10 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
 inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int x, int y, int dctType) const {
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && dctType != 0;
-  const ptrdiff_t lumaPitch = lumaWidth, chromaPitch = chromaWidth;
+  const ptrdiff_t lumaPitch = store.lumaWidth, chromaPitch = store.chromaWidth;
   MacroblockPlacement m;
   const ptrdiff_t lumaLine = framePicture ? lumaPitch : 2 * lumaPitch;
-  m.origin[0] = curFrame[0] + lumaLine * y + x;
+  m.origin[0] = store.curFrame[0] + lumaLine * y + x;
   m.step[0] = fieldDct ? 2 * lumaPitch : lumaLine;
   m.lower[0] = fieldDct ? lumaLine : 8 * lumaLine;
   const int column = codedChromaFormat == 3 ? x : HalfPosition(x);
@@ -402,8 +391,8 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
   const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
   const ptrdiff_t origin = chromaLine * top + column;
-  m.origin[1] = curFrame[1] + origin;
-  m.origin[2] = curFrame[2] + origin;
+  m.origin[1] = store.curFrame[1] + origin;
+  m.origin[2] = store.curFrame[2] + origin;
   m.step[1] = chromaFieldDct ? 2 * chromaPitch : chromaLine;
   m.lower[1] = chromaFieldDct ? chromaLine : 8 * chromaLine;
   return m;
@@ -412,12 +401,12 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
 bool CPictureDecoder::PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const {
   // Only where a fault part-way through the macroblock leaves nothing seen: the picture reads no
   // store, and an unwritten macroblock is filled black afterwards whatever samples it holds.
-  if (deferredFill[0] == nullptr || macroblockAddress >= static_cast<uint32_t>(mbCount) ||
-      intraWritten[macroblockAddress] != 0) {
+  if (store.deferredFill[0] == nullptr || macroblockAddress >= static_cast<uint32_t>(store.mbCount) ||
+      store.intraWritten[macroblockAddress] != 0) {
     return false;
   }
-  placement = PlaceMacroblock(static_cast<int>(16 * (macroblockAddress % mbWidth)),
-                              static_cast<int>(16 * (macroblockAddress / mbWidth)), dctType);
+  placement = PlaceMacroblock(static_cast<int>(16 * (macroblockAddress % store.mbWidth)),
+                              static_cast<int>(16 * (macroblockAddress / store.mbWidth)), dctType);
   return true;
 }
 

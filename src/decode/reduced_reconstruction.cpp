@@ -48,8 +48,8 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
   }
   const int shift = reducedShift;
   const int n = 8 >> shift;  // samples per block side
-  const int x = static_cast<int>(address % mbWidth) * 2 * n;
-  const int y = static_cast<int>(address / mbWidth) * 2 * n;
+  const int x = static_cast<int>(address % store.mbWidth) * 2 * n;
+  const int y = static_cast<int>(address / store.mbWidth) * 2 * n;
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && modes.dctType != 0;
   const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;

@@ -17,8 +17,8 @@ namespace {
 // odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
 // reach into a row whose field lines lie below the store.
 uint32_t PictureMacroblockLimit(const CPictureDecoder& d) {
-  if (d.headers[0]->picture_structure == kFramePicture) return static_cast<uint32_t>(d.mbCount);
-  return static_cast<uint32_t>(d.mbWidth) * static_cast<uint32_t>(d.mbHeight / 2);
+  if (d.headers[0]->picture_structure == kFramePicture) return static_cast<uint32_t>(d.store.mbCount);
+  return static_cast<uint32_t>(d.store.mbWidth) * static_cast<uint32_t>(d.store.mbHeight / 2);
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ uint32_t PictureMacroblockLimit(const CPictureDecoder& d) {
 StatusCode CPictureDecoder::DecodePicture() {
   layerIndex = 0;
   // Only a bound decoder with selected stores can decode.
-  if (reader[0] == nullptr || headers[0] == nullptr || curFrame[0] == nullptr) {
+  if (reader[0] == nullptr || headers[0] == nullptr || store.curFrame[0] == nullptr) {
     status = kInvalid;
     return kEnd;
   }
@@ -85,7 +85,7 @@ SliceStart CPictureDecoder::StartSlice(uint32_t& address, int32_t& increment, Dc
   // 6.3.16: the macroblock row is slice_vertical_position (with its extension) minus one. Both
   // factors are small (row < 1071, mbWidth < 4096) and the increment is bounded, so no overflow.
   const uint32_t row = sliceVerticalPositionExtension * 128u + (code & 0xFF) - 1;
-  address = row * mbWidth + static_cast<uint32_t>(increment) - 1;
+  address = row * store.mbWidth + static_cast<uint32_t>(increment) - 1;
   increment = 1;  // the first macroblock of a slice is always coded
 
   dcPred = DcPredictors();

@@ -59,9 +59,9 @@ TEST(IntraCorpusTest, FirstPictureMatchesTheReference) {
     const size_t lumaSize = static_cast<size_t>(c.width) * c.height;
     const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
     ASSERT_EQ(reference.size(), lumaSize + 2 * chromaSize);
-    EXPECT_GE(PlanePsnr(decoder.newRef[0], decoder.lumaWidth, reference.data(), c.width, c.height), 50.0);
+    EXPECT_GE(PlanePsnr(decoder.store.newRef[0], decoder.store.lumaWidth, reference.data(), c.width, c.height), 50.0);
     for (int p = 1; p < 3; ++p) {
-      EXPECT_GE(PlanePsnr(decoder.newRef[p], decoder.chromaWidth,
+      EXPECT_GE(PlanePsnr(decoder.store.newRef[p], decoder.store.chromaWidth,
                           reference.data() + lumaSize + (p - 1) * chromaSize, chromaWidth, chromaHeight),
                 50.0)
           << "plane " << p;

@@ -19,13 +19,13 @@ TEST(PictureOutputTest, BPictureComesFromAuxFrameOthersFromNewRef) {
     ASSERT_EQ(bench.Allocate(16, 16, true, 3), kOk);
     bench.Picture(type);
     CPictureDecoder& d = bench.decoder;
-    const size_t plane = size_t{d.lumaWidth} * d.lumaHeight;
+    const size_t plane = size_t{d.store.lumaWidth} * d.store.lumaHeight;
     for (int p = 0; p < 3; ++p) {
-      std::memset(d.newRef[p], p == 0 ? 16 : 128, plane);
-      std::memset(d.auxFrame[p], p == 0 ? 235 : 128, plane);
+      std::memset(d.store.newRef[p], p == 0 ? 16 : 128, plane);
+      std::memset(d.store.auxFrame[p], p == 0 ? 235 : 128, plane);
     }
     const DecodedPictureView view = d.OutputView();
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(type == 3 ? d.auxFrame[p] : d.newRef[p], view.plane[p]);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(type == 3 ? d.store.auxFrame[p] : d.store.newRef[p], view.plane[p]);
     std::vector<uint8_t> buffer(54 + 48 * 16);
     uint16_t width, height;
     ASSERT_EQ(int32_t(buffer.size()), d.WriteDib(buffer.data(), &width, &height, 5));

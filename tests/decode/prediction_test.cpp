@@ -63,21 +63,17 @@ class PredictionRig {
     d.secondField[0] = &second;
     h.chroma_format = chromaFormat;
     d.codedChromaFormat = chromaFormat;
-    d.mbWidth = static_cast<uint16_t>(mbWidth);
-    d.mbHeight = static_cast<uint16_t>(mbHeight);
-    d.mbCount = mbWidth * mbHeight;
-    d.lumaWidth = static_cast<uint16_t>(16 * mbWidth);
-    d.lumaHeight = static_cast<uint16_t>(16 * mbHeight);
-    d.chromaWidth = static_cast<uint16_t>(chromaFormat == 3 ? d.lumaWidth : d.lumaWidth / 2);
-    d.chromaHeight = static_cast<uint16_t>(chromaFormat == 1 ? d.lumaHeight / 2 : d.lumaHeight);
     d.blocksPerMacroblock = static_cast<uint8_t>(chromaFormat == 1 ? 6 : (chromaFormat == 2 ? 8 : 12));
+    StoreGeometry geometry;
+    geometry.mbWidth = static_cast<uint16_t>(mbWidth);
+    geometry.mbHeight = static_cast<uint16_t>(mbHeight);
+    geometry.chromaFormat = chromaFormat;
+    // A heap block per plane, so that AddressSanitizer sees any access beyond one.
+    EXPECT_EQ(kOk, d.store.Allocate(geometry, true));
     std::mt19937 rng(seed);
     for (int p = 0; p < 3; ++p) {
-      uint8_t** const stores[3] = {d.newRef, d.oldRef, d.auxFrame};
+      uint8_t** const stores[3] = {d.store.newRef, d.store.oldRef, d.store.auxFrame};
       for (int s = 0; s < 3; ++s) {
-        // Owned by the decoder's store blocks, as AllocateFrames leaves them.
-        d.storeBlocks[3 * p + s] = std::make_unique<uint8_t[]>(Size(p));
-        stores[s][p] = d.storeBlocks[3 * p + s].get();
         for (size_t k = 0; k < Size(p); ++k) stores[s][p][k] = static_cast<uint8_t>(rng());
       }
     }
@@ -89,15 +85,15 @@ class PredictionRig {
     h.picture_structure = structure;
     second = secondField;
     for (int p = 0; p < 3; ++p) {
-      d.curFrame[p] = (type == kB ? d.auxFrame[p] : d.newRef[p]) + (structure == kBottomField ? Width(p) : 0);
+      d.store.curFrame[p] = (type == kB ? d.store.auxFrame[p] : d.store.newRef[p]) + (structure == kBottomField ? Width(p) : 0);
     }
   }
 
-  int Width(int p) const { return p == 0 ? d.lumaWidth : d.chromaWidth; }
-  int Height(int p) const { return p == 0 ? d.lumaHeight : d.chromaHeight; }
+  int Width(int p) const { return p == 0 ? d.store.lumaWidth : d.store.chromaWidth; }
+  int Height(int p) const { return p == 0 ? d.store.lumaHeight : d.store.chromaHeight; }
   size_t Size(int p) const { return static_cast<size_t>(Width(p)) * Height(p); }
   View ViewOf(uint8_t* const store[3], int p, int parity) const { return {store[p], Width(p), Height(p), parity}; }
-  uint8_t* Written(int p) const { return h.picture_coding_type == kB ? d.auxFrame[p] : d.newRef[p]; }
+  uint8_t* Written(int p) const { return h.picture_coding_type == kB ? d.store.auxFrame[p] : d.store.newRef[p]; }
 
   CPictureDecoder d;
   VideoHeaders h;
@@ -221,25 +217,25 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
   if (c.structure == kFrame) {
     if (forward) {
       if (c.motionType == 2) {
-        passes.push_back({d.oldRef, -1, -1, y, 16, v[0][0][0], v[0][0][1], false});
+        passes.push_back({d.store.oldRef, -1, -1, y, 16, v[0][0][0], v[0][0][1], false});
       } else if (c.motionType == 1) {
-        passes.push_back({d.oldRef, c.select[0][0], 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.oldRef, c.select[1][0], 1, y / 2, 8, v[1][0][0], v[1][0][1] >> 1, false});
+        passes.push_back({d.store.oldRef, c.select[0][0], 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.store.oldRef, c.select[1][0], 1, y / 2, 8, v[1][0][0], v[1][0][1] >> 1, false});
       } else if (c.motionType == 3) {
         int16_t dp[4];
         d.DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1] >> 1);
-        passes.push_back({d.oldRef, 0, 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.oldRef, 1, 0, y / 2, 8, dp[0], dp[1], true});
-        passes.push_back({d.oldRef, 1, 1, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.oldRef, 0, 1, y / 2, 8, dp[2], dp[3], true});
+        passes.push_back({d.store.oldRef, 0, 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.store.oldRef, 1, 0, y / 2, 8, dp[0], dp[1], true});
+        passes.push_back({d.store.oldRef, 1, 1, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.store.oldRef, 0, 1, y / 2, 8, dp[2], dp[3], true});
       }
     }
     if (backward) {
       if (c.motionType == 2) {
-        passes.push_back({d.newRef, -1, -1, y, 16, v[0][1][0], v[0][1][1], forward});
+        passes.push_back({d.store.newRef, -1, -1, y, 16, v[0][1][0], v[0][1][1], forward});
       } else {
-        passes.push_back({d.newRef, c.select[0][1], 0, y / 2, 8, v[0][1][0], v[0][1][1] >> 1, forward});
-        passes.push_back({d.newRef, c.select[1][1], 1, y / 2, 8, v[1][1][0], v[1][1][1] >> 1, forward});
+        passes.push_back({d.store.newRef, c.select[0][1], 0, y / 2, 8, v[0][1][0], v[0][1][1] >> 1, forward});
+        passes.push_back({d.store.newRef, c.select[1][1], 1, y / 2, 8, v[1][1][0], v[1][1][1] >> 1, forward});
       }
     }
     return passes;
@@ -247,7 +243,7 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
   const int bottom = c.structure == kBottomField ? 1 : 0;
   // The second field of a P frame finds the opposite-parity field of its own frame in newRef.
   const auto ref = [&](int field) -> uint8_t* const* {
-    return c.type == kP && c.second != 0 && field != bottom ? d.newRef : d.oldRef;
+    return c.type == kP && c.second != 0 && field != bottom ? d.store.newRef : d.store.oldRef;
   };
   if (forward) {
     if (c.motionType == 1) {
@@ -258,16 +254,16 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
     } else if (c.motionType == 3) {
       int16_t dp[4];
       d.DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1]);
-      passes.push_back({d.oldRef, bottom, bottom, y, 16, v[0][0][0], v[0][0][1], false});
+      passes.push_back({d.store.oldRef, bottom, bottom, y, 16, v[0][0][0], v[0][0][1], false});
       passes.push_back({ref(1 - bottom), 1 - bottom, bottom, y, 16, dp[0], dp[1], true});
     }
   }
   if (backward) {
     if (c.motionType == 1) {
-      passes.push_back({d.newRef, c.select[0][1], bottom, y, 16, v[0][1][0], v[0][1][1], forward});
+      passes.push_back({d.store.newRef, c.select[0][1], bottom, y, 16, v[0][1][0], v[0][1][1], forward});
     } else if (c.motionType == 2) {
-      passes.push_back({d.newRef, c.select[0][1], bottom, y, 8, v[0][1][0], v[0][1][1], forward});
-      passes.push_back({d.newRef, c.select[1][1], bottom, y + 8, 8, v[1][1][0], v[1][1][1], forward});
+      passes.push_back({d.store.newRef, c.select[0][1], bottom, y, 8, v[0][1][0], v[0][1][1], forward});
+      passes.push_back({d.store.newRef, c.select[1][1], bottom, y + 8, 8, v[1][1][0], v[1][1][1], forward});
     }
   }
   return passes;
@@ -317,8 +313,8 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
 
   ModesCase scaled = c;
   std::memcpy(scaled.pmv, d.pmv, sizeof d.pmv);
-  const int x = static_cast<int>(16 * (address % d.mbWidth));
-  const int y = static_cast<int>(16 * (address / d.mbWidth));
+  const int x = static_cast<int>(16 * (address % d.store.mbWidth));
+  const int y = static_cast<int>(16 * (address / d.store.mbWidth));
   const auto expected = Expect(rig, x, PassesFor(rig, scaled, y));
 
   // The prediction stage on its own, into copies of the written store.
@@ -445,10 +441,10 @@ TEST(FormPredictionsTest, FarVectorsKeepToTheSelectedField) {
   rig.d.macroblockType[0] = kFwd;
   std::memset(rig.d.blocks, 0, sizeof rig.d.blocks);
   rig.d.ReconstructMacroblock(0, modes);
-  const uint8_t edge = rig.d.oldRef[0][rig.d.lumaWidth];  // line 1, column 0
+  const uint8_t edge = rig.d.store.oldRef[0][rig.d.store.lumaWidth];  // line 1, column 0
   for (int line = 0; line < 16; ++line) {
     for (int column = 0; column < 16; ++column) {
-      ASSERT_EQ(rig.d.newRef[0][line * rig.d.lumaWidth + column], edge) << line << ", " << column;
+      ASSERT_EQ(rig.d.store.newRef[0][line * rig.d.store.lumaWidth + column], edge) << line << ", " << column;
     }
   }
 }
@@ -468,13 +464,13 @@ TEST(AddBlockTest, ClipsIntraAndNonIntraValues) {
     SCOPED_TRACE(testing::Message() << "add " << c.add << " value " << c.value);
     PredictionRig rig(1, 1, 1);
     rig.Picture(kP, kFrame);
-    std::memset(rig.d.newRef[0], c.prediction, rig.Size(0));
+    std::memset(rig.d.store.newRef[0], c.prediction, rig.Size(0));
     for (int16_t& v : rig.d.blocks[0][0]) v = static_cast<int16_t>(c.value);
     rig.d.AddBlock(0, 0, 0, 0, c.add);
     for (int line = 0; line < 16; ++line) {
       for (int column = 0; column < 16; ++column) {
         const bool inBlock = line < 8 && column < 8;
-        ASSERT_EQ(rig.d.newRef[0][line * 16 + column], inBlock ? c.expected : c.prediction);
+        ASSERT_EQ(rig.d.store.newRef[0][line * 16 + column], inBlock ? c.expected : c.prediction);
       }
     }
   }
@@ -518,7 +514,7 @@ TEST(AddBlockTest, PlacesBlocksByChromaFormatPictureStructureAndDctType) {
     rig.Picture(1, c.structure);
     CPictureDecoder& d = rig.d;
     std::vector<std::vector<uint8_t>> before(3);
-    for (int p = 0; p < 3; ++p) before[p].assign(d.newRef[p], d.newRef[p] + rig.Size(p));
+    for (int p = 0; p < 3; ++p) before[p].assign(d.store.newRef[p], d.store.newRef[p] + rig.Size(p));
     for (int i = 0; i < d.blocksPerMacroblock; ++i)
       for (int k = 0; k < 64; ++k) d.blocks[0][i][k] = BlockValue(i, k);
     // Macroblock (1, 1): luma origin (16, 16), in field lines for a field picture.
@@ -529,7 +525,7 @@ TEST(AddBlockTest, PlacesBlocksByChromaFormatPictureStructureAndDctType) {
     for (int p = 0; p < 3; ++p) {
       const int mbColumns = p == 0 || c.cf == 3 ? 16 : 8;
       const int mbLines = p == 0 || c.cf != 1 ? 16 : 8;
-      const View v{d.newRef[p], rig.Width(p), rig.Height(p), parity};
+      const View v{d.store.newRef[p], rig.Width(p), rig.Height(p), parity};
       for (int line = 0; line < v.Lines(); ++line) {
         for (int column = 0; column < v.width; ++column) {
           const int r = line - mbLines, col = column - mbColumns;
@@ -540,15 +536,15 @@ TEST(AddBlockTest, PlacesBlocksByChromaFormatPictureStructureAndDctType) {
             SourceOf(p, c.cf, !field && c.dctType != 0, r, col, &block, &k);
             expected = BlockValue(block, k) + 128;
           }
-          ASSERT_EQ(d.newRef[p][at], expected) << "plane " << p << " line " << line << " column " << column;
+          ASSERT_EQ(d.store.newRef[p][at], expected) << "plane " << p << " line " << line << " column " << column;
         }
       }
       // A field picture leaves the other field alone.
       if (field) {
-        const View other{d.newRef[p], rig.Width(p), rig.Height(p), 1 - parity};
+        const View other{d.store.newRef[p], rig.Width(p), rig.Height(p), 1 - parity};
         for (int line = 0; line < other.Lines(); ++line) {
           const size_t at = static_cast<size_t>(other.FrameLine(line)) * other.width;
-          ASSERT_EQ(std::memcmp(d.newRef[p] + at, before[p].data() + at, other.width), 0);
+          ASSERT_EQ(std::memcmp(d.store.newRef[p] + at, before[p].data() + at, other.width), 0);
         }
       }
     }
@@ -567,16 +563,16 @@ TEST(ReconstructMacroblockTest, IntraIgnoresThePredictionAndNonIntraAddsToIt) {
     MacroblockModes modes;
     modes.motionType = 2;
     d.pmv[0][0][0] = d.pmv[0][0][1] = 0;
-    const uint8_t reference = d.oldRef[0][17 * d.lumaWidth + 17];
-    const uint8_t referenceLower = d.oldRef[0][25 * d.lumaWidth + 17];
+    const uint8_t reference = d.store.oldRef[0][17 * d.store.lumaWidth + 17];
+    const uint8_t referenceLower = d.store.oldRef[0][25 * d.store.lumaWidth + 17];
     d.ReconstructMacroblock(3, modes);
-    const uint8_t* y = d.newRef[0];
+    const uint8_t* y = d.store.newRef[0];
     if (intra) {
-      EXPECT_EQ(y[17 * d.lumaWidth + 17], 128 + 10);  // block 0
-      EXPECT_EQ(y[25 * d.lumaWidth + 17], 128);       // block 2 is all zero
+      EXPECT_EQ(y[17 * d.store.lumaWidth + 17], 128 + 10);  // block 0
+      EXPECT_EQ(y[25 * d.store.lumaWidth + 17], 128);       // block 2 is all zero
     } else {
-      EXPECT_EQ(y[17 * d.lumaWidth + 17], reference + 10 > 255 ? 255 : reference + 10);
-      EXPECT_EQ(y[25 * d.lumaWidth + 17], referenceLower);
+      EXPECT_EQ(y[17 * d.store.lumaWidth + 17], reference + 10 > 255 ? 255 : reference + 10);
+      EXPECT_EQ(y[25 * d.store.lumaWidth + 17], referenceLower);
     }
   }
 }

@@ -119,11 +119,11 @@ class SliceBench {
 
   // Luma sample of the store the last picture was written to (frame coordinates).
   uint8_t Luma(const uint8_t* const store[3], int x, int y) const {
-    return store[0][static_cast<size_t>(y) * decoder.lumaWidth + x];
+    return store[0][static_cast<size_t>(y) * decoder.store.lumaWidth + x];
   }
   // Top-left luma sample of frame macroblock (column, row) of newRef.
   uint8_t MacroblockLuma(int column, int row) const {
-    return Luma(decoder.newRef, column * 16, row * 16);
+    return Luma(decoder.store.newRef, column * 16, row * 16);
   }
 
   framelift::CVideoParser parser;  // supplies the headers and flags only

@@ -31,12 +31,12 @@ constexpr uint8_t kBlack = 16;   // a store sample no picture has written
 // Reads the store as the next picture or the output would: after the black fill that an intra
 // picture defers to where it wrote nothing.
 std::string MacroblockMap(SliceBench& bench, uint8_t* const store[3]) {
-  bench.decoder.FinishDeferredFill();
+  bench.decoder.store.FinishDeferredFill();
   const CPictureDecoder& d = bench.decoder;
   std::string map;
-  for (int row = 0; row < d.mbHeight; ++row) {
+  for (int row = 0; row < d.store.mbHeight; ++row) {
     if (row > 0) map += '|';
-    for (int column = 0; column < d.mbWidth; ++column) {
+    for (int column = 0; column < d.store.mbWidth; ++column) {
       bool grey = true, black = true;
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -61,10 +61,10 @@ class IntraPictureTest : public ::testing::Test {
   StatusCode Decode(const BitWriter& w) {
     bench.Feed(w);
     const StatusCode result = bench.decoder.DecodePicture();
-    bench.decoder.FinishDeferredFill();
+    bench.decoder.store.FinishDeferredFill();
     return result;
   }
-  std::string Map() { return MacroblockMap(bench, bench.decoder.newRef); }
+  std::string Map() { return MacroblockMap(bench, bench.decoder.store.newRef); }
 
   SliceBench bench;
 };
@@ -77,7 +77,7 @@ TEST_F(IntraPictureTest, OneSlicePerRowFillsThePictureAndLeavesTheNextStartCode)
   EXPECT_EQ(Map(), "GGGG|GGGG|GGGG");
   const CPictureDecoder& d = bench.decoder;
   for (int p = 1; p < 3; ++p) {
-    for (size_t i = 0; i < size_t{d.chromaWidth} * d.chromaHeight; ++i) ASSERT_EQ(d.newRef[p][i], kGrey);
+    for (size_t i = 0; i < size_t{d.store.chromaWidth} * d.store.chromaHeight; ++i) ASSERT_EQ(d.store.newRef[p][i], kGrey);
   }
   // The last slice ended by reaching the picture's last macroblock: the next picture's start code
   // is still ahead of the reader.
@@ -107,7 +107,7 @@ TEST_F(IntraPictureTest, DataEndingRightAfterTheLastMacroblock) {
     for (int row = 0; row < 3; ++row) WriteIntraSlice(w, row, 0, row == 2 ? c.lastSliceLength : 4);
     b.Feed(w);
     EXPECT_EQ(b.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(b, b.decoder.newRef), c.map);
+    EXPECT_EQ(MacroblockMap(b, b.decoder.store.newRef), c.map);
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(IntraPictureTest, EscapesAndStuffingSkipMacroblocksThatKeepTheStore) {
   w.StartCode(0x1B7);
   wide.Feed(w);
   EXPECT_EQ(wide.decoder.DecodePicture(), kOk);
-  EXPECT_EQ(MacroblockMap(wide, wide.decoder.newRef), "G.......|........|........|........|..G.G...");
+  EXPECT_EQ(MacroblockMap(wide, wide.decoder.store.newRef), "G.......|........|........|........|..G.G...");
 }
 
 TEST_F(IntraPictureTest, DcPredictionRunsOnUntilASkipOrANewSlice) {
@@ -155,9 +155,9 @@ TEST_F(IntraPictureTest, DcPredictionRunsOnUntilASkipOrANewSlice) {
   w.StartCode(0x1B7);
   EXPECT_EQ(Decode(w), kOk);
   EXPECT_EQ(Map(), "??.G|G...|....");
-  const uint8_t first = bench.Luma(bench.decoder.newRef, 0, 0);
+  const uint8_t first = bench.Luma(bench.decoder.store.newRef, 0, 0);
   EXPECT_GT(first, kGrey);
-  EXPECT_EQ(bench.Luma(bench.decoder.newRef, 31, 15), first);
+  EXPECT_EQ(bench.Luma(bench.decoder.store.newRef, 31, 15), first);
 }
 
 TEST_F(IntraPictureTest, DamagedSlicesAreAbandonedAndLaterSlicesDecoded) {
@@ -198,7 +198,7 @@ TEST_F(IntraPictureTest, DamagedSlicesAreAbandonedAndLaterSlicesDecoded) {
     w.StartCode(0x1B7);
     b.Feed(w);
     EXPECT_EQ(b.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(b, b.decoder.newRef), c.map);
+    EXPECT_EQ(MacroblockMap(b, b.decoder.store.newRef), c.map);
   }
 }
 
@@ -254,7 +254,7 @@ TEST(FieldPictureTest, FieldsFillAlternateLinesAndStopAtHalfThePicture) {
     const CPictureDecoder& d = bench.decoder;
     for (int y = 0; y < 64; ++y) {
       const bool written = y % 2 == 0 || structure == 2;
-      ASSERT_EQ(bench.Luma(d.newRef, 5, y), written ? kGrey : kBlack) << y;
+      ASSERT_EQ(bench.Luma(d.store.newRef, 5, y), written ? kGrey : kBlack) << y;
     }
   }
 }
@@ -271,7 +271,7 @@ TEST(FieldPictureTest, FieldOfAnOddRowCountStaysInsideTheStore) {
   EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
   for (int y = 0; y < 48; ++y) {
     const bool written = y < 32 && y % 2 == 1;
-    ASSERT_EQ(bench.Luma(bench.decoder.newRef, 0, y), written ? kGrey : kBlack) << y;
+    ASSERT_EQ(bench.Luma(bench.decoder.store.newRef, 0, y), written ? kGrey : kBlack) << y;
   }
 }
 
@@ -290,10 +290,10 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
     w.StartCode(0x1B7);
     bench.Feed(w);
     EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
-    bench.decoder.FinishDeferredFill();  // as the next reader of the store does
+    bench.decoder.store.FinishDeferredFill();  // as the next reader of the store does
     const int row = height > 2800 ? 129 : 1;
     EXPECT_EQ(bench.decoder.sliceVerticalPositionExtension, height > 2800 ? 1 : 0);
-    for (int r = 0; r < bench.decoder.mbHeight; ++r) {
+    for (int r = 0; r < bench.decoder.store.mbHeight; ++r) {
       ASSERT_EQ(bench.MacroblockLuma(0, r), r == row ? kGrey : kBlack) << r;
     }
   }
@@ -305,9 +305,9 @@ bool MacroblockIs(const CPictureDecoder& d, const uint8_t* const store[3], int c
                   int cr) {
   for (int line = 0; line < 16; ++line) {
     for (int x = 0; x < 16; ++x) {
-      if (store[0][static_cast<size_t>(16 * row + line) * d.lumaWidth + 16 * column + x] != y) return false;
+      if (store[0][static_cast<size_t>(16 * row + line) * d.store.lumaWidth + 16 * column + x] != y) return false;
       if (line >= 8 || x >= 8) continue;
-      const size_t at = static_cast<size_t>(8 * row + line) * d.chromaWidth + 8 * column + x;
+      const size_t at = static_cast<size_t>(8 * row + line) * d.store.chromaWidth + 8 * column + x;
       if (store[1][at] != cb || store[2][at] != cr) return false;
     }
   }
@@ -368,9 +368,9 @@ TEST(IntraPlacementTest, AMacroblockCutShortByDamageLeavesNoneOfItsBlocks) {
     finish(w);
     bench.Feed(w);
     EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
-    bench.decoder.FinishDeferredFill();
-    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.newRef, 0, 0, c.y, c.cb, c.cr));
-    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.newRef, 1, 0, 16, 128, 128));
+    bench.decoder.store.FinishDeferredFill();
+    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.store.newRef, 0, 0, c.y, c.cb, c.cr));
+    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.store.newRef, 1, 0, 16, 128, 128));
     for (int i = 0; i < 6; ++i) {
       for (int k = 0; k < 64; ++k) ASSERT_EQ(bench.decoder.blocks[0][i][k], 0) << i << " " << k;
     }
@@ -406,7 +406,7 @@ TEST(PredictedPictureTest, SkippedPMacroblocksCopyTheReferenceUpToTheLastBitsOfT
     p.Code("001").Code("1" "1");
     bench.Feed(p);
     ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(bench, bench.decoder.newRef), "GGGG|GGGG");
+    EXPECT_EQ(MacroblockMap(bench, bench.decoder.store.newRef), "GGGG|GGGG");
   }
 }
 
@@ -432,9 +432,9 @@ TEST(PredictedPictureTest, SkippedBMacroblocksRepeatThePreviousPrediction) {
   ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
   const uint8_t average = (kGrey + kBlack + 1) / 2;
   for (int column = 0; column < 3; ++column) {
-    EXPECT_EQ(bench.Luma(bench.decoder.auxFrame, column * 16 + 7, 9), average) << column;
+    EXPECT_EQ(bench.Luma(bench.decoder.store.auxFrame, column * 16 + 7, 9), average) << column;
   }
-  EXPECT_EQ(MacroblockMap(bench, bench.decoder.auxFrame), "???G|..G.");
+  EXPECT_EQ(MacroblockMap(bench, bench.decoder.store.auxFrame), "???G|..G.");
 }
 
 }  // namespace
