@@ -35,11 +35,8 @@ void CPictureDecoder::Reset() {
   blocksPerMacroblock = 0;
   codedHorizontalSize = codedVerticalSize = 0;
   codedChromaFormat = 0;
-  writtenMacroblocks = nullptr;
-  macroblockAddress = kNoAddress;
-  blocksPlaced = 0;
-  sliceData = nullptr;
-  sliceBounded = 0;
+  ResetMacroblockState();
+  ResetSliceReaderState();
   reducedShift = 0;
   for (uint8_t*& plane : reducedFrame) plane = nullptr;
   reducedPitch[0] = reducedPitch[1] = 0;
@@ -49,13 +46,6 @@ void CPictureDecoder::Reset() {
   }
   pixelClip = pixelClipTable + kPixelClipBias;
 
-  faultFlag = 0;
-  sliceVerticalPositionExtension = 0;
-  for (int layer = 0; layer < 2; ++layer) {
-    priorityBreakpoint[layer] = 0;
-    quantiserScale[layer] = 0;
-    intraSlice[layer] = 0;
-  }
 }
 
 void CPictureDecoder::BuildIdctClip() {

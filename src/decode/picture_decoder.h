@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "bitstream/slice_reader.h"
+#include "decode/macroblock_state.h"
 #include "decode/picture_store.h"
 #include "decode/prediction.h"
 #include "dsp/prediction_dsp.h"
@@ -55,21 +55,6 @@ enum MacroblockRunEnd : int32_t {
   kSliceEnded = 0,        // a start code, the end of the data or damage: the next slice follows
 };
 
-// DC predictors of Y, Cb and Cr (7.2.1); 0 stands for mid-grey.
-struct DcPredictors {
-  int16_t y = 0;
-  int16_t cb = 0;
-  int16_t cr = 0;
-};
-
-// Per-macroblock modes kept across the macroblock loop of one slice.
-struct MacroblockModes {
-  uint8_t motionType = 0;                        // frame_motion_type / field_motion_type
-  uint8_t motionVerticalFieldSelect[2][2] = {};  // [r][s]
-  int8_t dmvector[2] = {};                       // dual prime: horizontal, vertical
-  uint8_t dctType = 0;
-};
-
 class CPictureDecoder;
 
 // `rows` lines of `width` samples at d, each the rounded mean of a 2 x 2 box of the source: a
@@ -88,10 +73,8 @@ class SliceReaderScope {
   CPictureDecoder& decoder_;
 };
 
-class CPictureDecoder {
+class CPictureDecoder : public MacroblockState, public SliceReaderState {
  public:
-  static constexpr int kMaxBlocks = 12;
-
   CPictureDecoder();
   ~CPictureDecoder();
   CPictureDecoder(const CPictureDecoder&) = delete;
@@ -215,7 +198,8 @@ class CPictureDecoder {
   int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3],
                                 uint8_t matrixWhenUnsignalled);
 
-  // --- Fields (a plain record; tests and the other stages read them directly)
+  // --- The decoder's own fields; the slice and macroblock layer's are in its bases
+  // (macroblock_state.h), the picture store's in `store`.
   int32_t layerIndex = 0;
   StatusCode status = kClosed;
   CStreamBuf* reader[2] = {};
@@ -233,31 +217,6 @@ class CPictureDecoder {
   uint8_t codedChromaFormat = 0;
   const int16_t* idctClip = nullptr;   // entry 0 of idctClipTable, indices -512..511
   const uint8_t* pixelClip = nullptr;  // entry 0 of pixelClipTable, indices -384..639
-  uint8_t faultFlag = 0;
-  uint8_t sliceVerticalPositionExtension = 0;
-  uint8_t macroblockType[2] = {};
-  uint8_t priorityBreakpoint[2] = {};
-  uint8_t quantiserScale[2] = {};
-  uint8_t intraSlice[2] = {};
-  // When not null, ReconstructMacroblock sets entry `address` to 1 for every macroblock whose samples
-  // it replaces entirely (mbCount entries; owned by whoever sets it).
-  uint8_t* writtenMacroblocks = nullptr;
-  // Blocks of the macroblock being decoded that may hold non-zero coefficients, in coded_block_pattern
-  // order: bit (blocksPerMacroblock - 1 - i) for block i. DecodeMacroblock sets it to the pattern
-  // (all blocks when intra), SkipMacroblock clears it; every block without its bit is all zero.
-  // Between macroblocks every block is all zero: ReconstructMacroblock's kernels zero each block
-  // they read, and a fault mid-macroblock clears the blocks written.
-  uint16_t codedBlocks = 0xFFF;
-  // The address of the macroblock DecodeMacroblock reads while DecodeMacroblocks calls it; kNoAddress
-  // at any other time (a direct call, as the tests make, places nothing).
-  static constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
-  uint32_t macroblockAddress = kNoAddress;
-  // 1 when DecodeMacroblock has already reconstructed every block of the intra macroblock into the
-  // store (each block transformed while the next was read), so that ReconstructMacroblock only
-  // records the macroblock as written. That happens only where a fault part-way cannot be seen:
-  // an intra frame picture into a store no picture has touched (deferredFill), on a macroblock not
-  // yet written, which the deferred fill blackens unless a later slice writes it whole.
-  uint8_t blocksPlaced = 0;
   // 1..3 while an intra picture is reconstructed at 1/2^reducedShift of its size (0: full size).
   // reducedFrame: its planes (Y, Cb, Cr), at the line where the picture's first line goes (one
   // line down for a bottom field); reducedPitch: the line pitch of a frame, luma and chroma. The
@@ -265,26 +224,6 @@ class CPictureDecoder {
   uint8_t reducedShift = 0;
   uint8_t* reducedFrame[3] = {};
   uint16_t reducedPitch[2] = {};
-  alignas(16) int16_t blocks[2][kMaxBlocks][64] = {};
-  int16_t pmv[2][2][2] = {};
-
-  CSliceReader sliceReader;
-  uint32_t sliceReaderStart = 0;  // byte offset in the data where sliceReader was attached
-  // Where the slice's bits end: the next start code prefix after its start code, byte `sliceEnd`
-  // of the data at `sliceData`, found by a byte scan from byte `sliceScanFrom` and reused while the
-  // slice reader is attached within [sliceScanFrom, sliceEnd]. `sliceBounded` is 0 when no prefix
-  // follows (the slice ends with the data). `sliceAttachStatus` is the status the slice reader was
-  // attached with.
-  const uint8_t* sliceData = nullptr;
-  uint32_t sliceScanFrom = 0;
-  uint32_t sliceEnd = 0;
-  uint8_t sliceBounded = 0;
-  StatusCode sliceAttachStatus = kOk;
-  // The slice reader has consumed bits of the start code that ends the slice.
-  bool PastSliceEnd() const {
-    return sliceBounded != 0 && sliceReader.Position() > static_cast<int64_t>(sliceEnd) * 8;
-  }
-
   int16_t idctClipTable[1024] = {};
   uint8_t pixelClipTable[1024] = {};
 };
