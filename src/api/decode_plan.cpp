@@ -83,9 +83,9 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
     decoder.FrameNumber(&frameNumber, 0);
     if (p.needed) {
       std::memset(written.get(), 0, static_cast<size_t>(pictures.store.mbCount));
-      pictures.writtenMacroblocks = written.get();
+      pictures.RecordWrittenMacroblocks(written.get());
       const StatusCode result = decoder.DecodePicture();
-      pictures.writtenMacroblocks = nullptr;
+      pictures.RecordWrittenMacroblocks(nullptr);
       ++report.decodedPictures;
       if (result < 0) return DecodePass::kFailed;
       if (p.decodes && !CoversStore(pictures, p, written.get())) {

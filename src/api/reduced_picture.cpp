@@ -24,15 +24,13 @@ constexpr int32_t kInfoHeaderBytes = 40;
 class ReducedModeScope {
  public:
   ReducedModeScope(CPictureDecoder& d, int shift, const uint16_t widths[3]) : d_(d) {
-    d.reducedShift = static_cast<uint8_t>(shift);
-    d.reducedPitch[0] = widths[0];
-    d.reducedPitch[1] = widths[1];
+    ReducedTarget target;
+    target.shift = static_cast<uint8_t>(shift);
+    target.pitch[0] = widths[0];
+    target.pitch[1] = widths[1];
+    d.SetReducedTarget(target);
   }
-  ~ReducedModeScope() {
-    d_.reducedShift = 0;
-    for (uint8_t*& plane : d_.reducedFrame) plane = nullptr;
-    d_.reducedPitch[0] = d_.reducedPitch[1] = 0;
-  }
+  ~ReducedModeScope() { d_.SetReducedTarget(ReducedTarget{}); }
   ReducedModeScope(const ReducedModeScope&) = delete;
   ReducedModeScope& operator=(const ReducedModeScope&) = delete;
 
@@ -65,15 +63,18 @@ struct Planes {
 // Points the decoder's reduced planes at the line where the current picture starts.
 void PlaceReducedPicture(CPictureDecoder& d, const VideoHeaders& h, Planes& planes) {
   const bool bottom = h.picture_structure == kBottomField;
-  for (int p = 0; p < 3; ++p) d.reducedFrame[p] = planes.plane[p].get() + (bottom ? planes.width[p] : 0);
+  ReducedTarget target = d.Reduced();
+  for (int p = 0; p < 3; ++p) target.frame[p] = planes.plane[p].get() + (bottom ? planes.width[p] : 0);
+  d.SetReducedTarget(target);
 }
 
 // Decodes the current picture, into `planes` when the decoder is in reduced mode.
 StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
-  if (decoder.pictureDecoder.reducedShift != 0) PlaceReducedPicture(decoder.pictureDecoder, *decoder.Headers(0), planes);
-  // The full-size store is not written in reduced mode: no deferred black fill for it.
-  if (decoder.pictureDecoder.reducedShift != 0) {
-    for (uint8_t*& plane : decoder.pictureDecoder.store.deferredFill) plane = nullptr;
+  CPictureDecoder& d = decoder.pictureDecoder;
+  if (d.Reduced().shift != 0) {
+    PlaceReducedPicture(d, *decoder.Headers(0), planes);
+    // The full-size store is not written in reduced mode: no deferred black fill for it.
+    d.store.DropDeferredFill();
   }
   const StatusCode result = decoder.DecodePicture();
   return result < 0 ? result : kOk;

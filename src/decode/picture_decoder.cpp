@@ -37,9 +37,7 @@ void CPictureDecoder::Reset() {
   codedChromaFormat = 0;
   ResetMacroblockState();
   ResetSliceReaderState();
-  reducedShift = 0;
-  for (uint8_t*& plane : reducedFrame) plane = nullptr;
-  reducedPitch[0] = reducedPitch[1] = 0;
+  reduced = ReducedTarget{};
 
   for (int i = -kPixelClipBias; i < 1024 - kPixelClipBias; ++i) {
     pixelClipTable[i + kPixelClipBias] = static_cast<uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));

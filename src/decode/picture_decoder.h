@@ -73,6 +73,15 @@ class SliceReaderScope {
   CPictureDecoder& decoder_;
 };
 
+// Where an intra picture is reconstructed at 1/2^shift of its size (shift 1..3; 0: full size): its
+// planes (Y, Cb, Cr) at the line where the picture's first line goes (one line down for a bottom
+// field), and the line pitch of a frame, luma and chroma. The planes belong to whoever sets them.
+struct ReducedTarget {
+  uint8_t shift = 0;
+  uint8_t* frame[3] = {};
+  uint16_t pitch[2] = {};
+};
+
 class CPictureDecoder : public MacroblockState, public SliceReaderState {
  public:
   CPictureDecoder();
@@ -150,8 +159,16 @@ class CPictureDecoder : public MacroblockState, public SliceReaderState {
   // (see blocksPlaced), with its dct_type; false when they must wait for ReconstructMacroblock.
   bool PlaceIntraWhileReading(int dctType, MacroblockPlacement& placement) const;
 
-  // --- Reduced reconstruction (reduced_reconstruction.cpp): with reducedShift set, the intra
-  // macroblock's blocks go through the reduced inverse DCT into reducedFrame; nothing else is
+  // --- Modes a caller sets between pictures. With a reduced target (shift 1..3) the intra picture
+  // is reconstructed into it and the stores are not written; ReducedTarget{} is the full size.
+  void SetReducedTarget(const ReducedTarget& target) { reduced = target; }
+  const ReducedTarget& Reduced() const { return reduced; }
+  // Entry `address` of `written` (mbCount entries, or null for none) is set to 1 for every
+  // macroblock whose samples ReconstructMacroblock replaces entirely.
+  void RecordWrittenMacroblocks(uint8_t* written) { writtenMacroblocks = written; }
+
+  // --- Reduced reconstruction (reduced_reconstruction.cpp): with a reduced target set, the intra
+  // macroblock's blocks go through the reduced inverse DCT into its planes; nothing else is
   // written. A non-intra macroblock (only damaged intra pictures have one: a skipped macroblock)
   // leaves the reduced planes as they are.
   void ReconstructReducedMacroblock(uint32_t address, const MacroblockModes& modes);
@@ -192,9 +209,9 @@ class CPictureDecoder : public MacroblockState, public SliceReaderState {
   int32_t WritePackedDib(uint8_t* block, uint16_t* width, uint16_t* height, uint8_t matrixWhenUnsignalled);
   // The size the bitmap of the current picture has (BitmapSize of ../output/dib_writer.h).
   void BitmapSize(uint16_t* width, uint16_t* height) const;
-  // The packed DIB of the reduced planes (reducedFrame at frame position, full-frame pitch
-  // reducedPitch), converted as a full picture is, at 1/2^reducedShift of the size. Returns the
-  // bytes written at dib, or 0.
+  // The packed DIB of the reduced planes (the reduced target's, at frame position with its
+  // full-frame pitch), converted as a full picture is, at 1/2^shift of the size. Returns the bytes
+  // written at dib, or 0.
   int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3],
                                 uint8_t matrixWhenUnsignalled);
 
@@ -217,13 +234,7 @@ class CPictureDecoder : public MacroblockState, public SliceReaderState {
   uint8_t codedChromaFormat = 0;
   const int16_t* idctClip = nullptr;   // entry 0 of idctClipTable, indices -512..511
   const uint8_t* pixelClip = nullptr;  // entry 0 of pixelClipTable, indices -384..639
-  // 1..3 while an intra picture is reconstructed at 1/2^reducedShift of its size (0: full size).
-  // reducedFrame: its planes (Y, Cb, Cr), at the line where the picture's first line goes (one
-  // line down for a bottom field); reducedPitch: the line pitch of a frame, luma and chroma. The
-  // planes belong to whoever sets them.
-  uint8_t reducedShift = 0;
-  uint8_t* reducedFrame[3] = {};
-  uint16_t reducedPitch[2] = {};
+  ReducedTarget reduced;  // shift 0: full size
   int16_t idctClipTable[1024] = {};
   uint8_t pixelClipTable[1024] = {};
 };

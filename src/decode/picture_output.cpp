@@ -56,12 +56,12 @@ void CPictureDecoder::BitmapSize(uint16_t* width, uint16_t* height) const {
 
 int32_t CPictureDecoder::ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height,
                                                uint8_t* const planes[3], uint8_t matrixWhenUnsignalled) {
-  if (reducedShift < 1 || reducedShift > 3 || headers[0] == nullptr) {
+  if (reduced.shift < 1 || reduced.shift > 3 || headers[0] == nullptr) {
     status = kInvalid;
     return 0;
   }
-  const DecodedPictureView reduced = ReducedPictureView(PictureGeometry(), planes, reducedShift);
-  return ConvertPicture(reduced, scratch, nullptr, dib, width, height, matrixWhenUnsignalled, status);
+  const DecodedPictureView view = ReducedPictureView(PictureGeometry(), planes, reduced.shift);
+  return ConvertPicture(view, scratch, nullptr, dib, width, height, matrixWhenUnsignalled, status);
 }
 
 }  // namespace framelift

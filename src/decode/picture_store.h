@@ -33,6 +33,10 @@ struct PictureStore {
   // Fills with black the macroblocks that the intra frame picture decoded into an unfilled store
   // left unwritten (see Rotate), once something may read that store.
   void FinishDeferredFill();
+  // Forgets the deferred fill of a store the picture will not write after all (a reduced decode).
+  void DropDeferredFill() {
+    for (uint8_t*& plane : deferredFill) plane = nullptr;
+  }
   // Takes the store with luma plane `luma` off unfilledStores; false if it was not on it.
   bool TakeUnfilled(const uint8_t* luma);
   // The store that holds the picture just decoded (auxFrame for a B picture, else newRef), complete.

@@ -338,7 +338,7 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     blocksPlaced = 0;
     return;
   }
-  if (reducedShift != 0) {
+  if (reduced.shift != 0) {
     ReconstructReducedMacroblock(address, modes);
     return;
   }

@@ -46,16 +46,16 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
       block.clear(blocks[layerIndex][last - __builtin_ctz(pending)]);
     return;
   }
-  const int shift = reducedShift;
+  const int shift = reduced.shift;
   const int n = 8 >> shift;  // samples per block side
   const int x = static_cast<int>(address % store.mbWidth) * 2 * n;
   const int y = static_cast<int>(address / store.mbWidth) * 2 * n;
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && modes.dctType != 0;
   const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
-  const ptrdiff_t lumaPitch = reducedPitch[0], chromaPitch = reducedPitch[1];
+  const ptrdiff_t lumaPitch = reduced.pitch[0], chromaPitch = reduced.pitch[1];
   const ptrdiff_t lumaLine = framePicture ? lumaPitch : 2 * lumaPitch;
-  uint8_t* const luma = reducedFrame[0] + lumaLine * y + x;
+  uint8_t* const luma = reduced.frame[0] + lumaLine * y + x;
   const int column = codedChromaFormat == 3 ? x : x >> 1;
   const int top = codedChromaFormat == 1 ? y >> 1 : y;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
@@ -82,7 +82,7 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
       d = luma + n * (i & 1) + ((i & 2) != 0 ? n * lumaLine : 0);
       step = lumaLine;
     } else {
-      d = reducedFrame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0) + ((i & 2) != 0 ? n * chromaLine : 0);
+      d = reduced.frame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0) + ((i & 2) != 0 ? n * chromaLine : 0);
       step = chromaLine;
     }
     put(d, step, blocks[layerIndex][i]);
@@ -95,7 +95,7 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
     // Likewise blocks 4 and 6 (Cb), 5 and 7 (Cr), and in 4:4:4 the right halves 8 and 10, 9 and 11.
     for (int i = 4; i <= last; ++i) {
       if ((i & 2) != 0) continue;
-      uint8_t* const d = reducedFrame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0);
+      uint8_t* const d = reduced.frame[(i & 1) != 0 ? 2 : 1] + chromaOrigin + ((i & 8) != 0 ? n : 0);
       JoinFields(fields[i], fields[i + 2], n, d, chromaPitch);
     }
   }
