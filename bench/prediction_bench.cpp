@@ -3,6 +3,7 @@
 // path the CPU runs (argument path: 0 reference, 1 SSE2, 2 AVX2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -11,6 +12,7 @@
 #include "dsp/dsp_path.h"
 #include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
+#include "decode/slice_bench.h"
 #include "syntax/video_headers.h"
 
 namespace {
@@ -108,30 +110,18 @@ BENCHMARK(BM_ClearBlock)->ArgName("path")->DenseRange(0, 2);
 // the inverse DCT shortcut for empty blocks and block addition.
 void BM_ReconstructPFrame(benchmark::State& state) {
   if (!UsePath(state, 0)) return;
-  CPictureDecoder d;
-  framelift::VideoHeaders h;
-  h.picture_coding_type = 2;
-  h.picture_structure = 3;
-  h.chroma_format = 1;
-  d.headers[0] = &h;
-  d.codedChromaFormat = 1;
-  d.store.mbWidth = kWidth / 16;
-  d.store.mbHeight = kHeight / 16;
-  d.store.mbCount = d.store.mbWidth * d.store.mbHeight;
-  d.store.lumaWidth = kWidth;
-  d.store.lumaHeight = kHeight;
-  d.store.chromaWidth = kWidth / 2;
-  d.store.chromaHeight = kHeight / 2;
-  d.blocksPerMacroblock = 6;
-  std::vector<std::vector<uint8_t>> planes;
-  for (int store = 0; store < 2; ++store) {
-    for (int p = 0; p < 3; ++p) {
-      planes.push_back(p == 0 ? RandomPlane(3 + store) : std::vector<uint8_t>(kWidth * kHeight / 4, 128));
-    }
+  framelift_test::SliceBench bench;
+  if (bench.Allocate(kWidth, kHeight, true) != framelift::kOk) {
+    state.SkipWithError("no stores");
+    return;
   }
-  for (int p = 0; p < 3; ++p) {
-    d.store.oldRef[p] = planes[p].data();
-    d.store.curFrame[p] = planes[3 + p].data();
+  bench.Picture(2);  // a P frame picture into newRef, predicted from oldRef
+  CPictureDecoder& d = bench.decoder;
+  for (int store = 0; store < 2; ++store) {
+    uint8_t* const* const planes = store == 0 ? d.store.oldRef : d.store.newRef;
+    const std::vector<uint8_t> luma = RandomPlane(3 + store);
+    std::copy(luma.begin(), luma.end(), planes[0]);
+    for (int p = 1; p < 3; ++p) std::fill(planes[p], planes[p] + kWidth * kHeight / 4, uint8_t{128});
   }
   MacroblockModes modes;
   modes.motionType = 2;
@@ -145,7 +135,6 @@ void BM_ReconstructPFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  for (int p = 0; p < 3; ++p) d.store.oldRef[p] = nullptr;  // not the decoder's to release
   state.SetItemsProcessed(state.iterations() * d.store.mbCount);
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }

@@ -14,6 +14,7 @@
 
 #include "decode/picture_decoder.h"
 #include "decode/prediction.h"
+#include "decode/slice_bench.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -54,16 +55,13 @@ struct View {
   }
 };
 
-// A picture decoder with hand-set geometry and exact-size stores of random samples, so that
-// AddressSanitizer sees any access beyond a plane.
+// A picture decoder bound and allocated as the top-level decoder does it, with exact-size stores
+// of random samples, so that AddressSanitizer sees any access beyond a plane.
 class PredictionRig {
  public:
-  PredictionRig(int mbWidth, int mbHeight, uint8_t chromaFormat, uint32_t seed = 1) {
-    d.headers[0] = &h;
-    d.secondField[0] = &second;
-    h.chroma_format = chromaFormat;
-    d.codedChromaFormat = chromaFormat;
-    d.blocksPerMacroblock = static_cast<uint8_t>(chromaFormat == 1 ? 6 : (chromaFormat == 2 ? 8 : 12));
+  PredictionRig(int mbWidth, int mbHeight, uint8_t chromaFormat, uint32_t seed = 1) : d(bench.decoder), h(bench.h()) {
+    EXPECT_EQ(kOk, bench.Allocate(static_cast<uint16_t>(16 * mbWidth), static_cast<uint16_t>(16 * mbHeight), true,
+                                  chromaFormat, 1));
     StoreGeometry geometry;
     geometry.mbWidth = static_cast<uint16_t>(mbWidth);
     geometry.mbHeight = static_cast<uint16_t>(mbHeight);
@@ -83,7 +81,8 @@ class PredictionRig {
   void Picture(uint8_t type, uint8_t structure, uint8_t secondField = 0) {
     h.picture_coding_type = type;
     h.picture_structure = structure;
-    second = secondField;
+    bench.parser.secondField = secondField;
+    // Not Rotate, which would fill the stores no picture has written with black.
     for (int p = 0; p < 3; ++p) {
       d.store.curFrame[p] = (type == kB ? d.store.auxFrame[p] : d.store.newRef[p]) + (structure == kBottomField ? Width(p) : 0);
     }
@@ -95,9 +94,9 @@ class PredictionRig {
   View ViewOf(uint8_t* const store[3], int p, int parity) const { return {store[p], Width(p), Height(p), parity}; }
   uint8_t* Written(int p) const { return h.picture_coding_type == kB ? d.store.auxFrame[p] : d.store.newRef[p]; }
 
-  CPictureDecoder d;
-  VideoHeaders h;
-  uint8_t second = 0;
+  framelift_test::SliceBench bench;
+  CPictureDecoder& d;
+  VideoHeaders& h;
 };
 
 // ------------------------------------------------------------------------------------------------
