@@ -1,8 +1,9 @@
-// CPictureDecoder: frame stores, slice and macroblock decoding, motion compensation, coefficient
-// decoding, inverse DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6,
-// ISO/IEC 11172-2 2.4.2.7 onwards). Its operations live in src/decode/*.cpp, one concern per file;
-// the output stage (src/output) converts the picture through a view, the pixel kernels behind
-// them, and their dispatch, are in src/dsp.
+// CPictureDecoder: slice and macroblock decoding, motion compensation, coefficient decoding, inverse
+// DCT and bitmap output of one layer (ISO/IEC 13818-2 clauses 6.2.4-7.6, ISO/IEC 11172-2 2.4.2.7
+// onwards). Its state is split by owner: the picture store (picture_store.h), the slice and
+// macroblock layer's records (macroblock_state.h), and the bindings, geometry and clip tables
+// here. Prediction (prediction.h) and the output stage (src/output, through a read-only view) are
+// handed what they need; the pixel kernels and their dispatch are in src/dsp.
 #pragma once
 #include <cstdint>
 #include <memory>
