@@ -80,6 +80,37 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
   return result < 0 ? result : kOk;
 }
 
+// The intra field pair the decoder stands on, at 1/2^shift of its size into `reduced`.
+StatusCode DecodeFieldPair(CVideoDecoder& decoder, int shift, Planes& reduced) {
+  CPictureDecoder& d = decoder.pictureDecoder;
+  const VideoHeaders& h = *decoder.Headers(0);
+  // A field's reduced lines are means over lines of that field only, while a frame's box spans
+  // both fields: the pair is reconstructed at half the factor (at full size for factor 2), where
+  // a frame box's lines of both fields lie in 2 x 2 samples, and their means are the picture.
+  const int fieldShift = shift - 1;
+  Planes fields;
+  if (fieldShift > 0 && !fields.Allocate(d, fieldShift)) return kNoMemory;
+  {
+    std::optional<ReducedModeScope> mode;
+    if (fieldShift > 0) mode.emplace(d, fieldShift, fields.width);
+    StatusCode result = DecodeOnePicture(decoder, fields);
+    if (result != kOk) return result;
+    // The second field must follow, and be intra too.
+    result = decoder.NextPicture();
+    if (result != kOk || *decoder.secondFieldFlags[0] == 0) return result < 0 ? result : kUnsupported;
+    if (h.picture_coding_type != kIntraCoded) return kUnsupported;
+    result = DecodeOnePicture(decoder, fields);
+    if (result != kOk) return result;
+  }
+  for (int p = 0; p < 3; ++p) {
+    const uint8_t* const source = fieldShift > 0 ? fields.plane[p].get() : d.OutputPlane(p);
+    const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.store.lumaWidth : d.store.chromaWidth);
+    if (source == nullptr) return kInvalid;
+    MeanOfBoxes2x2(source, sourcePitch, reduced.plane[p].get(), reduced.width[p], reduced.width[p], reduced.height[p]);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t factor, ReducedPicture& picture,
@@ -113,31 +144,9 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
     result = DecodeOnePicture(*decoder, reduced);
     if (result != kOk) return result;
   } else {
-    // A field's reduced lines are means over lines of that field only, while a frame's box spans
-    // both fields: the pair is reconstructed at half the factor (at full size for factor 2), where
-    // a frame box's lines of both fields lie in 2 x 2 samples, and their means are the picture.
-    const int fieldShift = shift - 1;
-    Planes fields;
-    if (fieldShift > 0 && !fields.Allocate(d, fieldShift)) return kNoMemory;
-    {
-      std::optional<ReducedModeScope> mode;
-      if (fieldShift > 0) mode.emplace(d, fieldShift, fields.width);
-      result = DecodeOnePicture(*decoder, fields);
-      if (result != kOk) return result;
-      // The second field must follow, and be intra too.
-      result = decoder->NextPicture();
-      if (result != kOk || *decoder->secondFieldFlags[0] == 0) return result < 0 ? result : kUnsupported;
-      if (h.picture_coding_type != kIntraCoded) return kUnsupported;
-      result = DecodeOnePicture(*decoder, fields);
-      if (result != kOk) return result;
-    }
+    result = DecodeFieldPair(*decoder, shift, reduced);
+    if (result != kOk) return result;
     picture.info.pictureTypes[1] = 'I';
-    for (int p = 0; p < 3; ++p) {
-      const uint8_t* const source = fieldShift > 0 ? fields.plane[p].get() : d.OutputPlane(p);
-      const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.store.lumaWidth : d.store.chromaWidth);
-      if (source == nullptr) return kInvalid;
-      MeanOfBoxes2x2(source, sourcePitch, reduced.plane[p].get(), reduced.width[p], reduced.width[p], reduced.height[p]);
-    }
   }
   for (int p = 0; p < 3; ++p) {
     picture.planes[p] = std::move(reduced.plane[p]);
