@@ -186,6 +186,11 @@ int32_t WriteDib(const DecodedPictureView& picture, OutputScratch& scratch, uint
     status = kInvalid;
     return 0;
   }
+  return ConvertToDib(picture, scratch, buffer, width, height, status);
+}
+
+int32_t ConvertToDib(const DecodedPictureView& picture, OutputScratch& scratch, uint8_t* buffer, uint16_t* width,
+                     uint16_t* height, StatusCode& status) {
   const int32_t written =
       ConvertPicture(picture, scratch, buffer, buffer + kFileHeaderBytes, width, height, kMatrixAsSignalled, status);
   return written == 0 ? 0 : kFileHeaderBytes + written;

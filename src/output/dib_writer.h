@@ -29,6 +29,10 @@ int32_t EnsureScratch(OutputScratch& scratch, int index, uint32_t size, StatusCo
 int32_t WriteDib(const DecodedPictureView& picture, OutputScratch& scratch, uint8_t* buffer, uint16_t* width,
                  uint16_t* height, uint8_t formatCode, StatusCode& status);
 
+// The bitmap WriteDib writes, with its file header at `buffer`, without the format code check.
+int32_t ConvertToDib(const DecodedPictureView& picture, OutputScratch& scratch, uint8_t* buffer, uint16_t* width,
+                     uint16_t* height, StatusCode& status);
+
 // The conversion: the file header goes to fileHeader unless it is null, the rest to dib. Returns the
 // bytes written at dib, or 0. `matrixWhenUnsignalled` is the matrix_coefficients code converted
 // with when the stream's is 0 (kMatrixAsSignalled: row 0).
