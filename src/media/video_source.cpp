@@ -35,7 +35,8 @@ class FileAccess : public RandomAccess {
   ByteReader& reader_;
 };
 
-// Looks for a sequence header code (00 00 01 B3) in bytes given in pieces.
+// Looks for a sequence header code (00 00 01 B3) in bytes given in pieces; Read runs it only
+// while no sequence header is known, as it serves nothing else.
 class SequenceHeaderScan {
  public:
   void Push(const uint8_t* data, size_t size) {
@@ -199,7 +200,7 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
     if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), raw, error))
       return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
     gaveVideo_ = gaveVideo_ || raw.size() > before;
-    if (!scan.Found()) {
+    if (!sawSequence_ && !scan.Found()) {
       scan.Push(raw.data() + before, raw.size() - before);
       sawSequence_ = sawSequence_ || scan.Found();
       // The input taken from the reader so far, the first bytes included (not what the blocks
