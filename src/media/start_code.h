@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/start_code_scan.h"
 #include "syntax/mpeg_codes.h"
 
 namespace framelift::media {
@@ -10,14 +11,10 @@ namespace framelift::media {
 // Returns the offset of the next 00 00 01 prefix at or after `from` whose code byte lies inside
 // the stream, or `size` when there is none.
 inline size_t FindStartCode(const uint8_t* data, size_t size, size_t from) {
-  for (size_t i = from; i + 3 < size; ++i) {
-    if (data[i + 2] > 1) {
-      i += 2;  // none of the next two positions can start a prefix either
-    } else if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-      return i;
-    }
-  }
-  return size;
+  if (size < 4 || from >= size - 3) return size;
+  // A prefix at i counts while its code byte i + 3 lies inside: search [from, size - 1).
+  const int64_t at = FindStartCodePrefix(data + from, static_cast<int64_t>(size - 1 - from));
+  return at < 0 ? size : from + static_cast<size_t>(at);
 }
 
 }  // namespace framelift::media

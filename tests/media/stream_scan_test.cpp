@@ -3,6 +3,7 @@
 
 #include "cli_test_support.h"
 #include "media/sequence_peek.h"
+#include "media/start_code.h"
 #include "media/stream_cut.h"
 
 namespace framelift::media {
@@ -186,6 +187,24 @@ TEST(StreamCutTest, CutterFedInChunksFindsTheSameCut) {
           EXPECT_LT(cut, stream.size());
         }
       }
+    }
+  }
+}
+
+// FindStartCode over every start offset of small buffers, against the byte-by-byte definition: a
+// prefix counts only while its code byte lies inside; every buffer tail and length is hit.
+TEST(StartCodeTest, EveryOffsetAndLengthMatchesTheDefinition) {
+  const std::vector<uint8_t> bytes = {0, 0, 1, 0xB3, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0xFF, 0, 1, 0, 0, 1};
+  for (size_t size = 0; size <= bytes.size(); ++size) {
+    for (size_t from = 0; from <= size + 1; ++from) {
+      size_t expected = size;
+      for (size_t i = from; i + 3 < size; ++i) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
+          expected = i;
+          break;
+        }
+      }
+      EXPECT_EQ(FindStartCode(bytes.data(), size, from), expected) << "size " << size << " from " << from;
     }
   }
 }
