@@ -41,6 +41,7 @@ DspTables BuildTables(DspPath path) {
   FillPredictionDspC(t.prediction);
   FillBlockDspC(t.block);
   FillReducedIdctDspC(t.reduced);
+  FillScaleDspC(t.scale);
   t.output = &referenceOutputKernels;
   // The portable scan; the plain loop FindStartCodePrefixC is the definition the tests hold it to.
   t.findStartCode = FindStartCodePrefixMemchr;
@@ -59,6 +60,7 @@ DspTables BuildTables(DspPath path) {
     InitPredictionDspAvx2(t.prediction);
     InitBlockDspAvx2(t.block);
     InitReducedIdctDspAvx2(t.reduced);
+    InitScaleDspAvx2(t.scale);
     t.output = &avx2OutputKernels;
     t.findStartCode = FindStartCodePrefixAvx2;
   }

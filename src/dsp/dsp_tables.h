@@ -9,6 +9,7 @@
 #include "dsp/output_kernels.h"
 #include "dsp/prediction_dsp.h"
 #include "dsp/reduced_idct_dsp.h"
+#include "dsp/scale_dsp.h"
 #include "dsp/start_code_scan.h"
 
 namespace framelift {
@@ -18,6 +19,7 @@ struct DspTables {
   PredictionDsp prediction;
   BlockDsp block;
   ReducedIdctDsp reduced;
+  ScaleDsp scale;
   const OutputKernels* output;
   FindStartCodeFn findStartCode;
   bool available;  // built into the library and run by this CPU
@@ -43,6 +45,7 @@ inline const IdctDsp& GetIdctDsp() { return ActiveDspTables().idct; }
 inline const PredictionDsp& GetPredictionDsp() { return ActiveDspTables().prediction; }
 inline const BlockDsp& GetBlockDsp() { return ActiveDspTables().block; }
 inline const ReducedIdctDsp& GetReducedIdctDsp() { return ActiveDspTables().reduced; }
+inline const ScaleDsp& GetScaleDsp() { return ActiveDspTables().scale; }
 inline const OutputKernels& ActiveOutputKernels() { return *ActiveDspTables().output; }
 
 }  // namespace framelift

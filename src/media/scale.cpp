@@ -1,6 +1,8 @@
 // Separable resampling: per output sample a short list of source samples with 14-bit weights.
 #include "media/scale.h"
 
+#include "dsp/dsp_tables.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -9,7 +11,7 @@ namespace framelift::media {
 
 namespace {
 
-constexpr uint32_t kWeightBits = 14;
+constexpr uint32_t kWeightBits = kScaleWeightBits;
 constexpr uint32_t kWeightOne = 1u << kWeightBits;
 
 struct Tap {
@@ -78,7 +80,31 @@ void BuildFilter(uint32_t from, uint32_t to, AxisFilter& filter) {
   }
 }
 
-inline uint8_t Weighted(uint32_t sum) { return static_cast<uint8_t>((sum + kWeightOne / 2) >> kWeightBits); }
+// The taps of an axis laid out for the kernels (dsp/scale_dsp.h): as many per output sample as the
+// most any has, rounded up to a multiple of `multiple`, the extra ones weighing 0.
+struct FixedAxis {
+  std::vector<uint32_t> first;
+  std::vector<int16_t> weights;
+  ScaleAxis View() const { return ScaleAxis{taps, first.data(), weights.data()}; }
+  uint32_t taps = 0;
+};
+
+void BuildFixed(uint32_t from, uint32_t to, uint32_t multiple, FixedAxis& axis) {
+  AxisFilter filter;
+  BuildFilter(from, to, filter);
+  uint32_t most = 1;
+  for (uint32_t i = 0; i < to; ++i) most = std::max(most, filter.start[i + 1] - filter.start[i]);
+  axis.taps = (most + multiple - 1) / multiple * multiple;
+  axis.first.resize(to);
+  axis.weights.assign(size_t{to} * axis.taps, 0);
+  for (uint32_t i = 0; i < to; ++i) {
+    // The taps of a sample are consecutive source samples.
+    axis.first[i] = filter.taps[filter.start[i]].index;
+    for (uint32_t t = filter.start[i]; t < filter.start[i + 1]; ++t)
+      axis.weights[size_t{i} * axis.taps + (filter.taps[t].index - axis.first[i])] =
+          static_cast<int16_t>(filter.taps[t].weight);
+  }
+}
 
 }  // namespace
 
@@ -100,52 +126,35 @@ PictureSize FitWithin(PictureSize size, uint32_t limit) {
 bool Resize(const RgbView& source, uint32_t width, uint32_t height, RgbImage& result) {
   if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return false;
   try {
-    AxisFilter across;
-    AxisFilter down;
-    BuildFilter(source.width, width, across);
-    BuildFilter(source.height, height, down);
+    // The horizontal kernel takes 4 taps at a time.
+    FixedAxis across;
+    FixedAxis down;
+    BuildFixed(source.width, width, 4, across);
+    BuildFixed(source.height, height, 1, down);
+    const ScaleDsp& dsp = GetScaleDsp();
 
     // Horizontal pass into an intermediate picture of the new width and the old height.
-    // Samples of a BGR source come out in RGB order.
-    const uint32_t red = source.bgr ? 2 : 0;
-    const uint32_t blue = 2 - red;
     RgbImage wide;
     wide.width = width;
     wide.height = source.height;
     wide.pixels.resize(size_t{width} * source.height * 3);
-    for (uint32_t y = 0; y < source.height; ++y) {
-      const uint8_t* in = source.Row(y);
-      uint8_t* out = wide.Row(y);
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t r = 0, g = 0, b = 0;
-        for (uint32_t t = across.start[x]; t < across.start[x + 1]; ++t) {
-          const uint8_t* p = in + size_t{across.taps[t].index} * 3;
-          const uint32_t w = across.taps[t].weight;
-          r += p[red] * w;
-          g += p[1] * w;
-          b += p[blue] * w;
-        }
-        out[3 * x] = Weighted(r);
-        out[3 * x + 1] = Weighted(g);
-        out[3 * x + 2] = Weighted(b);
-      }
-    }
+    const ScaleAxis acrossView = across.View();
+    for (uint32_t y = 0; y < source.height; ++y)
+      dsp.across(source.Row(y), size_t{source.width} * 3, wide.Row(y), width, acrossView);
 
-    // Vertical pass, a row at a time.
+    // Vertical pass, a row at a time; a tap of weight 0 past the last row reads the last row.
     result.width = width;
     result.height = height;
     result.pixels.assign(size_t{width} * height * 3, 0);
-    std::vector<uint32_t> sums(size_t{width} * 3);
+    std::vector<const uint8_t*> rows(down.taps);
     for (uint32_t y = 0; y < height; ++y) {
-      std::fill(sums.begin(), sums.end(), 0u);
-      for (uint32_t t = down.start[y]; t < down.start[y + 1]; ++t) {
-        const uint8_t* in = wide.Row(down.taps[t].index);
-        const uint32_t w = down.taps[t].weight;
-        for (size_t i = 0; i < sums.size(); ++i) sums[i] += in[i] * w;
-      }
-      uint8_t* out = result.Row(y);
-      for (size_t i = 0; i < sums.size(); ++i) out[i] = Weighted(sums[i]);
+      for (uint32_t k = 0; k < down.taps; ++k) rows[k] = wide.Row(std::min(down.first[y] + k, source.height - 1));
+      dsp.down(rows.data(), down.weights.data() + size_t{y} * down.taps, down.taps, result.Row(y),
+               size_t{width} * 3);
     }
+    // Samples of a BGR source come out in RGB order.
+    if (source.bgr)
+      for (size_t i = 0; i < result.pixels.size(); i += 3) std::swap(result.pixels[i], result.pixels[i + 2]);
   } catch (const std::bad_alloc&) {
     result = RgbImage();
     return false;
