@@ -23,6 +23,7 @@ enum class PngFilters { kNone, kSub, kUp, kPaeth, kAll };
 struct PngChoice {
   int level;           // zlib compression level, 1 (fastest) to 9 (smallest)
   PngFilters filters;
+  bool runsOnly = false;  // deflate looks for runs of one byte only (zlib's Z_RLE), no other matches
 };
 
 // What every PNG the tool writes is encoded with, chosen by measurement (bench/png_bench.cpp,
@@ -30,6 +31,10 @@ struct PngChoice {
 // filter on every row, files are within 2 % of libpng's defaults (level 6, a filter chosen per row)
 // in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures.
 constexpr PngChoice kPngChoice{4, PngFilters::kPaeth};
+// What --thumbnail's PNG is encoded with: after the Paeth filter a small picture of camera-like
+// video holds few matches longer than a run, and runs alone gave files no larger than
+// kPngChoice's in 40 % of its time (docs/thumbnails.md).
+constexpr PngChoice kThumbnailPngChoice{4, PngFilters::kPaeth, true};
 
 // Each encodes the media call's RGB24 picture (image.h) and returns false with `error` set (one
 // line) when it is not one or cannot be encoded. EncodePng

@@ -79,7 +79,8 @@ int RunInput(const Options& options, const std::string& input) {
                        picture.status == FRAMELIFT_MEDIA_TOO_LARGE;
   if (!decoded || (picture.status < 0 && !options.output.empty())) return Report(picture.Result(input));
   if (!options.output.empty()) {
-    const JobResult written = WriteImageFile(picture.image, input, options.output, settings.format);
+    const JobResult written = WriteImageFile(picture.image, input, options.output, settings.format,
+                                              PngChoiceFor(settings));
     PrintTimings(InputName(input));
     const int status = Report(written);
     if (status != kExitOk) return status;

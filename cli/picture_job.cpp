@@ -10,12 +10,12 @@
 namespace framelift_cli {
 
 JobResult WriteImageFile(const FrameliftImage& image, const std::string& input, const std::string& output,
-                         ImageFormat format) {
+                         ImageFormat format, const PngChoice& png) {
   std::vector<uint8_t> file;
   std::string error;
   bool encoded = false;
   switch (format) {
-    case ImageFormat::kPng: encoded = EncodePng(image, file, error); break;
+    case ImageFormat::kPng: encoded = EncodePng(image, file, error, png); break;
     case ImageFormat::kPpm: encoded = EncodePpm(image, file, error); break;
     case ImageFormat::kBmp: encoded = EncodeBmp(image, file, error); break;
     case ImageFormat::kNone: error = "no output format"; break;
@@ -34,7 +34,7 @@ JobResult WritePictureFile(const std::string& input, const std::string& output, 
   TakePicture(input, settings, FRAMELIFT_PIXELS_RGB24, picture);
   MarkStage(Stage::kMediaCall);
   JobResult result = picture.Result(input);
-  if (result.exitCode == kExitOk) result = WriteImageFile(picture.image, input, output, settings.format);
+  if (result.exitCode == kExitOk) result = WriteImageFile(picture.image, input, output, settings.format, PngChoiceFor(settings));
   PrintTimings(InputName(input));
   return result;
 }

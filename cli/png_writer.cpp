@@ -134,7 +134,9 @@ void DeflateBand(const Job& job, Band& band, bool last) {
   band.deflated.reset(new (std::nothrow) uint8_t[room]);
   if (band.deflated == nullptr) return;
   z_stream z{};
-  const int strategy = job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  const int strategy = job.choice.runsOnly                      ? Z_RLE
+                       : job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY
+                                                                 : Z_FILTERED;
   if (deflateInit2(&z, job.choice.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
   bool ok = true;
   if (band.offset > 0) {

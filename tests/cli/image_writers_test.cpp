@@ -71,14 +71,16 @@ TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
       for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
                                        PngFilters::kAll}) {
         if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
-        std::vector<uint8_t> file;
-        std::string error;
-        ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters})) << error;
-        uint32_t width = 0, height = 0;
-        EXPECT_EQ(DecodePng(file, width, height), image.pixels)
-            << image.width << "x" << image.height << " " << level << " " << static_cast<int>(filters);
-        EXPECT_EQ(width, image.width);
-        EXPECT_EQ(height, image.height);
+        for (const bool runsOnly : {false, true}) {  // runs only: the thumbnails' choice
+          std::vector<uint8_t> file;
+          std::string error;
+          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, runsOnly})) << error;
+          uint32_t width = 0, height = 0;
+          EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " " << level
+                                                                   << " " << static_cast<int>(filters) << " " << runsOnly;
+          EXPECT_EQ(width, image.width);
+          EXPECT_EQ(height, image.height);
+        }
       }
     }
   }
