@@ -1,5 +1,8 @@
 // framelift: write a picture of MPEG-1/MPEG-2 video files as .png, .bmp or .ppm files, or as planes.
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -95,9 +98,22 @@ int RunInput(const Options& options, const std::string& input) {
   return Report(WritePlanes(planes, options.yuvOutput));
 }
 
+// The process frees and allocates again the media call's buffers of a megabyte or more (a read
+// backing off from a seek position allocates them once per window): glibc would give each back to
+// the system when freed and take fresh pages, each faulted in anew. The process is short-lived,
+// so freed memory is kept for the next allocation instead.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  constexpr int kLargest = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargest);
+  mallopt(M_TRIM_THRESHOLD, kLargest);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
