@@ -40,7 +40,9 @@ class FileAccess : public RandomAccess {
 class SequenceHeaderScan {
  public:
   void Push(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size && !found_; ++i) {
+    // Byte by byte over the first bytes, where a code may follow a prefix begun in earlier pieces.
+    const size_t head = size < kByteWise ? size : kByteWise;
+    for (size_t i = 0; i < head && !found_; ++i) {
       const uint8_t b = data[i];
       if (afterPrefix_) {
         found_ = b == kSequenceHeaderCode;
@@ -50,10 +52,17 @@ class SequenceHeaderScan {
       zeros_ = b == 0 ? zeros_ + 1 : 0;
       if (zeros_ > 2) zeros_ = 2;
     }
+    if (found_ || size == head) return;
+    // Every later code's prefix lies inside this piece, from byte 1 on.
+    for (size_t at = FindStartCode(data, size, 1); at < size && !found_; at = FindStartCode(data, size, at + 3))
+      found_ = data[at + 3] == kSequenceHeaderCode;
+    afterPrefix_ = data[size - 3] == 0 && data[size - 2] == 0 && data[size - 1] == 1;
+    zeros_ = data[size - 1] != 0 ? 0 : data[size - 2] != 0 ? 1 : 2;
   }
   bool Found() const { return found_; }
 
  private:
+  static constexpr size_t kByteWise = 4;  // a code byte at 0 .. 3 may follow an earlier prefix
   bool found_ = false;
   bool afterPrefix_ = false;
   int zeros_ = 0;
