@@ -66,7 +66,7 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
     SetLoopFailureReason(out.facts, report);
     return false;
   }
-  out.dib = NewArray<uint8_t>(blockSize);
+  out.dib = NewPageBlock(blockSize);
   if (out.dib == nullptr) return Fail(out, kNoMemory, "out of memory");
   const int32_t written = decoder.WritePackedDib(out.dib.get(), &out.width, &out.height, matrixWhenUnsignalled);
   if (written <= 0 || static_cast<size_t>(written) > blockSize)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framelift.h"
+#include "platform/allocation.h"
 #include "status.h"
 
 namespace framelift {
@@ -17,7 +18,7 @@ struct MediaDecode {
   FrameliftPlanesResult facts{};
   int16_t aspectRatioInformation = -1;  // as FrameliftEx reports it: -1 until the stream is open
   // The packed bitmap FrameliftEx returns (BITMAPINFOHEADER, bottom-up BGR rows padded to 4 bytes).
-  std::unique_ptr<uint8_t[]> dib;
+  PageBlock dib;  // a large one of kept pages, which a later call takes again without faulting them in
   size_t dibSize = 0;
   uint16_t width = 0, height = 0;
   // The size of the bitmap at full size: width x height, unless the bitmap is reduced.

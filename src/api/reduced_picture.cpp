@@ -158,7 +158,7 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   // Room for the largest bitmap the reduced geometry can give.
   const uint32_t rowStride = (uint32_t{picture.planeWidth[0]} * 3 + 3) & ~3u;
   const size_t dibBytes = kInfoHeaderBytes + size_t{rowStride} * picture.planeHeight[0];
-  picture.dib = NewArray<uint8_t>(dibBytes);
+  picture.dib = NewPageBlock(dibBytes);
   if (picture.dib == nullptr) return kNoMemory;
   d.BitmapSize(&picture.fullWidth, &picture.fullHeight);
   uint8_t* const planes[3] = {picture.planes[0].get(), picture.planes[1].get(), picture.planes[2].get()};

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "framelift.h"
+#include "platform/allocation.h"
 #include "output/colour_tables.h"
 #include "status.h"
 
@@ -41,7 +42,7 @@ struct ReducedPicture {
   uint16_t planeHeight[3] = {};
   // The picture as the library's bitmaps are (a BITMAPINFOHEADER, then bottom-up B, G, R rows
   // padded to 4 bytes), `dibSize` bytes: width x height pixels.
-  std::unique_ptr<uint8_t[]> dib;
+  PageBlock dib;
   int32_t dibSize = 0;
   uint16_t width = 0;
   uint16_t height = 0;
