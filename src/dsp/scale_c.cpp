@@ -16,21 +16,25 @@ void ScaleAcrossC(const uint8_t* in, size_t inBytes, uint8_t* out, uint32_t coun
   for (uint32_t x = 0; x < count; ++x) {
     const int16_t* w = axis.weights + size_t{x} * axis.taps;
     const uint8_t* p = in + size_t{axis.first[x]} * 3;
-    uint32_t sums[3] = {0, 0, 0};
-    for (uint32_t k = 0; k < axis.taps; ++k) {
-      if (w[k] == 0) continue;  // past the output's taps, perhaps past the row
-      for (int c = 0; c < 3; ++c) sums[c] += uint32_t{p[3 * k + c]} * static_cast<uint32_t>(w[k]);
+    uint32_t used = axis.taps;  // up to the last weight that is not 0: the samples past it may not exist
+    while (used > 0 && w[used - 1] == 0) --used;
+    uint32_t s0 = 0, s1 = 0, s2 = 0;
+    for (uint32_t k = 0; k < used; ++k, p += 3) {
+      const uint32_t weight = static_cast<uint32_t>(w[k]);
+      s0 += p[0] * weight;
+      s1 += p[1] * weight;
+      s2 += p[2] * weight;
     }
-    for (int c = 0; c < 3; ++c) out[3 * x + c] = Rounded(sums[c]);
+    out[3 * x] = Rounded(s0);
+    out[3 * x + 1] = Rounded(s1);
+    out[3 * x + 2] = Rounded(s2);
   }
 }
 
 void ScaleDownC(const uint8_t* const* rows, const int16_t* weights, uint32_t taps, uint8_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     uint32_t sum = 0;
-    for (uint32_t k = 0; k < taps; ++k) {
-      if (weights[k] != 0) sum += uint32_t{rows[k][i]} * static_cast<uint32_t>(weights[k]);
-    }
+    for (uint32_t k = 0; k < taps; ++k) sum += uint32_t{rows[k][i]} * static_cast<uint32_t>(weights[k]);
     out[i] = Rounded(sum);
   }
 }

@@ -13,7 +13,7 @@ inline constexpr int kScaleWeightBits = 14;
 
 // One axis of a resampling: output sample i is the sum over k < taps of
 // weights[i * taps + k] * source[first[i] + k], rounded. Weights past an output's own taps are 0,
-// and a source sample under a zero weight need not exist (the kernels do not read it).
+// and the source samples past its last weight that is not 0 need not exist (no kernel reads them).
 struct ScaleAxis {
   uint32_t taps;
   const uint32_t* first;
@@ -24,7 +24,7 @@ struct ScaleAxis {
 // three samples of a pixel are filtered alike. `axis.taps` is a multiple of 4.
 using ScaleAcrossFn = void (*)(const uint8_t* in, size_t inBytes, uint8_t* out, uint32_t count,
                                const ScaleAxis& axis);
-// out[i] for i < count from rows[0..taps)[i] with weights[0..taps), rounded.
+// out[i] for i < count from rows[0..taps)[i] with weights[0..taps), rounded; every row is readable.
 using ScaleDownFn = void (*)(const uint8_t* const* rows, const int16_t* weights, uint32_t taps, uint8_t* out,
                              size_t count);
 

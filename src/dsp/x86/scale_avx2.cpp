@@ -14,9 +14,9 @@ constexpr int kRound = 1 << (kScaleWeightBits - 1);
 
 // One pixel by the reference's sums (near the row's end, where a 16-byte load would run past it).
 void PixelC(const uint8_t* p, const int16_t* w, uint32_t taps, uint8_t* out) {
+  while (taps > 0 && w[taps - 1] == 0) --taps;
   uint32_t sums[3] = {0, 0, 0};
   for (uint32_t k = 0; k < taps; ++k) {
-    if (w[k] == 0) continue;
     for (int c = 0; c < 3; ++c) sums[c] += uint32_t{p[3 * k + c]} * static_cast<uint32_t>(w[k]);
   }
   for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((sums[c] + kRound) >> kScaleWeightBits);
@@ -83,9 +83,7 @@ void ScaleDownAvx2(const uint8_t* const* rows, const int16_t* weights, uint32_t 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Down16(rows, weights, taps, i));
   for (; i < count; ++i) {
     uint32_t sum = kRound;
-    for (uint32_t k = 0; k < taps; ++k) {
-      if (weights[k] != 0) sum += uint32_t{rows[k][i]} * static_cast<uint32_t>(weights[k]);
-    }
+    for (uint32_t k = 0; k < taps; ++k) sum += uint32_t{rows[k][i]} * static_cast<uint32_t>(weights[k]);
     out[i] = static_cast<uint8_t>(sum >> kScaleWeightBits);
   }
 }
