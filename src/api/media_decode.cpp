@@ -57,6 +57,8 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
     return false;
   }
   out.aspectRatioInformation = static_cast<int16_t>(opened.aspect_ratio_information);
+  out.macroblocksWritten = decoder.pictureDecoder.macroblocksDecoded;
+  out.macroblocksInPicture = decoder.pictureDecoder.macroblocksInPicture;
   // As the bitmap call sizes its block, less the file header it does not hand out.
   const size_t blockSize =
       (size_t{opened.horizontal_size} + 2) * (size_t{opened.vertical_size} + 2) * 3 + 4096 - kFileHeaderSize;
@@ -103,6 +105,8 @@ StatusCode DecodeReducedForMedia(const uint8_t* stream, uint32_t length, int32_t
   out.height = picture.height;
   out.pictureWidth = picture.fullWidth;
   out.pictureHeight = picture.fullHeight;
+  out.macroblocksWritten = picture.macroblocksDecoded;
+  out.macroblocksInPicture = picture.macroblocksInPicture;
   return kOk;
 }
 

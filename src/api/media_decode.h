@@ -26,6 +26,12 @@ struct MediaDecode {
   // With `planes`: Y, then Cb, then Cr, each cropped to the picture, rows of the plane's width.
   std::unique_ptr<uint8_t[]> planes;
   size_t planesSize = 0;
+  // The macroblocks the decoder reconstructed in the last picture it decoded (for a field pair, the
+  // second field), and the macroblocks that picture holds: fewer written when slices were lost (a
+  // file cut mid-picture, lost packets), the rest of the store then shows an older picture.
+  uint32_t macroblocksWritten = 0;
+  uint32_t macroblocksInPicture = 0;
+  bool Complete() const { return macroblocksWritten >= macroblocksInPicture; }
 };
 
 // Decodes `length` bytes (fewer than 2^31). Returns true with a picture; false with the reason in
@@ -39,8 +45,10 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
 // The first picture of the stream at 1/factor of its size (factor 2, 4 or 8; api/reduced_picture.h),
 // for a stream that holds just that picture: `out` is then what DecodeForMedia gives, but with the
 // reduced bitmap (dib, dibSize, width, height: the picture's size divided by the factor, rounded
-// up, which may cover a few samples more or less than pictureWidth x pictureHeight). Returns kOk; kUnsupported when the picture is not intra throughout; otherwise the reduced
-// decode's status, and the caller decodes at full size, which gives the reason. Never throws.
+// up, which may cover a few samples more or less than pictureWidth x pictureHeight; the macroblock
+// counts are both fields' for a field pair). Returns kOk; kUnsupported when the picture is not
+// intra throughout; otherwise the reduced decode's status, and the caller decodes at full size, which gives the
+// reason. Never throws.
 // `matrixWhenUnsignalled` as for DecodeForMedia.
 StatusCode DecodeReducedForMedia(const uint8_t* stream, uint32_t length, int32_t factor, uint8_t matrixWhenUnsignalled,
                                  MediaDecode& out) noexcept;

@@ -68,8 +68,9 @@ void PlaceReducedPicture(CPictureDecoder& d, const VideoHeaders& h, Planes& plan
   d.SetReducedTarget(target);
 }
 
-// Decodes the current picture, into `planes` when the decoder is in reduced mode.
-StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
+// Decodes the current picture, into `planes` when the decoder is in reduced mode; adds its
+// macroblock counts to `picture`'s.
+StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes, ReducedPicture& picture) {
   CPictureDecoder& d = decoder.pictureDecoder;
   if (d.Reduced().shift != 0) {
     PlaceReducedPicture(d, *decoder.Headers(0), planes);
@@ -77,11 +78,13 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes) {
     d.store.DropDeferredFill();
   }
   const StatusCode result = decoder.DecodePicture();
+  picture.macroblocksDecoded += d.macroblocksDecoded;
+  picture.macroblocksInPicture += d.macroblocksInPicture;
   return result < 0 ? result : kOk;
 }
 
 // The intra field pair the decoder stands on, at 1/2^shift of its size into `reduced`.
-StatusCode DecodeFieldPair(CVideoDecoder& decoder, int shift, Planes& reduced) {
+StatusCode DecodeFieldPair(CVideoDecoder& decoder, int shift, Planes& reduced, ReducedPicture& picture) {
   CPictureDecoder& d = decoder.pictureDecoder;
   const VideoHeaders& h = *decoder.Headers(0);
   // A field's reduced lines are means over lines of that field only, while a frame's box spans
@@ -93,13 +96,13 @@ StatusCode DecodeFieldPair(CVideoDecoder& decoder, int shift, Planes& reduced) {
   {
     std::optional<ReducedModeScope> mode;
     if (fieldShift > 0) mode.emplace(d, fieldShift, fields.width);
-    StatusCode result = DecodeOnePicture(decoder, fields);
+    StatusCode result = DecodeOnePicture(decoder, fields, picture);
     if (result != kOk) return result;
     // The second field must follow, and be intra too.
     result = decoder.NextPicture();
     if (result != kOk || *decoder.secondFieldFlags[0] == 0) return result < 0 ? result : kUnsupported;
     if (h.picture_coding_type != kIntraCoded) return kUnsupported;
-    result = DecodeOnePicture(decoder, fields);
+    result = DecodeOnePicture(decoder, fields, picture);
     if (result != kOk) return result;
   }
   for (int p = 0; p < 3; ++p) {
@@ -141,10 +144,10 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
 
   if (structure == kFramePicture) {
     const ReducedModeScope mode(d, shift, reduced.width);
-    result = DecodeOnePicture(*decoder, reduced);
+    result = DecodeOnePicture(*decoder, reduced, picture);
     if (result != kOk) return result;
   } else {
-    result = DecodeFieldPair(*decoder, shift, reduced);
+    result = DecodeFieldPair(*decoder, shift, reduced, picture);
     if (result != kOk) return result;
     picture.info.pictureTypes[1] = 'I';
   }

@@ -35,6 +35,9 @@ struct ReducedPicture {
   // Its reason and plane fields stay empty; ok and status are not set.
   FrameliftPlanesResult facts{};
   int32_t factor = 0;  // 2, 4 or 8
+  // The macroblocks reconstructed in the picture (both fields of a pair), and those it holds.
+  uint32_t macroblocksDecoded = 0;
+  uint32_t macroblocksInPicture = 0;
   // The reduced planes, Y, Cb, Cr, rows top to bottom, `planeWidth` samples apart (the coded,
   // macroblock-aligned size divided by the factor; the picture itself is the top-left part).
   std::unique_ptr<uint8_t[]> planes[3];

@@ -41,6 +41,7 @@ struct MacroblockState {
     }
     writtenMacroblocks = nullptr;
     macroblockAddress = kNoAddress;
+    macroblocksDecoded = macroblocksInPicture = 0;
     blocksPlaced = 0;
   }
 
@@ -62,6 +63,10 @@ struct MacroblockState {
   // The address of the macroblock DecodeMacroblock reads while DecodeMacroblocks calls it; kNoAddress
   // at any other time (a direct call, as the tests make, places nothing).
   uint32_t macroblockAddress = kNoAddress;
+  // Macroblocks DecodePicture reconstructed (decoded or skipped) in the picture it decoded last:
+  // fewer than macroblocksInPicture when slices were lost or damaged (the media layer reads both).
+  uint32_t macroblocksDecoded = 0;
+  uint32_t macroblocksInPicture = 0;  // the macroblocks that picture holds
   // 1 when DecodeMacroblock has already reconstructed every block of the intra macroblock into the
   // store (each block transformed while the next was read), so that ReconstructMacroblock only
   // records the macroblock as written. That happens only where a fault part-way cannot be seen:

@@ -31,6 +31,8 @@ StatusCode CPictureDecoder::DecodePicture() {
     return kEnd;
   }
   reader[0]->ResetStatus();
+  macroblocksDecoded = 0;
+  macroblocksInPicture = PictureMacroblockLimit(*this);
   // Spatially scalable enhancement pictures (Tables B-5 to B-8) are not decoded.
   if (headers[0]->hasPictureSpatialScalableExtension != 0 && *secondField[0] == 0) {
     status = kInvalid;
@@ -172,6 +174,7 @@ MacroblockRunEnd CPictureDecoder::DecodeMacroblocks(uint32_t limit, uint32_t add
       SkipMacroblock(dcPred, modes);
     }
     ReconstructMacroblock(address, modes);
+    ++macroblocksDecoded;
     ++address;
     --increment;
   }
