@@ -127,7 +127,13 @@ void ProgramStreamDemuxer::Parse(std::vector<uint8_t>& video, bool atEnd) {
     if (id >= 0xE0 && id <= 0xEF && (videoId_ < 0 || id == videoId_)) {
       videoId_ = id;
       const size_t payload = bodyStart + PayloadOffset(data + bodyStart, bodyEnd - bodyStart);
+      const uint64_t before = video.size();
       video.insert(video.end(), data + payload, data + bodyEnd);
+      // A packet cut by the end of the input, or one whose PES_packet_length does not lead to the
+      // next start code (bytes lost or added): its video ends damaged.
+      const bool cut = bodyStart + length > size;
+      const bool mismatch = !cut && bodyEnd + 3 < size && !PrefixAt(data, size, bodyEnd);
+      if (cut || mismatch) NoteLoss(video.size(), before, video.size());
     }
     at = bodyEnd == size ? size : (PrefixAt(data, size, bodyEnd) ? bodyEnd : NextPrefix(data, size, bodyEnd));
     consumed = at;

@@ -20,8 +20,10 @@ bool IsProgramStream(const uint8_t* data, size_t size);
 bool HoldsPackHeader(const uint8_t* data, size_t size);
 
 // The payload bytes of the first video stream (stream_id 0xE0..0xEF) in packet order, read in
-// chunks. Damaged or truncated packets contribute what lies inside the data; bytes that are not
-// part of a packet are skipped up to the next start code. At the start, and after a Resync, bytes
+// chunks. Damaged or truncated packets contribute what lies inside the data, and their end is
+// reported as damaged (VideoDemuxer::TakeDamage): a packet cut by the end of the input, or one
+// whose PES_packet_length does not lead to a start code; bytes that are not part of a packet are
+// skipped up to the next start code. At the start, and after a Resync, bytes
 // are skipped up to the first pack start code.
 class ProgramStreamDemuxer : public VideoDemuxer {
  public:

@@ -29,20 +29,26 @@ uint8_t Structure(const uint8_t* unit, size_t size) {
 
 }  // namespace
 
-void SeekStart::Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out) {
+void SeekStart::Keep(const uint8_t* data, size_t size, uint64_t in, std::vector<uint8_t>& out) {
+  map_.Note(out.size(), in, size);
+  out.insert(out.end(), data, data + size);
+}
+
+void SeekStart::Unit(const uint8_t* unit, size_t size, uint64_t in, std::vector<uint8_t>& out) {
   const uint8_t code = size > 3 ? unit[3] : 0xFF;
   if (state_ == State::kKeepAll) {
-    out.insert(out.end(), unit, unit + size);
+    Keep(unit, size, in, out);
     return;
   }
   if (code == kSequenceHeaderCode) {
     if (state_ == State::kAfterIntra) {
       state_ = State::kKeepAll;
-      out.insert(out.end(), unit, unit + size);
+      Keep(unit, size, in, out);
       return;
     }
     headers_.assign(unit, unit + size);
     sequenceSize_ = size;
+    sequenceIn_ = in;
     closedGroup_ = false;
     state_ = State::kBeforeIntra;
     return;
@@ -51,17 +57,18 @@ void SeekStart::Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out
   if (code == kGroupStartCode) {
     if (state_ == State::kAfterIntra) {
       state_ = State::kKeepAll;
-      out.insert(out.end(), unit, unit + size);
+      Keep(unit, size, in, out);
       return;
     }
     // 6.2.2.6: time_code (25 bits), closed_gop, broken_link.
     closedGroup_ = size > 7 && (unit[7] & 0x40) != 0 && (unit[7] & 0x20) == 0;
     headers_.resize(sequenceSize_);  // one group header, the latest
     headers_.insert(headers_.end(), unit, unit + size);
+    groupIn_ = in;
     return;
   }
   if (code != kPictureStartCode) {
-    if (state_ == State::kAfterIntra) out.insert(out.end(), unit, unit + size);
+    if (state_ == State::kAfterIntra) Keep(unit, size, in, out);
     return;
   }
   const uint8_t type = CodingType(unit, size);
@@ -75,9 +82,10 @@ void SeekStart::Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out
       ++dropped_;
       return;
     }
-    out.insert(out.end(), headers_.begin(), headers_.end());
+    Keep(headers_.data(), sequenceSize_, sequenceIn_, out);
+    Keep(headers_.data() + sequenceSize_, headers_.size() - sequenceSize_, groupIn_, out);
     headers_.clear();
-    out.insert(out.end(), unit, unit + size);
+    Keep(unit, size, in, out);
     intraFirstField_ = field;
     state_ = State::kAfterIntra;
     return;
@@ -85,27 +93,29 @@ void SeekStart::Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out
   // After the I picture: its second field, then the B pictures of the group's start.
   if (intraFirstField_) {
     intraFirstField_ = false;
-    out.insert(out.end(), unit, unit + size);
+    Keep(unit, size, in, out);
     return;
   }
   if (type == kIntraCoded || type == kPredictiveCoded || type == kDcIntraCoded) {
     state_ = State::kKeepAll;
-    out.insert(out.end(), unit, unit + size);
+    Keep(unit, size, in, out);
     return;
   }
   if (closedGroup_) {
-    out.insert(out.end(), unit, unit + size);
+    Keep(unit, size, in, out);
   } else {
     ++dropped_;
   }
 }
 
 void SeekStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  inTotal_ += size;
   if (state_ == State::kKeepAll && pending_.empty()) {
-    out.insert(out.end(), data, data + size);
+    Keep(data, size, inTotal_ - size, out);
     return;
   }
   pending_.insert(pending_.end(), data, data + size);
+  const uint64_t pendingIn = inTotal_ - pending_.size();  // pending_ holds the latest input bytes
   const uint8_t* p = pending_.data();
   const size_t n = pending_.size();
   size_t start = 0;  // the current unit's first byte (or the first byte not yet looked at)
@@ -115,13 +125,13 @@ void SeekStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out
     if (at >= n) break;
     from = at + 4;
     if (!StartsUnit(p[at + 3])) continue;
-    if (unitOpen_) Unit(p + start, at - start, out);  // bytes before the first unit are not video
+    if (unitOpen_) Unit(p + start, at - start, pendingIn + start, out);  // bytes before the first unit are not video
     unitOpen_ = true;
     start = at;
     if (state_ == State::kKeepAll) break;
   }
   if (state_ == State::kKeepAll) {
-    out.insert(out.end(), pending_.begin() + static_cast<std::ptrdiff_t>(start), pending_.end());
+    Keep(pending_.data() + start, pending_.size() - start, pendingIn + start, out);
     pending_.clear();
     return;
   }
@@ -132,7 +142,7 @@ void SeekStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out
 }
 
 void SeekStart::Finish(std::vector<uint8_t>& out) {
-  if (unitOpen_ && !pending_.empty()) Unit(pending_.data(), pending_.size(), out);
+  if (unitOpen_ && !pending_.empty()) Unit(pending_.data(), pending_.size(), inTotal_ - pending_.size(), out);
   pending_.clear();
 }
 

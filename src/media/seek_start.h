@@ -14,10 +14,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/damage.h"
+
 namespace framelift::media {
 
 class SeekStart {
  public:
+  // `inputBase`: the offset of the first byte pushed in the input the map (Map) refers to.
+  explicit SeekStart(uint64_t inputBase = 0) : inTotal_(inputBase) {}
   // Takes the next bytes of the elementary stream read after the seek and appends those kept to
   // `out` as soon as each unit (a sequence header with its extensions, a group of pictures header,
   // a picture with its slices) is complete.
@@ -38,10 +42,14 @@ class SeekStart {
   int Dropped() const { return dropped_; }
   // Bytes held back until their unit is complete (a unit without an end grows with the input).
   size_t Held() const { return pending_.size() + headers_.size(); }
+  // Where each byte appended to `out` came from in the input (its offsets from `inputBase`).
+  const OffsetMap& Map() const { return map_; }
 
  private:
   enum class State { kBeforeSequence, kBeforeIntra, kAfterIntra, kKeepAll };
-  void Unit(const uint8_t* unit, size_t size, std::vector<uint8_t>& out);
+  // A unit of `size` bytes from input offset `in`.
+  void Unit(const uint8_t* unit, size_t size, uint64_t in, std::vector<uint8_t>& out);
+  void Keep(const uint8_t* data, size_t size, uint64_t in, std::vector<uint8_t>& out);
 
   State state_ = State::kBeforeSequence;
   std::vector<uint8_t> pending_;    // bytes of the unit not yet complete
@@ -52,6 +60,10 @@ class SeekStart {
   bool closedGroup_ = false;        // the group header before the I picture: closed, no broken link
   bool intraFirstField_ = false;    // the I picture is the first field of its frame
   int dropped_ = 0;
+  uint64_t inTotal_ = 0;            // the input offset after the last byte pushed
+  uint64_t sequenceIn_ = 0;         // input offsets of the sequence and group headers held
+  uint64_t groupIn_ = 0;
+  OffsetMap map_;
 };
 
 }  // namespace framelift::media

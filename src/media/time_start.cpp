@@ -16,6 +16,7 @@ constexpr size_t kFieldBytes = 8;
 }  // namespace
 
 void TimeStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  inTotal_ += size;
   if (open_) {
     out.insert(out.end(), data, data + size);
     return;
@@ -35,6 +36,7 @@ void TimeStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out
       if (rate > 0) frameRate_ = rate;
       if (Reached()) {
         open_ = true;
+        startOffset_ = inTotal_ - (n - at);  // carry_ holds the latest input bytes
         out.insert(out.end(), p + at, p + n);
         carry_.clear();
         return;

@@ -16,6 +16,8 @@ class TimeStart {
   // has come, appends it and every byte after it to `out`.
   void Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
   bool Open() const { return open_; }
+  // Once open: the input offset of the first byte appended (every later byte follows it).
+  uint64_t StartOffset() const { return startOffset_; }
   // The time asked for has been reached (though no sequence header may have come after it).
   bool Reached() const { return Now() >= target_ - 0.5 / frameRate_; }
 
@@ -24,6 +26,8 @@ class TimeStart {
 
   double target_;
   bool open_ = false;
+  uint64_t inTotal_ = 0;        // bytes pushed
+  uint64_t startOffset_ = 0;
   std::vector<uint8_t> carry_;  // the last bytes, which may begin a start code and its fields
   double frameRate_ = 25;
   double elapsed_ = 0;          // seconds at the last group header

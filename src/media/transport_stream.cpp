@@ -62,7 +62,11 @@ uint64_t TransportStreamDemuxer::AlignSeek(uint64_t offset) const {
 void TransportStreamDemuxer::Resync() {
   pending_.clear();
   pes_.clear();
+  pesGaps_.clear();
   inPes_ = false;
+  pesSeen_ = false;
+  lostBetween_ = false;
+  lostSync_ = false;
   pesDamaged_ = false;
   lastCounter_ = -1;
   started_ = true;
@@ -95,10 +99,12 @@ bool TransportStreamDemuxer::Push(const uint8_t* data, size_t size, std::vector<
     const uint8_t* packet = data + at + (packetSize_ - kTsPacket);
     if (packet[0] != kSyncByte) {
       // Lost sync: move on byte by byte to the next packet that starts with the sync byte.
-      pesDamaged_ = inPes_;
+      if (!lostSync_) Lost();
+      lostSync_ = true;
       ++at;
       continue;
     }
+    lostSync_ = false;
     if (!Packet(packet, video, error)) return false;
     at += packetSize_;
   }
@@ -218,33 +224,53 @@ void TransportStreamDemuxer::Choose(std::string& error, bool waitForEarlier) {
   error = refusal_;
 }
 
-void TransportStreamDemuxer::EndPes(std::vector<uint8_t>& video) {
+void TransportStreamDemuxer::Lost() {
+  ++losses_;
   if (inPes_) {
-    if (pesDamaged_) {
-      ++droppedPes_;
-    } else {
-      // 2.4.3.7: 00 00 01 stream_id PES_packet_length, then for video the flags and
-      // PES_header_data_length.
-      const size_t size = pes_.size();
-      if (size >= 9 && pes_[0] == 0 && pes_[1] == 0 && pes_[2] == 1 && (pes_[6] & 0xC0) == 0x80) {
-        const size_t payload = 9 + size_t{pes_[8]};
-        size_t end = size;
-        if (pesLength_ != 0 && pesLength_ < end) end = pesLength_;
-        if (payload < end) video.insert(video.end(), pes_.begin() + static_cast<std::ptrdiff_t>(payload),
-                                        pes_.begin() + static_cast<std::ptrdiff_t>(end));
-      } else {
-        ++droppedPes_;
+    pesGaps_.push_back(pes_.size());
+  } else if (pesSeen_) {
+    lostBetween_ = true;  // the start of a PES packet, perhaps a whole picture, is gone
+  }
+}
+
+void TransportStreamDemuxer::EndPes(std::vector<uint8_t>& video) {
+  const uint64_t before = video.size();
+  if (inPes_) {
+    // 2.4.3.7: 00 00 01 stream_id PES_packet_length, then for video the flags and
+    // PES_header_data_length.
+    const size_t size = pes_.size();
+    const bool header = size >= 9 && pes_[0] == 0 && pes_[1] == 0 && pes_[2] == 1 && (pes_[6] & 0xC0) == 0x80;
+    if (lostBetween_) NoteLoss(before, before, before);
+    if (pesLength_ != 0 && size > pesLength_) pesGaps_.push_back(pesLength_);  // longer than its length
+    if (header && !pesDamaged_) {
+      // What arrived is kept (the library conceals nothing, but the pictures around a loss are
+      // known to be damaged and are not chosen while intact ones can be had).
+      const size_t payload = 9 + size_t{pes_[8]};
+      size_t end = size;
+      if (pesLength_ != 0 && pesLength_ < end) end = pesLength_;
+      if (payload < end) video.insert(video.end(), pes_.begin() + static_cast<std::ptrdiff_t>(payload),
+                                      pes_.begin() + static_cast<std::ptrdiff_t>(end));
+      const uint64_t after = video.size();
+      for (const size_t gap : pesGaps_) {
+        const uint64_t at = gap <= payload ? before : gap >= end ? after : before + (gap - payload);
+        NoteLoss(at, before, after);
       }
+      if (!pesGaps_.empty()) ++damagedPes_;
+    } else {
+      NoteLoss(before, before, before);  // the whole packet is gone
+      ++damagedPes_;
     }
+    lostBetween_ = false;
   }
   pes_.clear();
+  pesGaps_.clear();
   inPes_ = false;
   pesDamaged_ = false;
 }
 
 bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>& video, std::string& error) {
   if (packet[0] != kSyncByte) {
-    pesDamaged_ = inPes_;
+    Lost();
     return true;
   }
   // 2.4.3.2: transport_error_indicator, payload_unit_start_indicator, PID, scrambling, adaptation
@@ -257,7 +283,8 @@ bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>&
   const int counter = packet[3] & 15;
   const bool isVideo = pid == videoPid_;
   if (transportError) {
-    if (isVideo) pesDamaged_ = inPes_;
+    // Its PID may be damaged too: the video's loss is judged by the continuity counter then.
+    if (isVideo) Lost();
     return true;
   }
   size_t payload = 4;
@@ -265,7 +292,7 @@ bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>&
   if (adaptation & 2) {
     const size_t length = packet[4];
     if (5 + length > kTsPacket) {
-      if (isVideo) pesDamaged_ = inPes_;
+      if (isVideo) Lost();
       return true;
     }
     discontinuity = length > 0 && (packet[5] & 0x80) != 0;
@@ -285,18 +312,22 @@ bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>&
   if ((adaptation & 1) == 0) return true;  // 2.4.3.3: the counter does not move without a payload
   if (lastCounter_ >= 0 && !discontinuity) {
     if (counter == lastCounter_) return true;  // a duplicate packet
-    if (counter != ((lastCounter_ + 1) & 15)) pesDamaged_ = inPes_;  // packets lost
+    if (counter != ((lastCounter_ + 1) & 15)) Lost();  // packets lost
   }
   lastCounter_ = counter;
   if (!hasPayload) return true;
   if (unitStart) {
+    if (inPes_ && pesLength_ != 0) pesGaps_.push_back(pes_.size());  // shorter than its PES_packet_length
     EndPes(video);
     inPes_ = true;
+    pesSeen_ = true;
     pes_.insert(pes_.end(), packet + payload, packet + kTsPacket);
     pesLength_ = pes_.size() >= 6 ? (size_t{pes_[4]} << 8 | pes_[5]) : 0;
     if (pesLength_ != 0) pesLength_ += 6;
   } else if (inPes_) {
     pes_.insert(pes_.end(), packet + payload, packet + kTsPacket);
+  } else if (pesSeen_) {
+    Lost();  // bytes past the end its PES_packet_length gave the packet before
   }
   if (inPes_ && pes_.size() > kMaxPes) {
     pesDamaged_ = true;
@@ -307,6 +338,8 @@ bool TransportStreamDemuxer::Packet(const uint8_t* packet, std::vector<uint8_t>&
 }
 
 void TransportStreamDemuxer::Finish(std::vector<uint8_t>& video) {
+  // A packet cut by the end of the input, or a PES packet shorter than its PES_packet_length.
+  if (inPes_ && (!pending_.empty() || (pesLength_ != 0 && pes_.size() < pesLength_))) pesGaps_.push_back(pes_.size());
   pending_.clear();
   EndPes(video);  // the last PES packet as far as the input goes
 }

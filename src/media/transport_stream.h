@@ -6,11 +6,14 @@
 // the map tables of the programs before it, for at most 4 MiB of input (a recording may keep the
 // whole association table of its multiplex but the map table of its own service only).
 //
-// Damage: a PES packet that loses bytes (a continuity_counter jump, a packet flagged with
-// transport_error_indicator, a packet with a damaged adaptation field) is dropped whole, so that
-// the library sees whole pictures only; the PES packets after it are kept. A scrambled video packet
-// (transport_scrambling_control != 0) makes the input refused. The tables are read from single
-// packets (a section that continues in another packet is not reassembled).
+// Damage: the bytes of a PES packet that arrived are kept when packets of it are lost (a
+// continuity_counter jump, 2.4.3.3; a packet flagged with transport_error_indicator or with a
+// damaged adaptation field; a PES packet shorter or longer than its PES_packet_length; a packet
+// cut by the end of the input), and the loss is reported (VideoDemuxer::TakeDamage) at the byte of
+// the video where it happened; a PES packet whose header is lost is dropped whole, and reported
+// as a loss between the packets around it. A scrambled video packet (transport_scrambling_control
+// != 0) makes the input refused. The tables are read from single packets (a section that continues
+// in another packet is not reassembled).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +38,16 @@ class TransportStreamDemuxer : public VideoDemuxer {
   uint64_t AlignSeek(uint64_t offset) const override;
   void SelectProgram(int programNumber) override { program_ = programNumber; }
 
-  // PES packets dropped because they were damaged.
-  int DroppedPes() const { return droppedPes_; }
+  // Video PES packets that lost bytes (kept in part, or dropped when their header was lost).
+  int DamagedPes() const { return damagedPes_; }
+  // Losses seen on the video stream (gaps, flagged or cut packets).
+  int Losses() const { return losses_; }
 
  private:
   bool Packet(const uint8_t* packet, std::vector<uint8_t>& video, std::string& error);
   void Table(const uint8_t* payload, size_t size, std::string& error);
   void EndPes(std::vector<uint8_t>& video);
+  void Lost();  // video bytes were lost here
 
   size_t packetSize_;
   size_t first_;
@@ -74,9 +80,14 @@ class TransportStreamDemuxer : public VideoDemuxer {
   int lastCounter_ = -1;
   std::vector<uint8_t> pes_;     // the video PES packet being reassembled
   bool inPes_ = false;
-  bool pesDamaged_ = false;
+  bool pesDamaged_ = false;      // too large to keep: dropped whole
+  std::vector<size_t> pesGaps_;  // offsets in pes_ where bytes were lost
+  bool pesSeen_ = false;         // a PES packet has started since the start or the last Resync
+  bool lostBetween_ = false;     // bytes were lost outside any PES packet since the last one
+  bool lostSync_ = false;        // skipping bytes to find the sync byte again
   size_t pesLength_ = 0;         // PES_packet_length + 6; 0 when unbounded
-  int droppedPes_ = 0;
+  int damagedPes_ = 0;
+  int losses_ = 0;
 };
 
 }  // namespace framelift::media

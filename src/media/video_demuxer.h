@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/damage.h"
 #include "media/display_window.h"
 
 namespace framelift::media {
@@ -30,6 +31,23 @@ class VideoDemuxer {
   // The part of a decoded picture of `width` x `height` the container says is shown (a window
   // inside the picture), as far as the input read so far tells; Whole() when it says nothing.
   virtual DisplayWindow Window(uint32_t /*width*/, uint32_t /*height*/) const { return DisplayWindow(); }
+
+  // The damaged video bytes reported since the last call (offsets into the `video` vectors of the
+  // Push and Finish calls, each from that vector's first byte), appended to `to` moved by `base`.
+  void TakeDamage(uint64_t base, DamageList& to) {
+    for (const ByteRange& r : damage_) to.push_back({base + r.begin, base + r.end});
+    damage_.clear();
+  }
+
+ protected:
+  // Bytes lost at `at` of the video: the byte on each side of it counts as damaged, within [from,
+  // to) (the bytes this packet gave); a loss where no byte was given is a bare loss at `at`.
+  void NoteLoss(uint64_t at, uint64_t from, uint64_t to) {
+    const uint64_t begin = at > from ? at - 1 : at;
+    const uint64_t end = at < to ? at + 1 : at;
+    damage_.push_back({begin, end});
+  }
+  DamageList damage_;
 };
 
 // An elementary stream: its bytes as they are.

@@ -28,7 +28,8 @@ struct Demuxed {
   bool ok = false;
   std::string error;
   Bytes video;
-  int dropped = 0;
+  int damagedPes = 0;
+  DamageList damage;  // of `video`
 };
 
 // The input through the demultiplexer the probe picks, in chunks of `chunk` bytes; `program` as
@@ -44,9 +45,11 @@ Demuxed Demux(const Bytes& input, size_t chunk, int program = 0) {
   for (size_t at = 0; at < input.size(); at += chunk) {
     if (!probe.demuxer->Push(input.data() + at, std::min(chunk, input.size() - at), result.video, result.error))
       return result;
+    probe.demuxer->TakeDamage(0, result.damage);
   }
   probe.demuxer->Finish(result.video);
-  if (auto* ts = dynamic_cast<TransportStreamDemuxer*>(probe.demuxer.get())) result.dropped = ts->DroppedPes();
+  probe.demuxer->TakeDamage(0, result.damage);
+  if (auto* ts = dynamic_cast<TransportStreamDemuxer*>(probe.demuxer.get())) result.damagedPes = ts->DamagedPes();
   result.ok = true;
   return result;
 }
@@ -69,27 +72,54 @@ TEST(TransportStreamTest, BothPacketSizesGiveTheElementaryStream) {
   }
 }
 
-TEST(TransportStreamTest, LostPacketsDropTheirPesPacketOnly) {
+TEST(TransportStreamTest, LostPacketsAreReportedWhereTheyFell) {
   const Bytes ts = ReadFile(Containers("clip.ts"));
   const Bytes es = ReadFile(Containers("clip.m2v"));
   ASSERT_EQ(ts.size() % 188, 0u);
-  // Losing audio packets changes nothing; losing one video packet drops its PES packet (one picture).
+  // Losing audio packets changes nothing; losing one video packet (inside a picture after the
+  // first) loses its payload only, and the loss is reported at the byte where it fell.
   Bytes noAudio;
   Bytes lostVideo;
   int videoPackets = 0;
+  size_t lostAt = 0;  // offset in the elementary stream of the lost payload
+  size_t lostSize = 0;
+  size_t esAt = 0;
   for (size_t at = 0; at < ts.size(); at += 188) {
     const int pid = Pid(&ts[at]);
     const bool audio = pid == 0x101;
     if (!audio) noAudio.insert(noAudio.end(), ts.begin() + at, ts.begin() + at + 188);
-    if (pid == 0x100 && ++videoPackets == 40) continue;  // inside a picture after the first
+    size_t payload = 0;
+    if (pid == 0x100) {
+      const size_t start = (ts[at + 3] & 0x20) != 0 ? 5 + size_t{ts[at + 4]} : 4;
+      payload = 188 - start;
+      if ((ts[at + 1] & 0x40) != 0) payload -= 9 + size_t{ts[at + start + 8]};  // the PES header
+    }
+    if (pid == 0x100 && ++videoPackets == 40) {
+      ASSERT_EQ(ts[at + 1] & 0x40, 0);  // not a PES packet's first
+      lostAt = esAt;
+      lostSize = payload;
+      continue;
+    }
+    esAt += payload;
     lostVideo.insert(lostVideo.end(), ts.begin() + at, ts.begin() + at + 188);
   }
   ASSERT_LT(noAudio.size(), ts.size());
-  EXPECT_EQ(Demux(noAudio, 4096).video, es);
+  const Demuxed clean = Demux(noAudio, 4096);
+  EXPECT_EQ(clean.video, es);
+  EXPECT_TRUE(clean.damage.empty());
   const Demuxed d = Demux(lostVideo, 4096);
-  EXPECT_EQ(d.dropped, 1);
-  EXPECT_LT(d.video.size(), es.size());
-  EXPECT_GT(d.video.size(), es.size() / 2);
+  EXPECT_EQ(d.damagedPes, 1);
+  ASSERT_EQ(d.video.size(), es.size() - lostSize);
+  EXPECT_TRUE(std::equal(d.video.begin(), d.video.begin() + static_cast<std::ptrdiff_t>(lostAt), es.begin()));
+  EXPECT_TRUE(std::equal(d.video.begin() + static_cast<std::ptrdiff_t>(lostAt), d.video.end(),
+                         es.begin() + static_cast<std::ptrdiff_t>(lostAt + lostSize)));
+  ASSERT_EQ(d.damage.size(), 1u);
+  EXPECT_EQ(d.damage[0], (ByteRange{lostAt - 1, lostAt + 1}));
+  // The same file cut inside a video packet: the loss is reported at the end.
+  const Bytes cut(ts.begin(), ts.begin() + static_cast<std::ptrdiff_t>(ts.size() / 2 + 100));
+  const Demuxed c = Demux(cut, 4096);
+  ASSERT_FALSE(c.damage.empty());
+  EXPECT_EQ(c.damage.back().end, c.video.size());
   // Junk between packets: found again at the next sync byte.
   Bytes junk(ts.begin(), ts.begin() + 188 * 5);
   junk.insert(junk.end(), {0x47, 0x00, 0x13});
