@@ -77,6 +77,7 @@ int RunInput(const Options& options, const std::string& input) {
   const bool planesOnly = options.output.empty() && !options.yuvOutput.empty();
   TakePicture(input, settings, planesOnly ? FRAMELIFT_PIXELS_YUV_PLANES : FRAMELIFT_PIXELS_RGB24, picture, bytes);
   MarkStage(Stage::kMediaCall);
+  picture.Warn(input);
   // Refusals and unreadable inputs end here; a decode without a picture is still reported.
   const bool decoded = picture.status >= 0 || picture.status == FRAMELIFT_MEDIA_NO_PICTURE ||
                        picture.status == FRAMELIFT_MEDIA_TOO_LARGE;

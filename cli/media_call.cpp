@@ -80,6 +80,10 @@ JobResult InputPicture::Result(const std::string& input) const {
   return JobResult{kExitNoPicture, "no picture could be produced from " + InputName(input) + ": " + image.message};
 }
 
+void InputPicture::Warn(const std::string& input) const {
+  if (status > 0) std::fprintf(stderr, "framelift: warning: %s: %s\n", InputName(input).c_str(), image.message);
+}
+
 bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
   uint8_t chunk[1 << 16];
   for (;;) {

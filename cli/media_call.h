@@ -41,8 +41,10 @@ class InputPicture {
   int32_t status = FRAMELIFT_MEDIA_BAD_ARGUMENT;
   FrameliftImage image;
 
-  // kExitOk for a picture, else the exit code and line of the failure.
+  // kExitOk for a picture (a damaged one too), else the exit code and line of the failure.
   JobResult Result(const std::string& input) const;
+  // A picture with a warning (FRAMELIFT_MEDIA_DAMAGED): prints the warning to standard error.
+  void Warn(const std::string& input) const;
 };
 
 // Takes the picture of `input` in `pixelFormat`. Standard input is read as it comes, unless

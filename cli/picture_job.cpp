@@ -33,6 +33,7 @@ JobResult WritePictureFile(const std::string& input, const std::string& output, 
   InputPicture picture;
   TakePicture(input, settings, FRAMELIFT_PIXELS_RGB24, picture);
   MarkStage(Stage::kMediaCall);
+  picture.Warn(input);
   JobResult result = picture.Result(input);
   if (result.exitCode == kExitOk) result = WriteImageFile(picture.image, input, output, settings.format, PngChoiceFor(settings));
   PrintTimings(InputName(input));

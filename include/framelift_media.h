@@ -52,8 +52,9 @@ enum { FRAMELIFT_PIXELS_RGB24 = 1, FRAMELIFT_PIXELS_BGRA32 = 2,   /* top-down ro
 enum { FRAMELIFT_MEDIA_MAX_PICTURES = 30 };                        /* the most pictures decoded per candidate */
 enum { FRAMELIFT_SEEK_NONE = 0, FRAMELIFT_SEEK_PERCENT = 1, FRAMELIFT_SEEK_SECONDS = 2 };
 
-/* Statuses of FrameliftMediaPicture. */
+/* Statuses of FrameliftMediaPicture. A positive status is a warning: the picture is given. */
 enum {
+  FRAMELIFT_MEDIA_DAMAGED = 1,         /* the video lost data and no intact picture was found: the least damaged one */
   FRAMELIFT_MEDIA_OK = 0,
   FRAMELIFT_MEDIA_BAD_ARGUMENT = -1,   /* a null pointer, a struct_size too small, an option out of range */
   FRAMELIFT_MEDIA_UNREADABLE = -2,     /* the input could not be opened or read */
@@ -147,7 +148,15 @@ FRAMELIFT_API void FRAMELIFT_CALL FrameliftMediaThumbnailDefaults(FrameliftMedia
  * sets; every other field within it is written). `options` may be null for the defaults. Returns the
  * status. On a negative status image->pixels is null and nothing needs freeing, and the facts are
  * only what was found: container empty for an empty input (message "empty input"), coded_width 0
- * when no sequence header was read, else that header's values. */
+ * when no sequence header was read, else that header's values.
+ * Damaged video: the transport and program stream readers mark the video bytes around lost,
+ * flagged or cut packets (and PES lengths that do not match) as damaged. A picture that lost bytes,
+ * or one predicted from such a picture until the next intact I frame, is not given while an intact
+ * one can be had: the call goes on to the first intact I frame after the next sequence header,
+ * looking at up to 64 I frames or a quarter of the input, whichever comes first; failing that it
+ * gives the last intact picture before the damage, else the least damaged picture, with the
+ * warning FRAMELIFT_MEDIA_DAMAGED. A picture whose macroblocks were not all decoded (its slices
+ * lost, a file cut inside it) gives way to the complete picture before it in the same stream. */
 FRAMELIFT_API int32_t FRAMELIFT_CALL FrameliftMediaPicture(const FrameliftReader* reader,
                                                            const FrameliftMediaOptions* options,
                                                            FrameliftImage* image) FRAMELIFT_NOEXCEPT;

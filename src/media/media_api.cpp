@@ -7,10 +7,12 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "framelift_media.h"
 #include "media/byte_reader.h"
+#include "media/damage.h"
 #include "media/picture_choice.h"
 #include "media/pixel_output.h"
 #include "media/scale.h"
@@ -27,6 +29,8 @@ namespace framelift::media {
 namespace {
 
 constexpr int32_t kLargestSide = 16384;
+constexpr const char* kDamagedMessage =
+    "a damaged picture: the video lost data (lost packets or a cut file) and no intact picture was found";
 
 // The pixel blocks the library has handed out and not yet freed, so that FrameliftImageFree frees
 // those and no block a caller's allocator gave.
@@ -141,82 +145,75 @@ int32_t NoPictureStatus(const FrameliftPlanesResult& facts) {
   }
 }
 
-int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, FrameliftImage& image) {
-  const int32_t* cancel = const_cast<const int32_t*>(o.cancel);
-  ByteReader reader(input, o.cancel, o.time_budget_ms);
-  VideoSource source(reader);
-  MediaResult result = source.Open(o.program_number);
-  if (!reader.Head().empty())  // an empty input is of no container
-    SetText(image.container, sizeof image.container, ContainerCode(source.Kind(), source.ContainerName()));
-  const bool planes = o.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES;
-  std::vector<uint8_t> stream;
+// How many earlier cuts are tried for a complete picture when the last one is not.
+constexpr int kEarlierPictureTries = 4;
+
+// The picture chosen, and whether it is damaged (no intact one was found).
+struct Chosen {
   LibraryPicture picture;
-  uint64_t offset = 0;
+  bool damaged = false;
+};
+
+// A picture whose macroblocks were not all written (its slices lost) gives way to the complete,
+// intact one before it in the same stream, when there is one.
+void PreferCompletePicture(const std::vector<uint8_t>& candidate, const StreamDamage& damage, const int32_t* cancel,
+                           bool planes, VideoSource& source, Chosen& chosen) {
+  if (!chosen.picture.ok || chosen.picture.decode->Complete()) return;
+  chosen.damaged = true;
+  int pictures = chosen.picture.decode->facts.picturesDecoded;
+  size_t lastCut = candidate.size();
+  for (int tries = 0; pictures > 1 && tries < kEarlierPictureTries; ++tries) {
+    const size_t cut = CutBeforePicture(candidate.data(), candidate.size(), --pictures);
+    if (cut >= lastCut) continue;
+    lastCut = cut;
+    if (LastPictureDamage(candidate.data(), cut, damage.ranges) != PictureDamage::kIntact) continue;
+    LibraryPicture earlier = DecodeWithLibrary(candidate.data(), cut, cancel, planes);
+    if (!earlier.ok || !earlier.decode->Complete()) continue;
+    earlier.Crop(source.Window(earlier.decode->width, earlier.decode->height));
+    chosen.picture = std::move(earlier);
+    chosen.damaged = false;
+    return;
+  }
+}
+
+// Decodes one candidate stream into `chosen` and judges it.
+Candidate DecodeCandidate(const std::vector<uint8_t>& candidate, const StreamDamage& damage,
+                          const FrameliftMediaOptions& o, ByteReader& reader, VideoSource& source, Chosen& chosen) {
+  const int32_t* cancel = const_cast<const int32_t*>(o.cancel);
+  const bool planes = o.pixel_format == FRAMELIFT_PIXELS_YUV_PLANES;
+  chosen = Chosen();
+  if (reader.Stopped() != 0) return Candidate::kNoPicture;
+  LibraryPicture& picture = chosen.picture;
   // The reduced decode, for RGB thumbnails of a lone intra frame (the same picture the full decode
   // would show).
-  const bool reducedAllowed = o.reduced_decode != 0 && o.first_intra_frame != 0 && !planes;
-  if (result.Ok()) {
-    SeekRequest seek;
-    seek.kind = o.seek_kind;
-    seek.value = o.seek_value;
-    result = ChooseStream(
-        source, seek, o.first_intra_frame != 0 ? kLibraryMaxPictures : o.pictures, o.first_intra_frame != 0,
-        [&](const std::vector<uint8_t>& candidate) {
-          if (reader.Stopped() != 0) {
-            picture = LibraryPicture();
-            return Candidate::kNoPicture;
-          }
-          picture = LibraryPicture();
-          if (reducedAllowed) {
-            const int32_t factor = ReducedFactor(candidate.data(), candidate.size(), o.display_aspect != 0,
-                                                 static_cast<uint32_t>(o.max_side));
-            if (factor > 1) picture = DecodeReducedWithLibrary(candidate.data(), candidate.size(), factor);
-            // A container's display window is cut from the full-size bitmap.
-            if (picture.ok && !source.Window(picture.decode->pictureWidth, picture.decode->pictureHeight).Whole())
-              picture = LibraryPicture();
-          }
-          if (!picture.ok) {
-            picture = DecodeWithLibrary(candidate.data(), candidate.size(), cancel, planes);
-            if (picture.ok) picture.Crop(source.Window(picture.decode->width, picture.decode->height));
-          }
-          const Candidate kind = JudgeBitmap(picture);
-          return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
-        },
-        stream, offset);
-    if (result.Ok() && stream.empty()) {
-      result = source.NothingToDecode();
-      PutPeekedFacts(source.UnusedSequence(), image);  // a sequence header no picture to start from followed
-    }
+  if (o.reduced_decode != 0 && o.first_intra_frame != 0 && !planes) {
+    const int32_t factor = ReducedFactor(candidate.data(), candidate.size(), o.display_aspect != 0,
+                                         static_cast<uint32_t>(o.max_side));
+    if (factor > 1) picture = DecodeReducedWithLibrary(candidate.data(), candidate.size(), factor);
+    // A container's display window is cut from the full-size bitmap; an incomplete picture is
+    // decoded at full size, to look for the one before it.
+    if (picture.ok && (!source.Window(picture.decode->pictureWidth, picture.decode->pictureHeight).Whole() ||
+                       !picture.decode->Complete()))
+      picture = LibraryPicture();
   }
-  image.start_offset = offset;
-  image.bytes_read = reader.BytesRead();
-  if (reader.Stopped() != 0 || (cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0)) {
-    const int32_t status = reader.Stopped() != 0 ? reader.Stopped() : FRAMELIFT_MEDIA_CANCELLED;
-    SetText(image.message, sizeof image.message, status == FRAMELIFT_MEDIA_CANCELLED ? "cancelled" : "over the time budget");
-    return status;
-  }
-  if (!result.Ok()) {
-    SetText(image.message, sizeof image.message, result.message);
-    return result.status;
-  }
-  if (picture.decode == nullptr) {
-    SetText(image.message, sizeof image.message, "no picture header follows the sequence header");
-    return FRAMELIFT_MEDIA_NO_PICTURE;
-  }
-  PutFacts(picture, image);
-  if (!picture.ok && image.coded_width == 0) PutPeekedFacts(stream, image);
   if (!picture.ok) {
-    SetText(image.message, sizeof image.message, picture.Reason());
-    return NoPictureStatus(picture.decode->facts);
+    picture = DecodeWithLibrary(candidate.data(), candidate.size(), cancel, planes);
+    if (picture.ok) picture.Crop(source.Window(picture.decode->width, picture.decode->height));
   }
-  image.picture_time = -1;
-  SetText(image.message, sizeof image.message, source.ContainerName());
+  chosen.damaged = damage.last != PictureDamage::kIntact;
+  PreferCompletePicture(candidate, damage, cancel, planes, source, chosen);
+  const Candidate kind = JudgeBitmap(picture);
+  return kind == Candidate::kUniform && o.skip_uniform == 0 ? Candidate::kGood : kind;
+}
 
+// The pixels of the picture chosen into the image; the status.
+int32_t Deliver(const LibraryPicture& picture, const std::vector<uint8_t>& stream, const FrameliftMediaOptions& o,
+                FrameliftImage& image) {
   PixelRequest request;
   request.format = o.pixel_format;
   request.allocate = o.allocate;
   request.allocateOpaque = o.allocate_opaque;
-  if (!planes) {
+  if (o.pixel_format != FRAMELIFT_PIXELS_YUV_PLANES) {
     request.size = TargetSize(picture, stream.data(), stream.size(), o.display_aspect != 0,
                               static_cast<uint32_t>(o.max_side));
   }
@@ -244,6 +241,59 @@ int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, Framel
   image.chroma_width = pixels.chromaWidth;
   image.chroma_height = pixels.chromaHeight;
   return FRAMELIFT_MEDIA_OK;
+}
+
+int32_t Run(const FrameliftReader& input, const FrameliftMediaOptions& o, FrameliftImage& image) {
+  const int32_t* cancel = const_cast<const int32_t*>(o.cancel);
+  ByteReader reader(input, o.cancel, o.time_budget_ms);
+  VideoSource source(reader);
+  MediaResult result = source.Open(o.program_number);
+  if (!reader.Head().empty())  // an empty input is of no container
+    SetText(image.container, sizeof image.container, ContainerCode(source.Kind(), source.ContainerName()));
+  std::vector<uint8_t> stream;
+  Chosen chosen;
+  uint64_t offset = 0;
+  if (result.Ok()) {
+    SeekRequest seek;
+    seek.kind = o.seek_kind;
+    seek.value = o.seek_value;
+    result = ChooseStream(
+        source, seek, o.first_intra_frame != 0 ? kLibraryMaxPictures : o.pictures, o.first_intra_frame != 0,
+        [&](const std::vector<uint8_t>& candidate, const StreamDamage& damage) {
+          return DecodeCandidate(candidate, damage, o, reader, source, chosen);
+        },
+        stream, offset);
+    if (result.Ok() && stream.empty()) {
+      result = source.NothingToDecode();
+      PutPeekedFacts(source.UnusedSequence(), image);  // a sequence header no picture to start from followed
+    }
+  }
+  const LibraryPicture& picture = chosen.picture;
+  image.start_offset = offset;
+  image.bytes_read = reader.BytesRead();
+  if (reader.Stopped() != 0 || (cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0)) {
+    const int32_t status = reader.Stopped() != 0 ? reader.Stopped() : FRAMELIFT_MEDIA_CANCELLED;
+    SetText(image.message, sizeof image.message, status == FRAMELIFT_MEDIA_CANCELLED ? "cancelled" : "over the time budget");
+    return status;
+  }
+  if (!result.Ok()) {
+    SetText(image.message, sizeof image.message, result.message);
+    return result.status;
+  }
+  if (picture.decode == nullptr) {
+    SetText(image.message, sizeof image.message, "no picture header follows the sequence header");
+    return FRAMELIFT_MEDIA_NO_PICTURE;
+  }
+  PutFacts(picture, image);
+  if (!picture.ok && image.coded_width == 0) PutPeekedFacts(stream, image);
+  if (!picture.ok) {
+    SetText(image.message, sizeof image.message, picture.Reason());
+    return NoPictureStatus(picture.decode->facts);
+  }
+  image.picture_time = -1;
+  SetText(image.message, sizeof image.message, chosen.damaged ? kDamagedMessage : source.ContainerName().c_str());
+  const int32_t status = Deliver(picture, stream, o, image);
+  return status == FRAMELIFT_MEDIA_OK && chosen.damaged ? FRAMELIFT_MEDIA_DAMAGED : status;
 }
 
 int32_t Picture(const FrameliftReader* reader, const FrameliftMediaOptions* options, FrameliftImage* out,
@@ -351,6 +401,7 @@ extern "C" FRAMELIFT_API void FRAMELIFT_CALL FrameliftImageFree(FrameliftImage* 
 extern "C" FRAMELIFT_API const char* FRAMELIFT_CALL FrameliftMediaStatusText(int32_t status) noexcept {
   switch (status) {
     case FRAMELIFT_MEDIA_OK: return "a picture";
+    case FRAMELIFT_MEDIA_DAMAGED: return "a damaged picture (no intact one was found)";
     case FRAMELIFT_MEDIA_BAD_ARGUMENT: return "bad argument";
     case FRAMELIFT_MEDIA_UNREADABLE: return "the input could not be read";
     case FRAMELIFT_MEDIA_UNSUPPORTED: return "no MPEG-1/MPEG-2 video that framelift reads";

@@ -174,8 +174,7 @@ bool NearlyUniform(const uint8_t* luma, size_t width, size_t height, size_t stri
 }
 
 MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictures, bool firstIntraFrame,
-                       const std::function<Candidate(const std::vector<uint8_t>&)>& decode,
-                       std::vector<uint8_t>& stream, uint64_t& offset) {
+                         const CandidateDecode& decode, std::vector<uint8_t>& stream, uint64_t& offset) {
   bool reachedEnd = false;
   offset = 0;
   if (seek.kind == FRAMELIFT_SEEK_NONE) {
@@ -183,7 +182,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     request.pictures = pictures;
     request.firstIntraFrame = firstIntraFrame;
     MediaResult result = source.Read(request, stream, reachedEnd);
-    if (result.Ok()) decode(stream);
+    if (result.Ok()) decode(stream, source.Damage());
     return result;
   }
   ByteReader& reader = source.Reader();
@@ -212,6 +211,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   // The positions tried, in order: the target, then (after nearly uniform pictures) later ones.
   const uint64_t step = size != 0 ? static_cast<uint64_t>(static_cast<double>(size) * kLaterStep) : kPipeStep;
   std::vector<uint8_t> first;  // the first picture's stream, kept when all are uniform
+  StreamDamage firstDamage;
   uint64_t firstOffset = 0;
   bool haveFirst = false;
   Candidate firstKind = Candidate::kNoPicture;
@@ -225,7 +225,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     if (attempt == 0) request.startSeconds = startSeconds;
     MediaResult result = source.Read(request, stream, reachedEnd);
     if (!result.Ok()) return result;
-    Candidate kind = decode(stream);
+    Candidate kind = decode(stream, source.Damage());
     const uint64_t from = startSeconds >= 0 && attempt == 0 ? source.TimeStartOffset() : at;
     if (startSeconds >= 0 && attempt == 0) target = from;  // later positions follow the one found
     if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
@@ -241,7 +241,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
         request.startSeconds = -1;
         result = source.Read(request, stream, reachedEnd);
         if (!result.Ok()) return result;
-        kind = decode(stream);
+        kind = decode(stream, source.Damage());
         offset = earlier;
         limit = earlier;
       }
@@ -255,6 +255,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     if (kind == Candidate::kNoPicture) break;
     if (!haveFirst) {
       first = stream;
+      firstDamage = source.Damage();
       firstOffset = from;
       firstKind = kind;
       haveFirst = true;
@@ -264,7 +265,7 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     // Every picture was nearly uniform (or the later positions gave none): the first one.
     stream = first;
     offset = firstOffset;
-    if (firstKind != Candidate::kNoPicture) decode(stream);
+    if (firstKind != Candidate::kNoPicture) decode(stream, firstDamage);
     return MediaResult();
   }
   offset = target;

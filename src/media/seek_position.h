@@ -32,10 +32,10 @@ bool NearlyUniform(const uint8_t* luma, size_t width, size_t height, size_t stri
 // Reads the stream of `source` for `pictures` pictures (or up to its first intra frame), from the start without a seek.
 // With a seek: from the position, falling back to earlier positions when the input ends before a
 // picture, and trying up to three later positions while the picture is nearly uniform. `decode`
-// judges each candidate stream (and keeps what it needs); the stream chosen is left in `stream`,
-// its first byte's offset in `offset`.
+// judges each candidate stream with its damage (VideoSource::Damage) and keeps what it needs; the
+// stream chosen is left in `stream`, its first byte's offset in `offset`.
+using CandidateDecode = std::function<Candidate(const std::vector<uint8_t>&, const StreamDamage&)>;
 MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictures, bool firstIntraFrame,
-                       const std::function<Candidate(const std::vector<uint8_t>&)>& decode,
-                       std::vector<uint8_t>& stream, uint64_t& offset);
+                         const CandidateDecode& decode, std::vector<uint8_t>& stream, uint64_t& offset);
 
 }  // namespace framelift::media

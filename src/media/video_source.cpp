@@ -4,9 +4,9 @@
 #include "media/iso_media.h"
 #include "media/matroska.h"
 #include "media/memory_access.h"
-#include "media/seek_start.h"
 #include "media/start_code.h"
 #include "media/stream_cut.h"
+#include "media/stream_search.h"
 #include "media/time_start.h"
 
 namespace framelift::media {
@@ -141,12 +141,54 @@ void VideoSource::NoteEmpty(const SeekStart& start) {
   if (!start.Started()) unusedSequence_ = start.HeldSequence();
 }
 
+// One Read's way from the demultiplexed bytes to the stream handed on.
+struct VideoSource::Gathering {
+  Gathering(const ReadRequest& request, uint64_t inputSize)
+      : search(request.pictures, request.firstIntraFrame, inputSize),
+        timeStart(request.startSeconds),
+        byTime(request.startSeconds >= 0) {}
+  StreamSearch search;
+  TimeStart timeStart;
+  bool byTime;
+  std::vector<uint8_t> raw;    // demultiplexed bytes not yet passed on
+  std::vector<uint8_t> timed;  // those TimeStart handed on
+  DamageList fresh;            // losses reported, at offsets of the demultiplexed bytes
+  DamageList damage;           // every loss, at offsets of the elementary stream the search takes
+  uint64_t rawTotal = 0;       // demultiplexed bytes passed on before raw's first
+
+  // The demultiplexed bytes and their losses on to the search (through TimeStart for a seek by
+  // time); `position`: the input read so far.
+  void Pass(uint64_t position, std::vector<uint8_t>& stream) {
+    rawTotal += raw.size();
+    if (byTime) timeStart.Push(raw.data(), raw.size(), timed);
+    for (const ByteRange& r : fresh) {
+      if (!byTime) {
+        damage.push_back(r);
+      } else if (timeStart.Open() && r.end >= timeStart.StartOffset()) {
+        const uint64_t from = timeStart.StartOffset();
+        damage.push_back({r.begin > from ? r.begin - from : 0, r.end - from});
+      }
+    }
+    fresh.clear();
+    const std::vector<uint8_t>& bytes = byTime ? timed : raw;
+    search.Push(bytes.data(), bytes.size(), damage, position, stream);
+    raw.clear();
+    timed.clear();
+  }
+};
+
 MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd) {
   stream.clear();
   reachedEnd = false;
+  damage_ = StreamDamage();
   if (indexed_) return ReadIndexed(request, stream, reachedEnd);
-  const uint64_t offset = request.offset;
-  const uint64_t stopAt = request.stopAt;
+  const MediaResult started = StartReading(request.offset);
+  if (!started.Ok()) return started;
+  Gathering gathering(request, reader_.Size());
+  return Gather(request, gathering, stream, reachedEnd);
+}
+
+MediaResult VideoSource::StartReading(uint64_t offset) {
   VideoDemuxer& demuxer = *probe_.demuxer;
   std::string error;
   uint64_t start = offset == 0 ? 0 : demuxer.AlignSeek(offset);
@@ -167,33 +209,29 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
     gaveVideo_ = gaveVideo_ || !discard.empty();
   }
   if (used_ || start != 0) demuxer.Resync();
+  DamageList before;
+  demuxer.TakeDamage(0, before);  // losses of earlier reads
   readElsewhere_ = readElsewhere_ || start != 0;
   used_ = true;
-  SeekStart seekStart;
-  TimeStart timeStart(request.startSeconds);
-  PictureCutter cutter(request.pictures);
-  if (request.firstIntraFrame) cutter.StopAtFirstIntraFrame();
-  std::vector<uint8_t> raw;
-  std::vector<uint8_t> timed;
-  // The demultiplexed bytes on to SeekStart, through TimeStart for a seek by time.
-  auto pass = [&]() {
-    if (request.startSeconds >= 0) {
-      timeStart.Push(raw.data(), raw.size(), timed);
-      seekStart.Push(timed.data(), timed.size(), stream);
-      timed.clear();
-    } else {
-      seekStart.Push(raw.data(), raw.size(), stream);
-    }
-    raw.clear();
-  };
+  return MediaResult();
+}
+
+MediaResult VideoSource::Gather(const ReadRequest& request, Gathering& g, std::vector<uint8_t>& stream,
+                                bool& reachedEnd) {
+  VideoDemuxer& demuxer = *probe_.demuxer;
+  const uint64_t stopAt = request.stopAt;
+  std::string error;
   std::vector<uint8_t> chunk(kReadChunk);
   SequenceHeaderScan scan;
   for (;;) {
     size_t want = chunk.size();
-    if (!seekStart.Started() && stopAt != ~uint64_t{0}) {
+    if (!g.search.Start().Started() && stopAt != ~uint64_t{0}) {
       if (reader_.Position() >= stopAt) {
-        // Nothing kept (what the demultiplexer and SeekStart hold is not whole): no stream here.
-        NoteEmpty(seekStart);
+        // Nothing kept (what the demultiplexer and SeekStart hold is not whole): no stream here,
+        // unless a damaged one was kept while looking for an intact one.
+        g.search.Stop(stream);
+        damage_ = g.search.Damage();
+        NoteEmpty(g.search.Start());
         return MediaResult();
       }
       if (stopAt - reader_.Position() < want) want = static_cast<size_t>(stopAt - reader_.Position());
@@ -205,35 +243,35 @@ MediaResult VideoSource::Read(const ReadRequest& request, std::vector<uint8_t>& 
       reachedEnd = true;
       break;
     }
-    const size_t before = raw.size();
-    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), raw, error))
+    if (!demuxer.Push(chunk.data(), static_cast<size_t>(got), g.raw, error))
       return Failure(FRAMELIFT_MEDIA_UNSUPPORTED, error);
-    gaveVideo_ = gaveVideo_ || raw.size() > before;
+    demuxer.TakeDamage(g.rawTotal, g.fresh);
+    gaveVideo_ = gaveVideo_ || !g.raw.empty();
     if (!sawSequence_ && !scan.Found()) {
-      scan.Push(raw.data() + before, raw.size() - before);
+      scan.Push(g.raw.data(), g.raw.size());
       sawSequence_ = sawSequence_ || scan.Found();
       // The input taken from the reader so far, the first bytes included (not what the blocks
       // kept for a seek give again).
       if (!sawSequence_ && reader_.BytesRead() >= kSequenceSearchLimit)
         return NothingToDecode(readElsewhere_ ? "in the 16 MiB read" : "in the first 16 MiB");
     }
-    const bool timed = timeStart.Open();
-    pass();
-    if (!timed && timeStart.Open()) timeStartOffset_ = chunkStart;
-    const size_t cut = cutter.Scan(stream.data(), stream.size());
-    if (cutter.Found()) {
-      stream.resize(cut);
+    const bool timed = g.timeStart.Open();
+    g.Pass(reader_.Position(), stream);
+    if (!timed && g.timeStart.Open()) timeStartOffset_ = chunkStart;
+    if (g.search.Found()) {
+      damage_ = g.search.Damage();
       return MediaResult();
     }
-    if (stream.size() + seekStart.Held() >= kVideoLimit) break;
+    if (stream.size() + g.search.Start().Held() >= kVideoLimit) break;
   }
-  demuxer.Finish(raw);
-  pass();
-  seekStart.Finish(stream);
-  stream.resize(cutter.Scan(stream.data(), stream.size()));
-  NoteEmpty(seekStart);
-  if (request.startSeconds >= 0 && !timeStart.Open())
-    empty_ = timeStart.Reached() ? Empty::kNoSequenceAfterTime : Empty::kBeforeTime;
+  demuxer.Finish(g.raw);
+  demuxer.TakeDamage(g.rawTotal, g.fresh);
+  g.Pass(reader_.Position(), stream);
+  g.search.Finish(g.damage, stream);
+  damage_ = g.search.Damage();
+  NoteEmpty(g.search.Start());
+  if (request.startSeconds >= 0 && !g.timeStart.Open())
+    empty_ = g.timeStart.Reached() ? Empty::kNoSequenceAfterTime : Empty::kBeforeTime;
   return MediaResult();
 }
 

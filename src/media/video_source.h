@@ -13,6 +13,7 @@
 #include "media/byte_reader.h"
 #include "media/media_result.h"
 #include "media/seek_start.h"
+#include "media/stream_search.h"
 
 namespace framelift::media {
 
@@ -60,6 +61,12 @@ class VideoSource {
   // FRAMELIFT_MEDIA_NO_PICTURE).
   MediaResult Read(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd);
 
+  // The damage of the stream the last Read gave: its damaged byte ranges (reported by the
+  // demultiplexer) and how far they reach its last picture. A Read whose stream reaches the cut
+  // with a damaged last picture goes on to the next intact intra frame within a budget
+  // (stream_search.h) and hands on the least damaged stream when none is found.
+  const StreamDamage& Damage() const { return damage_; }
+
   // The offset of the first key frame at or after `seconds`, from the container's own index;
   // false when it has none.
   bool OffsetOfTime(double seconds, uint64_t& offset) {
@@ -91,6 +98,11 @@ class VideoSource {
 
  private:
   MediaResult ReadIndexed(const ReadRequest& request, std::vector<uint8_t>& stream, bool& reachedEnd);
+  struct Gathering;
+  // Positions the reader and the demultiplexer for a Read at `offset`.
+  MediaResult StartReading(uint64_t offset);
+  // Reads chunks through the demultiplexer into the stream until it is chosen or the input ends.
+  MediaResult Gather(const ReadRequest& request, Gathering& gathering, std::vector<uint8_t>& stream, bool& reachedEnd);
 
   ByteReader& reader_;
   ProbeResult probe_;
@@ -99,6 +111,7 @@ class VideoSource {
   void NoteEmpty(const SeekStart& start);
 
   Empty empty_ = Empty::kNoSequence;
+  StreamDamage damage_;
   std::vector<uint8_t> unusedSequence_;
   uint64_t timeStartOffset_ = 0;
   bool used_ = false;  // a Read has run: the demuxer holds state from it

@@ -1,18 +1,34 @@
-// Damage in a gathered stream: how a loss reaches pictures through their references, and the
-// damaged bytes followed through SeekStart.
+// Damage-aware picture choice: how a loss reaches pictures through their references, and the
+// pictures chosen from the fixtures of scripts/make-damage-fixtures.sh (a transport stream with 1 %
+// of its video packets lost, a stream cut inside a picture), each checked against ffmpeg's picture
+// of the clean stream; a stream without an intact picture gives the least damaged one with a
+// warning, through the media call and the tool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
+#include "framelift_media.h"
 #include "media/damage.h"
 #include "media/seek_start.h"
+#include "support/test_files.h"
 
 namespace framelift::media {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using framelift_cli_test::Containers;
+using framelift_cli_test::MakeTempDir;
+using framelift_cli_test::ReadFile;
+using framelift_cli_test::RunTool;
+using framelift_cli_test::ToolRun;
+
+// The same pictures through another decoder: only the rounding of the inverse DCT differs.
+constexpr double kPsnrFloor = 40.0;
+
+std::string Damage(const std::string& name) { return std::string(FRAMELIFT_TEST_DATA_DIR) + "/damage/" + name; }
 
 // A stream of frame pictures of the given types ('I', 'P', 'B'), each a picture header and one
 // slice of 20 bytes, after a sequence header; `at[i]` is the offset of picture i.
@@ -88,6 +104,111 @@ TEST(DamageTest, SeekStartMapsTheBytesItKeepsToTheInput) {
   start.Map().Translate({{shift + tail.at[1] + 3, shift + tail.at[1] + 5}, {2, 3}, {shift + tail.at[2], shift + tail.at[2]}},
                         out.size(), mapped);
   EXPECT_EQ(mapped, (DamageList{{tail.at[1] + 3, tail.at[1] + 5}, {tail.at[2], tail.at[2]}}));
+}
+
+struct Picture {
+  int32_t status = 0;
+  std::string types;
+  std::string message;
+  Bytes y;
+};
+
+Picture Take(const std::string& path, int32_t seekKind = FRAMELIFT_SEEK_NONE, double seekValue = 0) {
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
+  options.seek_kind = seekKind;
+  options.seek_value = seekValue;
+  FrameliftImage image{};
+  image.struct_size = sizeof image;
+  Picture picture;
+  picture.status = FrameliftMediaPictureFromPath(path.c_str(), &options, &image);
+  picture.types = image.picture_types;
+  picture.message = image.message;
+  if (image.pixels != nullptr) picture.y.assign(image.pixels, image.pixels + image.width * image.height);
+  FrameliftImageFree(&image);
+  return picture;
+}
+
+// The luma of picture `index` of a reference file of 4:2:0 pictures of `width` x `height`.
+Bytes ReferenceLuma(const std::string& name, int index, size_t width, size_t height) {
+  Bytes all;
+  EXPECT_TRUE(framelift_test::ReadFile(Damage(name), all));
+  const size_t frame = width * height * 3 / 2;
+  if (all.size() < (index + 1) * frame) return Bytes();
+  return Bytes(all.begin() + static_cast<std::ptrdiff_t>(index * frame),
+               all.begin() + static_cast<std::ptrdiff_t>(index * frame + width * height));
+}
+
+double Psnr(const Bytes& a, const Bytes& b) {
+  return a.size() != b.size() || a.empty() ? 0 : framelift_test::Psnr(a.data(), b.data(), a.size());
+}
+
+TEST(DamageTest, LostPacketsGiveTheNextIntactIntraFrame) {
+  // loss.ts: 37 of its video packets lost. The last of the first 30 pictures is damaged (the
+  // library's own choice from these bytes shows 19.5 dB at best against any clean picture); the
+  // next intact I frame is display number 33. From 10 % on, the thirtieth picture is damaged too:
+  // the next intact I frame is 48. loss.ref.yuv.gz holds ffmpeg's pictures 33, 48 and 72.
+  struct Case {
+    int32_t seekKind;
+    double seekValue;
+    int shown;  // index in loss.ref.yuv.gz
+  } cases[] = {{FRAMELIFT_SEEK_NONE, 0, 0}, {FRAMELIFT_SEEK_PERCENT, 10, 1}, {FRAMELIFT_SEEK_PERCENT, 90, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seek " + std::to_string(c.seekValue));
+    const Picture picture = Take(Damage("loss.ts"), c.seekKind, c.seekValue);
+    ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.message;
+    EXPECT_EQ(picture.types, "I");
+    for (int i = 0; i < 3; ++i) {
+      const double psnr = Psnr(picture.y, ReferenceLuma("loss.ref.yuv.gz", i, 352, 288));
+      if (i == c.shown) {
+        EXPECT_GE(psnr, kPsnrFloor);
+      } else {
+        EXPECT_LT(psnr, 30.0) << "like picture " << i;
+      }
+    }
+  }
+}
+
+TEST(DamageTest, APictureCutShortGivesWayToTheOneBefore) {
+  // cut.m2v: clip.m2v up to the middle of its tenth picture. Its ninth (display number 7) is shown,
+  // as the stream cut before the tenth gives it, with no warning.
+  const Picture picture = Take(Damage("cut.m2v"));
+  ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.message;
+  EXPECT_EQ(picture.types, "IPBBIBBPB");
+  EXPECT_GE(Psnr(picture.y, ReferenceLuma("cut.ref.yuv.gz", 0, 176, 144)), kPsnrFloor);
+  const std::string dir = MakeTempDir();
+  const ToolRun cut = RunTool({Damage("cut.m2v"), "--yuv", dir + "/cut.yuv"});
+  ASSERT_EQ(cut.exitCode, 0) << cut.err;
+  EXPECT_EQ(cut.err, "");
+  ASSERT_EQ(RunTool({"--pictures", "9", Containers("clip.m2v"), "--yuv", dir + "/nine.yuv"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(dir + "/cut.yuv"), ReadFile(dir + "/nine.yuv"));
+}
+
+TEST(DamageTest, WithoutAnIntactPictureTheLeastDamagedComesWithAWarning) {
+  // clip.ts with the second video packet of every PES packet lost: no picture is intact. The
+  // tool writes the picture, warns on standard error and exits 0.
+  const Bytes ts = ReadFile(Containers("clip.ts"));
+  Bytes lossy;
+  int sinceStart = 0;
+  for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+    const bool video = ((ts[at + 1] & 0x1F) << 8 | ts[at + 2]) == 0x100;
+    if (video) sinceStart = (ts[at + 1] & 0x40) != 0 ? 0 : sinceStart + 1;
+    if (video && sinceStart == 1) continue;
+    lossy.insert(lossy.end(), ts.begin() + static_cast<std::ptrdiff_t>(at), ts.begin() + static_cast<std::ptrdiff_t>(at + 188));
+  }
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/lossy.ts";
+  framelift_cli_test::WriteFile(path, lossy);
+  const Picture picture = Take(path);
+  EXPECT_EQ(picture.status, FRAMELIFT_MEDIA_DAMAGED);
+  EXPECT_EQ(picture.y.size(), size_t{176} * 144);
+  EXPECT_NE(picture.message.find("damaged"), std::string::npos) << picture.message;
+  EXPECT_STREQ(FrameliftMediaStatusText(FRAMELIFT_MEDIA_DAMAGED), "a damaged picture (no intact one was found)");
+  const ToolRun run = RunTool({path, "-o", dir + "/out.png"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("framelift: warning: " + path + ": a damaged picture"), std::string::npos) << run.err;
+  EXPECT_FALSE(ReadFile(dir + "/out.png").empty());
 }
 
 }  // namespace

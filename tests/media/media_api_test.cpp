@@ -292,7 +292,7 @@ TEST(MediaCallTest, EachStatusComesWithItsMessage) {
   }
   // Every status has its own generic text; others one text of their own.
   std::vector<std::string> texts;
-  for (int32_t status = FRAMELIFT_MEDIA_TIME_BUDGET; status <= FRAMELIFT_MEDIA_OK; ++status) {
+  for (int32_t status = FRAMELIFT_MEDIA_TIME_BUDGET; status <= FRAMELIFT_MEDIA_DAMAGED; ++status) {
     const std::string text = FrameliftMediaStatusText(status);
     EXPECT_FALSE(text.empty());
     for (const std::string& other : texts) EXPECT_NE(text, other);
