@@ -1,7 +1,9 @@
 // libFuzzer target: the media call on arbitrary bytes, served by a reader of the input. The first
 // bytes choose the options (seek kind and position, pictures, the thumbnail preset, size, display
 // aspect, pixel format, program) and the reader (known or unknown size, the longest read), so
-// every demultiplexer, the seek, the cut, the choice of picture, the scaler and the pixel writers
+// every demultiplexer, the seek, the cut, the choice of picture (with the damage the
+// demultiplexers report and the search for an intact picture; the seeds include a transport
+// stream with lost packets and a stream cut inside a picture), the scaler and the pixel writers
 // run under the sanitizers with the readers hosts have. The picture, when there is one, is read
 // whole and freed.
 #include <cstddef>
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   image.struct_size = sizeof image;
   const int32_t status = FrameliftMediaPicture(&reader, &options, &image);
   if ((status < 0) != (image.pixels == nullptr)) __builtin_trap();
+  if (status > FRAMELIFT_MEDIA_DAMAGED) __builtin_trap();  // the one warning: a damaged picture
   if (image.message[sizeof image.message - 1] != '\0') __builtin_trap();
   if (image.pixels != nullptr) {
     size_t bytes = static_cast<size_t>(image.stride) * static_cast<size_t>(image.height);
