@@ -18,6 +18,7 @@ class Status(enum.IntEnum):
     TOO_LARGE = -6
     NO_MEMORY = -7
     TIME_BUDGET = -8
+    DAMAGED = 1
 
 
 def status_value(status: int) -> int:

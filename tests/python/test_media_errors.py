@@ -3,11 +3,12 @@ reader's own exceptions, cancelling."""
 from __future__ import annotations
 
 import io
+import warnings
 
 import pytest
 
 import framelift
-from conftest import CONTAINERS, CORPUS
+from conftest import CONTAINERS, CORPUS, DATA
 from sources import Pipe
 
 Status = framelift.Status
@@ -131,3 +132,30 @@ def test_a_flag_set_while_the_call_runs_cancels_it_and_the_next_call_runs():
     assert raised.value.status is Status.CANCELLED
     cancel.clear()
     assert framelift.picture(io.BytesIO(data), cancel=cancel).shape[:2] == (1080, 1920)
+
+
+def _every_picture_damaged(data: bytes) -> bytes:
+    """The transport stream without the second video packet (PID 0x100) of each PES packet."""
+    kept = bytearray()
+    since_start = 0
+    for at in range(0, len(data) - 187, 188):
+        packet = data[at:at + 188]
+        video = ((packet[1] & 0x1F) << 8 | packet[2]) == 0x100
+        if video:
+            since_start = 0 if packet[1] & 0x40 else since_start + 1
+        if not (video and since_start == 1):
+            kept += packet
+    return bytes(kept)
+
+
+def test_a_damaged_picture_is_given_with_a_warning(tmp_path):
+    path = tmp_path / "lossy.ts"
+    path.write_bytes(_every_picture_damaged((CONTAINERS / "clip.ts").read_bytes()))
+    with pytest.warns(framelift.FrameliftWarning) as caught:
+        rgb = framelift.picture(path)
+    assert rgb.shape == (144, 176, 3)
+    assert caught[0].message.status is Status.DAMAGED and "damaged" in caught[0].message.message
+    # Lost packets with an intact intra frame within reach: that picture, without a warning.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert framelift.picture(DATA / "damage" / "loss.ts").shape == (288, 352, 3)

@@ -54,6 +54,8 @@ HRESULT MakeThumbnailBitmap(IStream* stream, UINT cx, HBITMAP* bitmap) noexcept 
   ImageHolder holder;
   const FrameliftImage& image = holder.image;
   const int32_t status = FrameliftMediaPicture(&reader, &options, &holder.image);
+  // A positive status (FRAMELIFT_MEDIA_DAMAGED: no intact picture was found) still gives the
+  // picture: a thumbnail of a damaged file is shown as any other.
   if (status < 0) {
     // A stream that failed to read says more than the library's status can.
     if (FAILED(streamReader.Failure())) return streamReader.Failure();
