@@ -70,7 +70,9 @@ void PrintInfo(const std::string& input, const InputPicture& picture) {
     else
       std::printf("  pictures decoded: %d\n", image.pictures_decoded);
   }
-  if (picture.status >= 0)
+  if (picture.status > 0)
+    std::printf("  result: picture, with a warning: %s\n", image.message);
+  else if (picture.status == 0)
     std::printf("  result: picture\n");
   else
     std::printf("  result: none: %s\n", image.message);

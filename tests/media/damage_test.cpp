@@ -209,6 +209,9 @@ TEST(DamageTest, WithoutAnIntactPictureTheLeastDamagedComesWithAWarning) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.err.find("framelift: warning: " + path + ": a damaged picture"), std::string::npos) << run.err;
   EXPECT_FALSE(ReadFile(dir + "/out.png").empty());
+  const ToolRun info = RunTool({path, "--info"});
+  EXPECT_EQ(info.exitCode, 0);
+  EXPECT_NE(info.out.find("result: picture, with a warning: a damaged picture"), std::string::npos) << info.out;
 }
 
 }  // namespace
