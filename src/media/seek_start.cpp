@@ -141,6 +141,14 @@ void SeekStart::Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out
   scan_ = resume - start;
 }
 
+void SeekStart::Prime(const uint8_t* unit, size_t size, uint64_t in) {
+  headers_.assign(unit, unit + size);
+  sequenceSize_ = size;
+  sequenceIn_ = in;
+  closedGroup_ = false;
+  state_ = State::kBeforeIntra;
+}
+
 void SeekStart::Finish(std::vector<uint8_t>& out) {
   if (unitOpen_ && !pending_.empty()) Unit(pending_.data(), pending_.size(), inTotal_ - pending_.size(), out);
   pending_.clear();

@@ -28,6 +28,10 @@ class SeekStart {
   void Push(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
   // The stream ends: the last unit is judged as it is.
   void Finish(std::vector<uint8_t>& out);
+  // Before any Push: starts as if the sequence header unit (`size` bytes at `unit`, from input
+  // offset `in`) had just been pushed, so that a stream whose later groups carry no sequence header
+  // starts at its next I picture.
+  void Prime(const uint8_t* unit, size_t size, uint64_t in);
   // An intra picture has been kept: every picture from here on is.
   bool Started() const { return state_ == State::kAfterIntra || state_ == State::kKeepAll; }
   // A sequence header has been seen.

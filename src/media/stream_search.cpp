@@ -3,7 +3,27 @@
 
 #include <utility>
 
+#include "media/start_code.h"
+
 namespace framelift::media {
+
+namespace {
+
+// The bytes of the sequence header (with its extensions) that `stream` starts with; 0 when it does
+// not start with one.
+size_t SequenceUnitSize(const std::vector<uint8_t>& stream) {
+  const uint8_t* data = stream.data();
+  const size_t size = stream.size();
+  if (size < 4 || data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != kSequenceHeaderCode) return 0;
+  for (size_t at = FindStartCode(data, size, 4); at < size; at = FindStartCode(data, size, at + 3)) {
+    const uint8_t code = data[at + 3];
+    if (code == kPictureStartCode || code == kGroupStartCode || code == kSequenceHeaderCode || code == kSequenceEndCode)
+      return at;
+  }
+  return 0;
+}
+
+}  // namespace
 
 StreamSearch::StreamSearch(int pictures, bool firstIntraFrame, uint64_t inputSize)
     : pictures_(pictures), firstIntraFrame_(firstIntraFrame), inputSize_(inputSize), cutter_(pictures) {
@@ -102,8 +122,13 @@ void StreamSearch::Restart(size_t cut, std::vector<uint8_t>& stream) {
   const uint64_t base = whole ? start_.Map().InputOf(cut) : pushed_;
   std::vector<uint8_t> rest;
   if (whole) rest.assign(stream.begin() + static_cast<std::ptrdiff_t>(cut), stream.end());
+  // The stream's sequence header (it starts with one), for a stream that does not repeat it.
+  const size_t sequence = SequenceUnitSize(stream);
+  std::vector<uint8_t> header(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(sequence));
+  const uint64_t headerIn = start_.Map().InputOf(0);
   stream.clear();
   start_ = SeekStart(base);
+  if (sequence > 0) start_.Prime(header.data(), header.size(), headerIn);
   cutter_ = PictureCutter(pictures_);
   cutter_.StopAtFirstIntraFrame();
   if (!rest.empty()) start_.Push(rest.data(), rest.size(), stream);

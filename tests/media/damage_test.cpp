@@ -5,6 +5,7 @@
 // warning, through the media call and the tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framelift_media.h"
 #include "media/damage.h"
 #include "media/seek_start.h"
+#include "media/stream_search.h"
 #include "support/test_files.h"
 
 namespace framelift::media {
@@ -104,6 +106,36 @@ TEST(DamageTest, SeekStartMapsTheBytesItKeepsToTheInput) {
   start.Map().Translate({{shift + tail.at[1] + 3, shift + tail.at[1] + 5}, {2, 3}, {shift + tail.at[2], shift + tail.at[2]}},
                         out.size(), mapped);
   EXPECT_EQ(mapped, (DamageList{{tail.at[1] + 3, tail.at[1] + 5}, {tail.at[2], tail.at[2]}}));
+}
+
+TEST(DamageTest, TheSearchGoesOnToTheNextIntactIntraFrame) {
+  // The first three pictures end with a P frame predicted from a damaged I frame: the stream
+  // handed on is the next I frame alone, after the stream's one sequence header (not repeated).
+  const Synthetic s = Pictures("IPPIPPI");
+  const Bytes sequence(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[0]));
+  Bytes expected = sequence;
+  expected.insert(expected.end(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3]),
+                  s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[4]));
+  for (const size_t chunk : {size_t{7}, s.bytes.size()}) {
+    SCOPED_TRACE(chunk);
+    StreamSearch search(3, false, 0);
+    const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}};
+    Bytes stream;
+    for (size_t at = 0; at < s.bytes.size() && !search.Found(); at += chunk)
+      search.Push(s.bytes.data() + at, std::min(chunk, s.bytes.size() - at), damage, at, stream);
+    search.Finish(damage, stream);
+    EXPECT_EQ(stream, expected);
+    EXPECT_EQ(search.Damage().last, PictureDamage::kIntact);
+  }
+  // Every I frame damaged: the first stream's pictures up to its last intact one are none, so
+  // the least damaged stream is handed on, reported damaged.
+  StreamSearch search(3, false, 0);
+  const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}, {s.at[3] + 12, s.at[3] + 14}, {s.at[6] + 12, s.at[6] + 14}};
+  Bytes stream;
+  search.Push(s.bytes.data(), s.bytes.size(), damage, 0, stream);
+  search.Finish(damage, stream);
+  EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
+  EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
 }
 
 struct Picture {
