@@ -127,6 +127,55 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   return MediaResult();
 }
 
+// The byte offset of a seek: a percentage of the size, the container's index, or the byte rate;
+// `startSeconds` is set instead when the time must be found by reading forward (a pipe, or a file
+// of unknown rate).
+MediaResult SeekTarget(VideoSource& source, const SeekRequest& seek, uint64_t& target, double& startSeconds) {
+  ByteReader& reader = source.Reader();
+  const uint64_t size = reader.Size();
+  if (seek.kind == FRAMELIFT_SEEK_PERCENT) {
+    target = static_cast<uint64_t>(static_cast<double>(size) * seek.value / 100.0);
+  } else if (!source.OffsetOfTime(seek.value, target)) {
+    if (!reader.Seekable()) {
+      startSeconds = seek.value;
+    } else {
+      double rate = 0;
+      MediaResult result = ByteRate(source, rate);
+      if (!result.Ok()) return result;
+      // Up to 1e9 s at a header rate of up to 5.4e10 bytes/s: beyond what a uint64_t holds, and a
+      // double converted out of range is undefined.
+      const double bytes = seek.value * rate;
+      target = bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : ~uint64_t{0};
+      if (rate == 0) startSeconds = seek.value;  // no rate: the time is found by reading forward
+    }
+  }
+  if (size != 0 && target >= size) target = size - 1;
+  return MediaResult();
+}
+
+// Reads earlier and earlier windows before `limit` until one gives a picture. Each window is read
+// only up to the position tried before it (and kOverlap past it, kept from that read), so that the
+// file is read once at most.
+MediaResult BackOff(VideoSource& source, ReadRequest request, uint64_t limit, const CandidateDecode& decode,
+                    std::vector<uint8_t>& stream, uint64_t& offset) {
+  const uint64_t size = source.Reader().Size();
+  bool reachedEnd = false;
+  Candidate kind = Candidate::kNoPicture;
+  for (uint64_t back = size / 32 < kFirstBack ? size / 32 + 1 : kFirstBack; kind == Candidate::kNoPicture && limit > 0;
+       back = back * 2 < kLargestBack ? back * 2 : kLargestBack) {
+    const uint64_t earlier = limit > back ? limit - back : 0;
+    request.offset = earlier;
+    request.stopAt = limit + kOverlap;
+    request.startSeconds = -1;
+    const MediaResult result = source.Read(request, stream, reachedEnd);
+    if (!result.Ok()) return result;
+    kind = decode(stream, source.Damage());
+    offset = earlier;
+    limit = earlier;
+  }
+  return MediaResult();
+}
+
 }  // namespace
 
 uint64_t SequenceBitRate(const uint8_t* data, size_t size) {
@@ -190,23 +239,8 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
   const uint64_t size = reader.Size();
   uint64_t target = 0;
   double startSeconds = -1;  // a pipe, or a file of unknown rate: the time is found by reading forward
-  if (seek.kind == FRAMELIFT_SEEK_PERCENT) {
-    target = static_cast<uint64_t>(static_cast<double>(size) * seek.value / 100.0);
-  } else if (!source.OffsetOfTime(seek.value, target)) {
-    if (!reader.Seekable()) {
-      startSeconds = seek.value;
-    } else {
-      double rate = 0;
-      MediaResult result = ByteRate(source, rate);
-      if (!result.Ok()) return result;
-      // Up to 1e9 s at a header rate of up to 5.4e10 bytes/s: beyond what a uint64_t holds, and a
-      // double converted out of range is undefined.
-      const double bytes = seek.value * rate;
-      target = bytes < 1.8e19 ? static_cast<uint64_t>(bytes) : ~uint64_t{0};
-      if (rate == 0) startSeconds = seek.value;  // no rate: the time is found by reading forward
-    }
-  }
-  if (size != 0 && target >= size) target = size - 1;
+  MediaResult result = SeekTarget(source, seek, target, startSeconds);
+  if (!result.Ok()) return result;
 
   // The positions tried, in order: the target, then (after nearly uniform pictures) later ones.
   const uint64_t step = size != 0 ? static_cast<uint64_t>(static_cast<double>(size) * kLaterStep) : kPipeStep;
@@ -223,29 +257,14 @@ MediaResult ChooseStream(VideoSource& source, const SeekRequest& seek, int pictu
     request.pictures = pictures;
     request.firstIntraFrame = firstIntraFrame;
     if (attempt == 0) request.startSeconds = startSeconds;
-    MediaResult result = source.Read(request, stream, reachedEnd);
+    result = source.Read(request, stream, reachedEnd);
     if (!result.Ok()) return result;
-    Candidate kind = decode(stream, source.Damage());
+    const Candidate kind = decode(stream, source.Damage());
     const uint64_t from = startSeconds >= 0 && attempt == 0 ? source.TimeStartOffset() : at;
     if (startSeconds >= 0 && attempt == 0) target = from;  // later positions follow the one found
     if (kind == Candidate::kNoPicture && attempt == 0 && reader.Seekable()) {
-      // Beyond the last picture: back off until a position gives one. Each window is read only up
-      // to the position tried before it (and kOverlap past it, kept from that read), so that the
-      // file is read once at most.
-      uint64_t limit = startSeconds >= 0 ? size : at;  // a read by time went to the end
-      for (uint64_t back = size / 32 < kFirstBack ? size / 32 + 1 : kFirstBack; kind == Candidate::kNoPicture && limit > 0;
-           back = back * 2 < kLargestBack ? back * 2 : kLargestBack) {
-        const uint64_t earlier = limit > back ? limit - back : 0;
-        request.offset = earlier;
-        request.stopAt = limit + kOverlap;
-        request.startSeconds = -1;
-        result = source.Read(request, stream, reachedEnd);
-        if (!result.Ok()) return result;
-        kind = decode(stream, source.Damage());
-        offset = earlier;
-        limit = earlier;
-      }
-      return MediaResult();
+      // Beyond the last picture: back off until a position gives one.
+      return BackOff(source, request, startSeconds >= 0 ? size : at, decode, stream, offset);  // by time: to the end
     }
     if (kind == Candidate::kGood || (kind == Candidate::kUniform && attempt == kLaterTries)) {
       offset = from;
