@@ -203,8 +203,9 @@ TEST(DamageTest, LostPacketsGiveTheNextIntactIntraFrame) {
 }
 
 TEST(DamageTest, APictureCutShortGivesWayToTheOneBefore) {
-  // cut.m2v: clip.m2v up to the middle of its tenth picture. Its ninth (display number 7) is shown,
-  // as the stream cut before the tenth gives it, with no warning.
+  // cut.m2v: clip.m2v up to the middle of its tenth picture, whose macroblocks are not all
+  // decoded. Its ninth (display number 7) is shown, as the stream cut before the tenth gives it,
+  // with no warning.
   const Picture picture = Take(Damage("cut.m2v"));
   ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.message;
   EXPECT_EQ(picture.types, "IPBBIBBPB");
@@ -215,6 +216,14 @@ TEST(DamageTest, APictureCutShortGivesWayToTheOneBefore) {
   EXPECT_EQ(cut.err, "");
   ASSERT_EQ(RunTool({"--pictures", "9", Containers("clip.m2v"), "--yuv", dir + "/nine.yuv"}).exitCode, 0);
   EXPECT_EQ(ReadFile(dir + "/cut.yuv"), ReadFile(dir + "/nine.yuv"));
+  // clip.ts cut inside a packet of its tenth picture: the transport stream reports the loss at
+  // the end, and the same picture 9 is shown.
+  const Bytes ts = ReadFile(Containers("clip.ts"));
+  framelift_cli_test::WriteFile(dir + "/cut.ts", Bytes(ts.begin(), ts.begin() + static_cast<std::ptrdiff_t>(ts.size() * 2 / 3 + 77)));
+  const ToolRun cutTs = RunTool({dir + "/cut.ts", "--yuv", dir + "/cut_ts.yuv"});
+  ASSERT_EQ(cutTs.exitCode, 0) << cutTs.err;
+  EXPECT_EQ(cutTs.err, "");
+  EXPECT_EQ(ReadFile(dir + "/cut_ts.yuv"), ReadFile(dir + "/nine.yuv"));
 }
 
 TEST(DamageTest, WithoutAnIntactPictureTheLeastDamagedComesWithAWarning) {
