@@ -49,12 +49,12 @@ void StreamSearch::Scan(const DamageList& damage, uint64_t position, std::vector
   }
 }
 
-void StreamSearch::Finish(const DamageList& damage, std::vector<uint8_t>& stream) {
+void StreamSearch::Finish(const DamageList& damage, uint64_t position, std::vector<uint8_t>& stream) {
   if (found_) return;
   start_.Finish(stream);
-  Scan(damage, ~uint64_t{0} >> 1, stream);
+  Scan(damage, position, stream);
   if (found_) return;
-  Judge(damage, ~uint64_t{0} >> 1, stream.size(), true, stream);
+  Judge(damage, position, stream.size(), true, stream);
   found_ = true;
 }
 

@@ -45,8 +45,9 @@ class StreamSearch {
   // Reading stops before the elementary stream ends: leaves the least damaged stream judged so far
   // (none: empty) in `stream`.
   void Stop(std::vector<uint8_t>& stream);
-  // The elementary stream ends: leaves the stream chosen (perhaps empty) in `stream`.
-  void Finish(const DamageList& damage, std::vector<uint8_t>& stream);
+  // The elementary stream ends (`position`: the input read): leaves the stream chosen (perhaps
+  // empty) in `stream`.
+  void Finish(const DamageList& damage, uint64_t position, std::vector<uint8_t>& stream);
 
   const SeekStart& Start() const { return start_; }
   const StreamDamage& Damage() const { return damage_; }

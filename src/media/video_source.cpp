@@ -267,7 +267,7 @@ MediaResult VideoSource::Gather(const ReadRequest& request, Gathering& g, std::v
   demuxer.Finish(g.raw);
   demuxer.TakeDamage(g.rawTotal, g.fresh);
   g.Pass(reader_.Position(), stream);
-  g.search.Finish(g.damage, stream);
+  g.search.Finish(g.damage, reader_.Position(), stream);
   damage_ = g.search.Damage();
   NoteEmpty(g.search.Start());
   if (request.startSeconds >= 0 && !g.timeStart.Open())

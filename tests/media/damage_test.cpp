@@ -123,7 +123,7 @@ TEST(DamageTest, TheSearchGoesOnToTheNextIntactIntraFrame) {
     Bytes stream;
     for (size_t at = 0; at < s.bytes.size() && !search.Found(); at += chunk)
       search.Push(s.bytes.data() + at, std::min(chunk, s.bytes.size() - at), damage, at, stream);
-    search.Finish(damage, stream);
+    search.Finish(damage, s.bytes.size(), stream);
     EXPECT_EQ(stream, expected);
     EXPECT_EQ(search.Damage().last, PictureDamage::kIntact);
   }
@@ -133,7 +133,7 @@ TEST(DamageTest, TheSearchGoesOnToTheNextIntactIntraFrame) {
   const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}, {s.at[3] + 12, s.at[3] + 14}, {s.at[6] + 12, s.at[6] + 14}};
   Bytes stream;
   search.Push(s.bytes.data(), s.bytes.size(), damage, 0, stream);
-  search.Finish(damage, stream);
+  search.Finish(damage, s.bytes.size(), stream);
   EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
   EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
 }
