@@ -251,7 +251,9 @@ bool MatroskaVideo::Open(RandomAccess& input, std::string& error) {
     } else if (id == kCues && cuesAt == 0) {
       cuesAt = at;
     }
-    if (size == kUnknownSize || indexTooLarge_) break;
+    // Past the bound before the Tracks the file is refused; after them the elements left unread
+    // are stepped over to the first cluster.
+    if (size == kUnknownSize || (indexTooLarge_ && !tracks)) break;
     at = payload + size;
   }
   if (!tracks) {

@@ -421,6 +421,78 @@ TEST(MediaCallTest, AnIndexClaimedLargerThanTheBoundIsNotRead) {
   }
 }
 
+TEST(MediaCallTest, IndexElementsPastTheBoundAfterTheTracksAreSkipped) {
+  // clip.mkv with, between its Tracks and its first cluster, master elements that the 16 MiB bound
+  // leaves unread: an Info element of 17 MiB, or an Info and a SeekHead of 9 MiB each (the second
+  // past what is left). The Tracks are read within the bound, so the file is not refused: the
+  // elements are stepped over to the clusters, and the picture is the file's own.
+  const Bytes clip = ReadFile(Containers("clip.mkv"));
+  // An EBML number at `at` (1 to 8 bytes by its length marker), with the marker for an id.
+  const auto number = [&clip](size_t& at, bool id) {
+    int length = 1;
+    while (length < 8 && (clip[at] & (0x80 >> (length - 1))) == 0) ++length;
+    uint64_t value = id ? clip[at] : clip[at] & ((0x80u >> (length - 1)) - 1);
+    for (int i = 1; i < length; ++i) value = value << 8 | clip[at + i];
+    at += static_cast<size_t>(length);
+    return value;
+  };
+  size_t at = 0;
+  number(at, true);
+  at += static_cast<size_t>(number(at, false));  // past the EBML header
+  const size_t segment = at;
+  ASSERT_EQ(number(at, true), 0x18538067u);
+  ASSERT_EQ(clip[at], 0x01);  // an 8-byte Segment size, made unknown below
+  number(at, false);
+  // The end of the top-level Tracks element.
+  size_t tracksEnd = 0;
+  while (at < clip.size() && tracksEnd == 0) {
+    const uint64_t id = number(at, true);
+    at += static_cast<size_t>(number(at, false));
+    if (id == 0x1654AE6B) tracksEnd = at;
+  }
+  ASSERT_NE(tracksEnd, 0u);
+  // A master element of `payload` zero bytes, with an 8-byte size.
+  const auto element = [](std::initializer_list<uint8_t> id, uint64_t payload) {
+    Bytes e(id);
+    e.push_back(0x01);
+    for (int shift = 48; shift >= 0; shift -= 8) e.push_back(static_cast<uint8_t>(payload >> shift));
+    e.resize(e.size() + payload);
+    return e;
+  };
+  const Bytes bigInfo = element({0x15, 0x49, 0xA9, 0x66}, uint64_t{17} << 20);
+  const Bytes info9 = element({0x15, 0x49, 0xA9, 0x66}, uint64_t{9} << 20);
+  const Bytes seekHead9 = element({0x11, 0x4D, 0x9B, 0x74}, uint64_t{9} << 20);
+
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  MemoryReader plain;
+  plain.bytes = clip;
+  const FrameliftReader plainReader = plain.Reader();
+  const Taken expected = Take(&plainReader, "", options);
+  ASSERT_EQ(expected.status, FRAMELIFT_MEDIA_OK);
+  struct Case {
+    const char* name;
+    std::vector<const Bytes*> inserted;
+    uint64_t mostRead;
+  } cases[] = {
+      {"Info of 17 MiB", {&bigInfo}, uint64_t{1} << 20},
+      {"Info and SeekHead of 9 MiB", {&info9, &seekHead9}, uint64_t{10} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryReader reader;
+    reader.bytes.assign(clip.begin(), clip.begin() + static_cast<ptrdiff_t>(tracksEnd));
+    for (size_t i = 0; i < 8; ++i) reader.bytes[segment + 4 + i] = i == 0 ? 0x01 : 0xFF;
+    for (const Bytes* e : c.inserted) reader.bytes.insert(reader.bytes.end(), e->begin(), e->end());
+    reader.bytes.insert(reader.bytes.end(), clip.begin() + static_cast<ptrdiff_t>(tracksEnd), clip.end());
+    const FrameliftReader r = reader.Reader();
+    const Taken taken = Take(&r, "", options);
+    EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_OK) << taken.image.message;
+    EXPECT_TRUE(taken.pixels == expected.pixels);
+    EXPECT_LE(reader.given, c.mostRead);
+  }
+}
+
 TEST(MediaCallTest, TimeBudgetEndsASlowCall) {
   MemoryReader slow;
   slow.bytes = ReadFile(Containers("long.m2v"));
