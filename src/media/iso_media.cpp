@@ -103,9 +103,11 @@ class IsoMediaVideo : public IndexedVideo {
 
  private:
   bool ReadMovie(std::string& error);
-  // Judges one trak: 1 MPEG video (tables read), 0 not video, -1 another codec (named in `codec`).
+  // Judges one trak: 1 MPEG video (tables read), 0 not video, -1 another codec (named in `codec`),
+  // -2 MPEG video whose sample tables are beyond the index bound.
   int Track(const Span& trak, std::string& codec);
-  bool Tables(const Span& stbl);
+  // 1 read, 0 damaged, -1 more samples than the index bound allows.
+  int Tables(const Span& stbl);
 
   std::string name_;
   RandomAccess* input_ = nullptr;
@@ -211,33 +213,35 @@ int IsoMediaVideo::Track(const Span& trak, std::string& codec) {
     codec = (*name != '\0' ? std::string(name) + " (" + fourcc + ")" : "'" + fourcc + "'");
     return -1;
   }
-  return Tables(stbl) ? 1 : (codec = "damaged sample tables", -1);
+  const int tables = Tables(stbl);
+  if (tables == 0) codec = "damaged sample tables";
+  return tables == 1 ? 1 : (tables == 0 ? -1 : -2);
 }
 
-bool IsoMediaVideo::Tables(const Span& stbl) {
+int IsoMediaVideo::Tables(const Span& stbl) {
   const std::vector<uint8_t>& b = movie_;
   // 8.7.3 stsz: version/flags, sample_size, sample_count, [entry_size...].
   const Span stsz = Child(b, stbl, Type("stsz"));
-  if (!stsz.found || stsz.end - stsz.begin < 12) return false;
+  if (!stsz.found || stsz.end - stsz.begin < 12) return 0;
   const uint32_t fixed = Be32(&b[stsz.begin + 4]);
   size_t count = Be32(&b[stsz.begin + 8]);
   if (fixed == 0 && count > (stsz.end - stsz.begin - 12) / 4) count = (stsz.end - stsz.begin - 12) / 4;
   // Samples of one size lie side by side in the file: no more of them than it holds (a small file
   // must not claim millions of them, each an entry of the tables below).
   if (fixed != 0 && count > input_->Size() / fixed) count = static_cast<size_t>(input_->Size() / fixed);
-  if (count > kMaxSamples) return false;
+  if (count > kMaxSamples) return -1;
   // 8.7.5 stco / co64: chunk offsets.
   std::vector<uint64_t> chunks;
   Span stco = Child(b, stbl, Type("stco"));
   const bool wide = !stco.found;
   if (wide) stco = Child(b, stbl, Type("co64"));
-  if (!stco.found || stco.end - stco.begin < 8) return false;
+  if (!stco.found || stco.end - stco.begin < 8) return 0;
   const size_t entry = wide ? 8 : 4;
   size_t chunkCount = Be32(&b[stco.begin + 4]);
   if (chunkCount > (stco.end - stco.begin - 8) / entry) chunkCount = (stco.end - stco.begin - 8) / entry;
   // 8.7.4 stsc: first_chunk, samples_per_chunk, sample_description_index.
   const Span stsc = Child(b, stbl, Type("stsc"));
-  if (!stsc.found || stsc.end - stsc.begin < 8) return false;
+  if (!stsc.found || stsc.end - stsc.begin < 8) return 0;
   size_t runs = Be32(&b[stsc.begin + 4]);
   if (runs > (stsc.end - stsc.begin - 8) / 12) runs = (stsc.end - stsc.begin - 8) / 12;
   offsets_.clear();
@@ -280,7 +284,7 @@ bool IsoMediaVideo::Tables(const Span& stbl) {
       for (uint32_t s = 0; s < samples && times_.size() < offsets_.size(); ++s, time += delta) times_.push_back(time);
     }
   }
-  return !offsets_.empty();
+  return offsets_.empty() ? 0 : 1;
 }
 
 bool IsoMediaVideo::Open(RandomAccess& input, std::string& error) {
@@ -299,6 +303,12 @@ bool IsoMediaVideo::Open(RandomAccess& input, std::string& error) {
     std::string codec;
     const int kind = Track(trak, codec);
     if (kind == 1) return true;
+    if (kind == -2) {
+      movie_ = std::vector<uint8_t>();
+      error = name_ + " whose sample tables hold more samples than its " + std::to_string(kIndexReadLimit >> 20) +
+              " MiB index bound allows";
+      return false;
+    }
     if (kind == -1 && firstCodec.empty()) firstCodec = codec;
   }
   movie_ = std::vector<uint8_t>();

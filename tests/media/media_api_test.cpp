@@ -493,6 +493,31 @@ TEST(MediaCallTest, IndexElementsPastTheBoundAfterTheTracksAreSkipped) {
   }
 }
 
+TEST(MediaCallTest, AnMp4WithMoreSamplesThanTheBoundIsRefusedNamingIt) {
+  // clip.mp4 whose stsz says 3 million samples of one byte each (the file padded to hold them):
+  // more table entries than the 16 MiB index bound allows. The refusal names the bound, not a
+  // codec the file does not have.
+  Bytes mp4 = ReadFile(Containers("clip.mp4"));
+  const uint8_t type[] = {'s', 't', 's', 'z'};
+  const auto stsz = std::search(mp4.begin(), mp4.end(), std::begin(type), std::end(type));
+  ASSERT_NE(stsz, mp4.end());
+  const size_t at = static_cast<size_t>(stsz - mp4.begin()) + 4;  // version and flags
+  const uint32_t samples = 3000000;
+  const uint8_t fields[] = {0, 0, 0, 1, uint8_t(samples >> 24), uint8_t(samples >> 16), uint8_t(samples >> 8),
+                            uint8_t(samples)};
+  std::copy(std::begin(fields), std::end(fields), mp4.begin() + static_cast<ptrdiff_t>(at + 4));
+  mp4.resize(mp4.size() + samples);
+  MemoryReader reader;
+  reader.bytes = mp4;
+  const FrameliftReader r = reader.Reader();
+  FrameliftMediaOptions options;
+  FrameliftMediaDefaults(&options, sizeof options);
+  const Taken taken = Take(&r, "", options);
+  EXPECT_EQ(taken.status, FRAMELIFT_MEDIA_UNSUPPORTED);
+  EXPECT_EQ(std::string(taken.image.message),
+            "an MP4 file whose sample tables hold more samples than its 16 MiB index bound allows");
+}
+
 TEST(MediaCallTest, TimeBudgetEndsASlowCall) {
   MemoryReader slow;
   slow.bytes = ReadFile(Containers("long.m2v"));
