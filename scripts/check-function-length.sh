@@ -15,8 +15,15 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFRAMELIFT_BUILD_TESTS=OFF >/dev/null
 config="{Checks: '-*,readability-function-size', CheckOptions: [{key: readability-function-size.LineThreshold, value: $((limit - 2))}]}"
-tidy=$(git ls-files --cached --others --exclude-standard 'src/*.cpp' | xargs -P 6 -n 4 clang-tidy -p "$build" --quiet --config="$config" \
-         --header-filter="^$PWD/src/" 2>&1) || true
+# Each run of clang-tidy writes a file of its own, so that the runs' warnings and their notes never
+# interleave (the notes give the lengths of the warnings before them).
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export FL_BUILD="$build" FL_CONFIG="$config" FL_FILTER="^$PWD/src/" FL_TMP="$tmp"
+git ls-files --cached --others --exclude-standard 'src/*.cpp' | xargs -P 6 -n 4 bash -c \
+  'clang-tidy -p "$FL_BUILD" --quiet --config="$FL_CONFIG" --header-filter="$FL_FILTER" "$@" \
+     > "$(mktemp "$FL_TMP/tidy.XXXXXX")" 2>&1 || true' _
+tidy=$(cat "$tmp"/tidy.*)
 if grep -q ' error: ' <<<"$tidy"; then
   echo "check-function-length: clang-tidy could not read every file:" >&2
   grep ' error: ' <<<"$tidy" >&2
