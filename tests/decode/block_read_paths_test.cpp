@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 #include "support/xorshift.h"
@@ -28,7 +29,7 @@ struct BlockResult {
 class ReadPathsTest : public ::testing::Test {
  protected:
   ReadPathsTest() {
-    decoder.headers[0] = &headers;
+    seam.BindHeaders(headers);
     headers.chroma_format = 1;
     for (int i = 0; i < 64; ++i) {
       headers.intra_quantiser_matrix[i] = static_cast<uint8_t>(8 + i);
@@ -39,25 +40,25 @@ class ReadPathsTest : public ::testing::Test {
   // Decodes one block of `kind` (0..3: MPEG-1 intra, MPEG-1 non-intra, MPEG-2 intra, MPEG-2
   // non-intra) from the first `size` bytes of `bits`, starting at bit `start`.
   BlockResult Decode(int kind, const std::vector<uint8_t>& bits, size_t size, uint32_t start, uint8_t index) {
-    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
-    decoder.faultFlag = 0;
+    seam.ClearBlocks();
+    seam.Fault() = 0;
     DcPredictors dc;
     dc.y = 5;
     dc.cb = -3;
     dc.cr = 100;
-    decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
-    if (kind == 0) decoder.DecodeMpeg1IntraBlock(index, dc);
-    if (kind == 1) decoder.DecodeMpeg1NonIntraBlock(index);
-    if (kind == 2) decoder.DecodeMpeg2IntraBlock(index, dc);
-    if (kind == 3) decoder.DecodeMpeg2NonIntraBlock(index);
-    const int16_t* b = decoder.blocks[0][index];
-    return BlockResult{std::vector<int16_t>(b, b + 64), decoder.faultFlag, dc,
-                       decoder.sliceReader.BytePosition(), decoder.sliceReader.BitPosition(),
-                       decoder.sliceReader.Status()};
+    seam.SliceReader().Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
+    if (kind == 0) seam.Decoder().DecodeMpeg1IntraBlock(index, dc);
+    if (kind == 1) seam.Decoder().DecodeMpeg1NonIntraBlock(index);
+    if (kind == 2) seam.Decoder().DecodeMpeg2IntraBlock(index, dc);
+    if (kind == 3) seam.Decoder().DecodeMpeg2NonIntraBlock(index);
+    const int16_t* b = seam.Block(index);
+    return BlockResult{std::vector<int16_t>(b, b + 64), seam.Fault(), dc,
+                       seam.SliceReader().BytePosition(), seam.SliceReader().BitPosition(),
+                       seam.SliceReader().Status()};
   }
 
   VideoHeaders headers;
-  CPictureDecoder decoder;
+  framelift_test::DecoderSeam seam;
 };
 
 TEST_F(ReadPathsTest, FastAndExactReadsDecodeTheSameBlocks) {
@@ -76,7 +77,7 @@ TEST_F(ReadPathsTest, FastAndExactReadsDecodeTheSameBlocks) {
     headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
     headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
     headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
-    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
+    seam.QuantiserScale() = static_cast<uint8_t>(1 + Next(state) % 112);
     const uint8_t index = static_cast<uint8_t>(Next(state) % 6);
     const uint32_t start = Next(state) % 8;
     const BlockResult far = Decode(kind, bits, bits.size(), start, index);
@@ -117,32 +118,32 @@ TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
   };
   // Way 0: the macroblock at once; way 1: block by block, stopping at a fault. `pattern` 0: intra.
   auto run = [this](int way, uint32_t pattern, const std::vector<uint8_t>& bits, size_t size, uint32_t start) {
-    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
-    decoder.faultFlag = 0;
-    decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
+    seam.ClearBlocks();
+    seam.Fault() = 0;
+    seam.SliceReader().Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
     DcPredictors dc;
     dc.y = 17;
     dc.cb = 40;
     dc.cr = -9;
-    const int count = decoder.blocksPerMacroblock;
+    const int count = seam.BlocksPerMacroblock();
     int last = -1;
     if (way == 0) {
-      last = pattern == 0 ? decoder.DecodeMpeg2IntraBlocks(dc) : decoder.DecodeMpeg2NonIntraBlocks(pattern);
+      last = pattern == 0 ? seam.Decoder().DecodeMpeg2IntraBlocks(dc) : seam.Decoder().DecodeMpeg2NonIntraBlocks(pattern);
     } else {
-      for (int i = 0; i < count && decoder.faultFlag == 0; ++i) {
+      for (int i = 0; i < count && seam.Fault() == 0; ++i) {
         if (pattern != 0 && ((pattern >> (count - 1 - i)) & 1) == 0) continue;
         last = i;
         if (pattern == 0) {
-          decoder.DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dc);
+          seam.Decoder().DecodeMpeg2IntraBlock(static_cast<uint8_t>(i), dc);
         } else {
-          decoder.DecodeMpeg2NonIntraBlock(static_cast<uint8_t>(i));
+          seam.Decoder().DecodeMpeg2NonIntraBlock(static_cast<uint8_t>(i));
         }
       }
     }
-    const int16_t* b = decoder.blocks[0][0];
-    return MacroblockResult{std::vector<int16_t>(b, b + 64 * decoder.blocksPerMacroblock), last, decoder.faultFlag, dc,
-                            decoder.sliceReader.BytePosition(), decoder.sliceReader.BitPosition(),
-                            decoder.sliceReader.Status()};
+    const int16_t* b = seam.Block(0);
+    return MacroblockResult{std::vector<int16_t>(b, b + 64 * seam.BlocksPerMacroblock()), last, seam.Fault(), dc,
+                            seam.SliceReader().BytePosition(), seam.SliceReader().BitPosition(),
+                            seam.SliceReader().Status()};
   };
   uint32_t state = 0x1F83D9ABu;
   int faults = 0, whole = 0;
@@ -158,9 +159,9 @@ TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
       if (mix == 2) b = static_cast<uint8_t>((r & 7) == 0 ? r >> 8 : (r >> 8) & 0x03);
     }
     headers.chroma_format = static_cast<uint8_t>(1 + Next(state) % 3);
-    decoder.blocksPerMacroblock = static_cast<uint8_t>(4 + 2 * (headers.chroma_format == 3 ? 4 : headers.chroma_format));
+    seam.BlocksPerMacroblock() = static_cast<uint8_t>(4 + 2 * (headers.chroma_format == 3 ? 4 : headers.chroma_format));
     headers.intra_vlc_format = static_cast<uint8_t>(Next(state) % 2);
-    const int count = decoder.blocksPerMacroblock;
+    const int count = seam.BlocksPerMacroblock();
     const uint32_t pattern = Next(state) % 2 == 0 ? 0 : 1 + Next(state) % ((1u << count) - 1);
     if (mix == 3) {
       size_t at = 0;
@@ -185,7 +186,7 @@ TEST_F(ReadPathsTest, MacroblockReadAtOnceEqualsItsBlocksOneByOne) {
     }
     headers.alternate_scan = static_cast<uint8_t>(Next(state) % 2);
     headers.intra_dc_precision = static_cast<uint8_t>(Next(state) % 4);
-    decoder.quantiserScale[0] = static_cast<uint8_t>(1 + Next(state) % 112);
+    seam.QuantiserScale() = static_cast<uint8_t>(1 + Next(state) % 112);
     const uint32_t start = mix == 3 ? 0 : Next(state) % 8;
     // All the data, or data ending a few bytes after the macroblock or inside it.
     size_t size = bits.size();

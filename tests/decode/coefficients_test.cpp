@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bitstream/mem_file.h"
-#include "bitstream/stream_buf.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
 #include "support/bit_writer.h"
@@ -33,14 +32,14 @@ constexpr const char* kEobOne = "0110";     // end_of_block, Table B-15
 constexpr const char* kEscape = "000001";
 
 // A picture decoder bound to one header record and to a reader over hand-built bits.
-class BlockBench {
+class BlockBench : public framelift_test::DecoderSeam {
  public:
   BlockBench() {
-    decoder.headers[0] = &headers;
+    BindHeaders(headers);
     headers.picture_coding_type = 1;
     headers.chroma_format = 1;
     Weights(16);
-    decoder.quantiserScale[0] = 1;
+    QuantiserScale() = 1;
   }
 
   // Sets every weight of all four matrices.
@@ -61,27 +60,15 @@ class BlockBench {
     Load(w.bytes());
   }
   void Load(const std::vector<uint8_t>& data) {
-    bytes = data;
-    stream.Close();
-    file.base = bytes.data();
-    file.size = static_cast<int32_t>(bytes.size());
-    file.remaining = static_cast<uint32_t>(bytes.size());
-    ASSERT_EQ(stream.Open(&file, file.size, 0, 2048), kOk);
-    decoder.reader[0] = &stream;
-    decoder.AttachSliceReader();
-    decoder.faultFlag = 0;
-    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
+    ASSERT_EQ(DecoderSeam::Feed(data), kOk);
+    Fault() = 0;
+    ClearBlocks();
   }
   void Feed(const std::string& bits) { Feed(BitWriter().Code(bits)); }
 
-  uint32_t Marker() { return decoder.sliceReader.GetBits(8); }
-  int16_t* Block(int b) { return decoder.blocks[0][b]; }
+  uint32_t Marker() { return SliceReader().GetBits(8); }
 
   VideoHeaders headers;
-  CPictureDecoder decoder;
-  CStreamBuf stream;
-  MemFile file{};
-  std::vector<uint8_t> bytes;
   DcPredictors dc;
   bool farFromEnd = false;
 };
@@ -182,13 +169,13 @@ TEST_P(CoefficientsTest, DcDifferentialDecodesEverySizeOfTablesB12AndB13) {
         // dct_dc_differential: a field with its top bit clear is negative.
         int32_t expected = static_cast<int32_t>(d);
         if (size > 0 && (d >> (size - 1)) == 0) expected = static_cast<int32_t>(d) - ((1 << size) - 1);
-        EXPECT_EQ(luma ? bench.decoder.DecodeLumaDcDiff() : bench.decoder.DecodeChromaDcDiff(),
+        EXPECT_EQ(luma ? bench.Decoder().DecodeLumaDcDiff() : bench.Decoder().DecodeChromaDcDiff(),
                   expected);
         EXPECT_EQ(bench.Marker(), kMarker);
         // The same differential as the DC of an intra block (weights 16, end of block at once).
         bench.Feed(row.bits + (size > 0 ? Bits(d, size) : "") + kEobZero);
         bench.dc = DcPredictors();
-        bench.decoder.DecodeMpeg2IntraBlock(luma ? 0 : 4, bench.dc);
+        bench.Decoder().DecodeMpeg2IntraBlock(luma ? 0 : 4, bench.dc);
         EXPECT_EQ(luma ? bench.dc.y : bench.dc.cb, expected);
         EXPECT_EQ(bench.Block(luma ? 0 : 4)[0], expected * 8);
         EXPECT_EQ(bench.Marker(), kMarker);
@@ -202,7 +189,7 @@ TEST_F(CoefficientsAtTheEndTest, DcSizePrefixOfOnesAtTheEndOfTheDataStaysInsideT
   // long tables (run under AddressSanitizer to see it).
   for (const bool luma : {true, false}) {
     bench.Load({0xFF});
-    const int16_t d = luma ? bench.decoder.DecodeLumaDcDiff() : bench.decoder.DecodeChromaDcDiff();
+    const int16_t d = luma ? bench.Decoder().DecodeLumaDcDiff() : bench.Decoder().DecodeChromaDcDiff();
     EXPECT_GE(d, -2047);
     EXPECT_LE(d, 2047);
   }
@@ -227,14 +214,14 @@ void CheckEveryCode(BlockBench& bench, const char* table, bool mpeg2, bool table
       bench.dc = DcPredictors();
       std::vector<int16_t> expected;
       if (mpeg2) {
-        bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+        bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
         expected = MismatchControlled(Expected({{zigzagScan[1 + run], sign ? -level : level}}));
       } else {
-        bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+        bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
         const int odd = (level & 1) != 0 ? level : level - 1;  // oddification
         expected = Expected({{zigzagScan[1 + run], sign ? -odd : odd}});
       }
-      EXPECT_EQ(bench.decoder.faultFlag, 0);
+      EXPECT_EQ(bench.Fault(), 0);
       EXPECT_EQ(Actual(bench.Block(0)), expected);
       EXPECT_EQ(bench.Marker(), kMarker);
       ++checked;
@@ -298,12 +285,12 @@ TEST_P(CoefficientsTest, CodeOneIsRunZeroLevelOneOnlyForTheFirstNonIntraCoeffici
     bench.Feed(c.bits);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
-              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2NonIntraBlock(0) : bench.Decoder().DecodeMpeg1NonIntraBlock(0);
     }
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Actual(bench.Block(0)), c.mpeg2 ? MismatchControlled(c.expected) : c.expected);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
@@ -334,8 +321,8 @@ TEST_P(CoefficientsTest, Mpeg1EscapeReadsRunAndOneOrTwoLevelBytes) {
     SCOPED_TRACE(c.name);
     bench.Feed(std::string(kLumaDcZero) + kEscape + Bits(c.run, 6) + c.levelBits + kEobZero);
     bench.dc = DcPredictors();
-    bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Actual(bench.Block(0)), Expected({{c.position, c.expected}}));
     EXPECT_EQ(bench.Marker(), kMarker);
   }
@@ -360,16 +347,16 @@ TEST_P(CoefficientsTest, Mpeg2EscapeReadsRunAndA12BitSignedLevel) {
       const std::string first = intra ? std::string(kLumaDcZero) + "11 0" : "1 0";
       bench.Feed(first + kEscape + Bits(3, 6) + Bits(c.level, 12) + kEobZero);
       bench.dc = DcPredictors();
-      intra ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
-            : bench.decoder.DecodeMpeg2NonIntraBlock(0);
+      intra ? bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc)
+            : bench.Decoder().DecodeMpeg2NonIntraBlock(0);
       const int firstPosition = intra ? zigzagScan[1] : 0;
       const int escapePosition = zigzagScan[intra ? 5 : 4];
       // Non-intra: ((2 * 2047 + 1) * 16) >> 5 = 2047; weights 16 and scale 1 keep every level.
       if (c.fault) {
-        EXPECT_EQ(bench.decoder.faultFlag, 1);
+        EXPECT_EQ(bench.Fault(), 1);
         EXPECT_EQ(Actual(bench.Block(0)), Expected({{firstPosition, 1}}));
       } else {
-        EXPECT_EQ(bench.decoder.faultFlag, 0);
+        EXPECT_EQ(bench.Fault(), 0);
         EXPECT_EQ(Actual(bench.Block(0)),
                   MismatchControlled(Expected({{firstPosition, 1}, {escapePosition, c.expected}})));
         EXPECT_EQ(bench.Marker(), kMarker);
@@ -426,8 +413,8 @@ TEST_P(CoefficientsTest, RunsOfTheLongestCodesDecode) {
     w.Code(kEobZero);
     bench.Feed(w);
     bench.dc = DcPredictors();
-    mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    mpeg2 ? bench.Decoder().DecodeMpeg2NonIntraBlock(0) : bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Actual(bench.Block(0)), mpeg2 ? MismatchControlled(expected) : expected);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
@@ -475,12 +462,12 @@ TEST_P(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
     bench.Feed(c.bits);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
-              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2NonIntraBlock(0) : bench.Decoder().DecodeMpeg1NonIntraBlock(0);
     }
-    EXPECT_EQ(bench.decoder.faultFlag, 1);
+    EXPECT_EQ(bench.Fault(), 1);
     EXPECT_EQ(Actual(bench.Block(0)), c.kept);
   }
 }
@@ -488,8 +475,8 @@ TEST_P(CoefficientsTest, InvalidCodesAndRunsPastTheBlockSetTheFaultFlag) {
 TEST_F(CoefficientsAtTheEndTest, BlockWithoutEndOfBlockAtTheEndOfTheDataFaults) {
   // The reader yields zeros past the end, which match no code.
   bench.Load({0x28, 0x00});  // Table B-14 "0010 1s": run 0 level 3, then zeros to the end
-  bench.decoder.DecodeMpeg1NonIntraBlock(0);
-  EXPECT_EQ(bench.decoder.faultFlag, 1);
+  bench.Decoder().DecodeMpeg1NonIntraBlock(0);
+  EXPECT_EQ(bench.Fault(), 1);
 }
 
 TEST_F(CoefficientsAtTheEndTest, CodesInTheLastBytesOfTheDataDecode) {
@@ -524,11 +511,11 @@ TEST_F(CoefficientsAtTheEndTest, CodesInTheLastBytesOfTheDataDecode) {
     bench.Load(BitWriter().Code(c.bits).bytes());
     bench.dc = DcPredictors();
     if (c.intra) {
-      bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+      bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
     } else {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2NonIntraBlock(0) : bench.Decoder().DecodeMpeg1NonIntraBlock(0);
     }
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Actual(bench.Block(0)), c.expected);
   }
   // Two intra blocks in two bytes: the second one's DC size and end of block are the last bits.
@@ -540,9 +527,9 @@ TEST_F(CoefficientsAtTheEndTest, CodesInTheLastBytesOfTheDataDecode) {
                        "10")
                  .bytes());
   bench.dc = DcPredictors();
-  bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
-  bench.decoder.DecodeMpeg2IntraBlock(1, bench.dc);
-  EXPECT_EQ(bench.decoder.faultFlag, 0);
+  bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
+  bench.Decoder().DecodeMpeg2IntraBlock(1, bench.dc);
+  EXPECT_EQ(bench.Fault(), 0);
   EXPECT_EQ(Actual(bench.Block(0)), MismatchControlled(Expected({{0, 56}, {1, 1}})));
   EXPECT_EQ(Actual(bench.Block(1)), MismatchControlled(Expected({{0, 56}})));
 }
@@ -594,16 +581,16 @@ TEST_P(CoefficientsTest, InverseQuantisationFollowsEachStandard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bench.Weights(c.weight);
-    bench.decoder.quantiserScale[0] = c.scale;
+    bench.QuantiserScale() = c.scale;
     bench.Feed((c.intra ? std::string(kLumaDcZero) : std::string()) + c.coded + kEobZero);
     bench.dc = DcPredictors();
     if (c.intra) {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc)
-              : bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc)
+              : bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
     } else {
-      c.mpeg2 ? bench.decoder.DecodeMpeg2NonIntraBlock(0) : bench.decoder.DecodeMpeg1NonIntraBlock(0);
+      c.mpeg2 ? bench.Decoder().DecodeMpeg2NonIntraBlock(0) : bench.Decoder().DecodeMpeg1NonIntraBlock(0);
     }
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Fault(), 0);
     const int position = c.intra ? 1 : 0;
     EXPECT_EQ(bench.Block(0)[position], c.expected);
     EXPECT_EQ(bench.Marker(), kMarker);
@@ -640,8 +627,8 @@ TEST_P(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bench.Feed(c.bits);
-    bench.decoder.DecodeMpeg2NonIntraBlock(0);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    bench.Decoder().DecodeMpeg2NonIntraBlock(0);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Actual(bench.Block(0)), c.expected);
   }
   // The intra DC is part of the sum: a DC-only block of even DC gets 1 at 63.
@@ -649,7 +636,7 @@ TEST_P(CoefficientsTest, Mpeg2MismatchControlTogglesTheLastCoefficientOfEvenSums
       "101 100"
       "10");  // luma size 3, differential 4
   bench.dc = DcPredictors();
-  bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+  bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
   EXPECT_EQ(Actual(bench.Block(0)), Expected({{0, 32}, {63, 1}}));
 }
 
@@ -662,9 +649,9 @@ TEST_P(CoefficientsTest, IntraDcAccumulatesThePredictorAndScalesByPrecision) {
     // Two luma blocks of DC size 3 (code 101): field 101 is +5, field 011 is 3 - 7 = -4.
     bench.Feed(std::string("101 101") + kEobZero + "101 011" + kEobZero);
     bench.dc = DcPredictors();
-    bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+    bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
     EXPECT_EQ(bench.Block(0)[0], 5 << (3 - precision));
-    bench.decoder.DecodeMpeg2IntraBlock(1, bench.dc);
+    bench.Decoder().DecodeMpeg2IntraBlock(1, bench.dc);
     EXPECT_EQ(bench.Block(1)[0], 1 << (3 - precision));
     EXPECT_EQ(bench.dc.y, 1);
     EXPECT_EQ(bench.Marker(), kMarker);
@@ -675,9 +662,9 @@ TEST_P(CoefficientsTest, Mpeg1DcPredictorsAndDPictures) {
   // Luma differential -1 (size 1, field 0), then Cb +2 (size 2, field 10), then Cr -3 (size 2, 00).
   bench.Feed(std::string("00 0") + kEobZero + "10 10" + kEobZero + "10 00" + kEobZero);
   bench.dc = {10, 20, 30};
-  bench.decoder.DecodeMpeg1IntraBlock(3, bench.dc);
-  bench.decoder.DecodeMpeg1IntraBlock(4, bench.dc);
-  bench.decoder.DecodeMpeg1IntraBlock(5, bench.dc);
+  bench.Decoder().DecodeMpeg1IntraBlock(3, bench.dc);
+  bench.Decoder().DecodeMpeg1IntraBlock(4, bench.dc);
+  bench.Decoder().DecodeMpeg1IntraBlock(5, bench.dc);
   EXPECT_EQ(bench.dc.y, 9);
   EXPECT_EQ(bench.dc.cb, 22);
   EXPECT_EQ(bench.dc.cr, 27);
@@ -690,7 +677,7 @@ TEST_P(CoefficientsTest, Mpeg1DcPredictorsAndDPictures) {
   bench.headers.picture_coding_type = 4;
   bench.Feed("101 110");
   bench.dc = DcPredictors();
-  bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+  bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
   EXPECT_EQ(Actual(bench.Block(0)), Expected({{0, 48}}));
   EXPECT_EQ(bench.Marker(), kMarker);
 }
@@ -703,7 +690,7 @@ TEST_P(CoefficientsTest, Mpeg2ChromaBlocksOf422UseTheirPredictorsAndChromaMatric
   const std::string block = std::string("01 1") + "0010 1 0" + kEobZero;
   bench.Feed(block + block + block + block);
   bench.dc = {0, 4, 8};
-  for (int b : {4, 5, 6, 7}) bench.decoder.DecodeMpeg2IntraBlock(static_cast<uint8_t>(b), bench.dc);
+  for (int b : {4, 5, 6, 7}) bench.Decoder().DecodeMpeg2IntraBlock(static_cast<uint8_t>(b), bench.dc);
   EXPECT_EQ(bench.dc.cb, 6);
   EXPECT_EQ(bench.dc.cr, 10);
   EXPECT_EQ(bench.Block(4)[0], 40);
@@ -715,15 +702,15 @@ TEST_P(CoefficientsTest, Mpeg2ChromaBlocksOf422UseTheirPredictorsAndChromaMatric
 
   // Non-intra chroma: ((2 * 3 + 1) * 48) >> 5 = 10; luma block 0 keeps the luma matrix: 3.
   bench.Feed(std::string("0010 1 0") + kEobZero + "0010 1 0" + kEobZero);
-  bench.decoder.DecodeMpeg2NonIntraBlock(6);
-  bench.decoder.DecodeMpeg2NonIntraBlock(0);
+  bench.Decoder().DecodeMpeg2NonIntraBlock(6);
+  bench.Decoder().DecodeMpeg2NonIntraBlock(0);
   EXPECT_EQ(bench.Block(6)[0], 10);
   EXPECT_EQ(bench.Block(0)[0], 3);
 
   // 4:2:0 chroma uses the luma matrices.
   bench.headers.chroma_format = 1;
   bench.Feed(std::string("0010 1 0") + kEobZero);
-  bench.decoder.DecodeMpeg2NonIntraBlock(4);
+  bench.Decoder().DecodeMpeg2NonIntraBlock(4);
   EXPECT_EQ(bench.Block(4)[0], 3);
 }
 
@@ -733,13 +720,13 @@ TEST_P(CoefficientsTest, AlternateScanAppliesToMpeg2Only) {
   // Intra: run 1 level 1 ("011") puts coefficient n = 2 at the scan's position 2.
   bench.Feed(std::string(kLumaDcZero) + "011 0" + kEobZero);
   bench.dc = DcPredictors();
-  bench.decoder.DecodeMpeg2IntraBlock(0, bench.dc);
+  bench.Decoder().DecodeMpeg2IntraBlock(0, bench.dc);
   EXPECT_EQ(bench.Block(0)[kAlternateScan[2]], 1);
   EXPECT_EQ(kAlternateScan[2], 16);
 
   bench.Weights(8);
   bench.Feed(std::string(kLumaDcZero) + "011 0" + kEobZero);
-  bench.decoder.DecodeMpeg1IntraBlock(0, bench.dc);
+  bench.Decoder().DecodeMpeg1IntraBlock(0, bench.dc);
   EXPECT_EQ(Actual(bench.Block(0)), Expected({{zigzagScan[2], 1}}));
 }
 

@@ -25,9 +25,9 @@ class MacroblockCodesTest : public ::testing::Test {
     BitWriter w;
     w.Code(code).Bits(kMarker, 8).Bits(0, 32);
     bench.Feed(w);
-    bench.decoder.faultFlag = 0;
+    bench.Fault() = 0;
   }
-  uint32_t Marker() { return bench.decoder.sliceReader.GetBits(8); }
+  uint32_t Marker() { return bench.SliceReader().GetBits(8); }
 
   SliceBench bench;
 };
@@ -36,8 +36,8 @@ TEST_F(MacroblockCodesTest, AddressIncrementDecodesEveryCodeOfTableB1) {
   for (int increment = 1; increment <= 33; ++increment) {
     SCOPED_TRACE(increment);
     Feed(framelift_test::AddressIncrementCode(increment));
-    EXPECT_EQ(bench.decoder.GetMacroblockAddressIncrement(), increment);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Decoder().GetMacroblockAddressIncrement(), increment);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Marker(), kMarker);
   }
 }
@@ -63,8 +63,8 @@ TEST_F(MacroblockCodesTest, AddressIncrementEscapesAndStuffing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Feed(c.code);
-    EXPECT_EQ(bench.decoder.GetMacroblockAddressIncrement(), c.increment);
-    EXPECT_EQ(bench.decoder.faultFlag, c.fault ? 1 : 0);
+    EXPECT_EQ(bench.Decoder().GetMacroblockAddressIncrement(), c.increment);
+    EXPECT_EQ(bench.Fault(), c.fault ? 1 : 0);
     if (!c.fault) {
       EXPECT_EQ(Marker(), kMarker);
     }
@@ -75,8 +75,8 @@ TEST_F(MacroblockCodesTest, AddressIncrementAtEndOfDataIsInvalid) {
   BitWriter w;
   w.Code("0");
   bench.Feed(w);
-  EXPECT_EQ(bench.decoder.GetMacroblockAddressIncrement(), 1);
-  EXPECT_EQ(bench.decoder.faultFlag, 1);
+  EXPECT_EQ(bench.Decoder().GetMacroblockAddressIncrement(), 1);
+  EXPECT_EQ(bench.Fault(), 1);
 }
 
 TEST_F(MacroblockCodesTest, MacroblockTypeByPictureType) {
@@ -107,11 +107,11 @@ TEST_F(MacroblockCodesTest, MacroblockTypeByPictureType) {
     SCOPED_TRACE(std::to_string(c.pictureType) + " " + c.code);
     bench.h().picture_coding_type = c.pictureType;
     Feed(c.code);
-    EXPECT_EQ(bench.decoder.DecodeMacroblockType(), c.flags);
-    EXPECT_EQ(bench.decoder.faultFlag, c.fault ? 1 : 0);
+    EXPECT_EQ(bench.Decoder().DecodeMacroblockType(), c.flags);
+    EXPECT_EQ(bench.Fault(), c.fault ? 1 : 0);
     // Every valid code consumes exactly its length; an invalid P or B code consumes nothing.
     if (c.fault && (c.pictureType == 2 || c.pictureType == 3)) {
-      EXPECT_EQ(bench.decoder.sliceReader.GetBits(6), 0u);
+      EXPECT_EQ(bench.SliceReader().GetBits(6), 0u);
     }
     EXPECT_EQ(Marker(), kMarker);
   }
@@ -141,16 +141,16 @@ TEST_F(MacroblockCodesTest, CodedBlockPatternDecodesEveryCodeOfTableB9) {
   for (const Code& c : codes) {
     SCOPED_TRACE(c.bits);
     Feed(c.bits);
-    EXPECT_EQ(bench.decoder.GetCodedBlockPattern(), c.cbp);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Decoder().GetCodedBlockPattern(), c.cbp);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(Marker(), kMarker);
     seen[c.cbp] = true;
   }
   for (int cbp = 0; cbp < 64; ++cbp) EXPECT_TRUE(seen[cbp]) << cbp;
 
   Feed("000000000");
-  EXPECT_EQ(bench.decoder.GetCodedBlockPattern(), 0);
-  EXPECT_EQ(bench.decoder.faultFlag, 1);
+  EXPECT_EQ(bench.Decoder().GetCodedBlockPattern(), 0);
+  EXPECT_EQ(bench.Fault(), 1);
 }
 
 TEST_F(MacroblockCodesTest, SliceHeaderQuantiserScale) {
@@ -165,14 +165,14 @@ TEST_F(MacroblockCodesTest, SliceHeaderQuantiserScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mpeg2) + " " + std::to_string(c.qScaleType) + " " +
                  std::to_string(c.code));
-    bench.decoder.isMpeg2[0] = c.mpeg2 ? 1 : 0;
+    bench.IsMpeg2() = c.mpeg2 ? 1 : 0;
     bench.h().q_scale_type = c.qScaleType;
     BitWriter w;
     w.Bits(c.code, 5).Bits(0, 1).Bits(kMarker, 8).Bits(0, 32);
     bench.Feed(w);
-    EXPECT_EQ(bench.decoder.ReadSliceHeader(), kOk);
-    EXPECT_EQ(bench.decoder.quantiserScale[0], c.scale);
-    EXPECT_EQ(bench.decoder.sliceVerticalPositionExtension, 0);
+    EXPECT_EQ(bench.Decoder().ReadSliceHeader(), kOk);
+    EXPECT_EQ(bench.QuantiserScale(), c.scale);
+    EXPECT_EQ(bench.SliceVerticalPositionExtension(), 0);
     EXPECT_EQ(Marker(), kMarker);
   }
 }
@@ -183,18 +183,18 @@ TEST_F(MacroblockCodesTest, SliceHeaderIntraSliceAndExtraInformation) {
   w.Bits(4, 5).Bits(1, 1).Bits(1, 1).Bits(0, 7).Bits(1, 1).Bits(0xFF, 8).Bits(1, 1).Bits(0x12, 8);
   w.Bits(0, 1).Bits(kMarker, 8).Bits(0, 32);
   bench.Feed(w);
-  EXPECT_EQ(bench.decoder.ReadSliceHeader(), kOk);
-  EXPECT_EQ(bench.decoder.intraSlice[0], 1);
-  EXPECT_EQ(bench.decoder.quantiserScale[0], 8);
+  EXPECT_EQ(bench.Decoder().ReadSliceHeader(), kOk);
+  EXPECT_EQ(bench.IntraSlice(), 1);
+  EXPECT_EQ(bench.QuantiserScale(), 8);
   EXPECT_EQ(Marker(), kMarker);
 
   // Data that ends inside the header is a read failure.
   BitWriter truncated;
   truncated.Bits(4, 5);
   bench.Feed(truncated);
-  bench.decoder.sliceReader.GetBits(3);
-  EXPECT_NE(bench.decoder.ReadSliceHeader(), kOk);
-  EXPECT_EQ(bench.decoder.status, kReadFailure);
+  bench.SliceReader().GetBits(3);
+  EXPECT_NE(bench.Decoder().ReadSliceHeader(), kOk);
+  EXPECT_EQ(bench.Status(), kReadFailure);
 }
 
 TEST_F(MacroblockCodesTest, MacroblockModesReadMotionTypeAndDctType) {
@@ -223,9 +223,9 @@ TEST_F(MacroblockCodesTest, MacroblockModesReadMotionTypeAndDctType) {
     Feed(c.bits);
     MacroblockModes modes;
     modes.dctType = 7;
-    bench.decoder.DecodeMacroblockModes(modes);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
-    EXPECT_EQ(bench.decoder.macroblockType[0], c.flags);
+    bench.Decoder().DecodeMacroblockModes(modes);
+    EXPECT_EQ(bench.Fault(), 0);
+    EXPECT_EQ(bench.MacroblockType(), c.flags);
     EXPECT_EQ(modes.motionType, c.motionType);
     EXPECT_EQ(modes.dctType, c.dctType);
     EXPECT_EQ(Marker(), kMarker);
@@ -233,7 +233,7 @@ TEST_F(MacroblockCodesTest, MacroblockModesReadMotionTypeAndDctType) {
 }
 
 TEST_F(MacroblockCodesTest, SkippedMacroblockResetsByPictureType) {
-  CPictureDecoder& d = bench.decoder;
+  framelift_test::DecoderSeam& d = bench;
   struct Case {
     const char* name;
     uint8_t pictureType, structure;
@@ -251,22 +251,22 @@ TEST_F(MacroblockCodesTest, SkippedMacroblockResetsByPictureType) {
     SCOPED_TRACE(c.name);
     bench.h().picture_coding_type = c.pictureType;
     bench.h().picture_structure = c.structure;
-    d.macroblockType[0] = c.previousType;
-    for (auto& r : d.pmv)
+    d.MacroblockType() = c.previousType;
+    for (auto& r : d.Pmv())
       for (auto& s : r) s[0] = s[1] = 5;
     DcPredictors dc;
     dc.y = dc.cb = dc.cr = 3;
     MacroblockModes modes;
     modes.motionVerticalFieldSelect[0][0] = modes.motionVerticalFieldSelect[0][1] = 7;
-    d.SkipMacroblock(dc, modes);
+    d.Decoder().SkipMacroblock(dc, modes);
 
-    EXPECT_EQ(d.macroblockType[0], c.previousType & ~kMbIntra);
+    EXPECT_EQ(d.MacroblockType(), c.previousType & ~kMbIntra);
     EXPECT_EQ(dc.y | dc.cb | dc.cr, 0);
-    EXPECT_EQ(d.codedBlocks, 0);  // no block is read: they are all zero between macroblocks
+    EXPECT_EQ(d.CodedBlocks(), 0);  // no block is read: they are all zero between macroblocks
     const int16_t forward = c.forwardReset ? 0 : 5;
-    EXPECT_EQ(d.pmv[0][0][0], forward);
-    EXPECT_EQ(d.pmv[1][0][1], forward);
-    EXPECT_EQ(d.pmv[0][1][0], 5);  // backward predictors are kept
+    EXPECT_EQ(d.Pmv()[0][0][0], forward);
+    EXPECT_EQ(d.Pmv()[1][0][1], forward);
+    EXPECT_EQ(d.Pmv()[0][1][0], 5);  // backward predictors are kept
     EXPECT_EQ(modes.motionType, c.motionType);
     if (c.structure != 3) {
       EXPECT_EQ(modes.motionVerticalFieldSelect[0][0], c.fieldSelect);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "syntax/video_headers.h"
 #include "support/xorshift.h"
@@ -33,7 +34,7 @@ struct HeaderResult {
 class MacroblockReadPathsTest : public ::testing::Test {
  protected:
   MacroblockReadPathsTest() {
-    decoder.headers[0] = &headers;
+    seam.BindHeaders(headers);
     for (int i = 0; i < 64; ++i) {
       headers.intra_quantiser_matrix[i] = static_cast<uint8_t>(8 + i);
       headers.non_intra_quantiser_matrix[i] = static_cast<uint8_t>(16 + i / 2);
@@ -43,29 +44,29 @@ class MacroblockReadPathsTest : public ::testing::Test {
   }
 
   HeaderResult Decode(const std::vector<uint8_t>& bits, size_t size, uint32_t start, const int16_t (&pmv)[2][2][2]) {
-    std::memset(decoder.blocks, 0, sizeof decoder.blocks);
-    std::memcpy(decoder.pmv, pmv, sizeof decoder.pmv);
-    decoder.faultFlag = 0;
-    decoder.quantiserScale[0] = 10;
-    decoder.sliceReader.Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
+    seam.ClearBlocks();
+    std::memcpy(seam.Pmv(), pmv, sizeof seam.Pmv());
+    seam.Fault() = 0;
+    seam.QuantiserScale() = 10;
+    seam.SliceReader().Attach(bits.data(), static_cast<uint32_t>(size), start / 8, start % 8, kOk);
     MacroblockModes modes;
     DcPredictors dc;
     HeaderResult r{};
-    r.result = decoder.DecodeMacroblock(modes, dc);
-    r.fault = decoder.faultFlag;
-    r.type = decoder.macroblockType[0];
-    r.quantiserScale = decoder.quantiserScale[0];
-    r.codedBlocks = decoder.codedBlocks;
+    r.result = seam.Decoder().DecodeMacroblock(modes, dc);
+    r.fault = seam.Fault();
+    r.type = seam.MacroblockType();
+    r.quantiserScale = seam.QuantiserScale();
+    r.codedBlocks = seam.CodedBlocks();
     r.modes = modes;
-    std::memcpy(r.pmv, decoder.pmv, sizeof r.pmv);
-    r.bytePosition = decoder.sliceReader.BytePosition();
-    r.bitPosition = decoder.sliceReader.BitPosition();
-    r.status = decoder.sliceReader.Status();
+    std::memcpy(r.pmv, seam.Pmv(), sizeof r.pmv);
+    r.bytePosition = seam.SliceReader().BytePosition();
+    r.bitPosition = seam.SliceReader().BitPosition();
+    r.status = seam.SliceReader().Status();
     return r;
   }
 
   VideoHeaders headers;
-  CPictureDecoder decoder;
+  framelift_test::DecoderSeam seam;
 };
 
 TEST_F(MacroblockReadPathsTest, FastAndExactReadsDecodeTheSameHeaders) {
@@ -93,11 +94,11 @@ TEST_F(MacroblockReadPathsTest, FastAndExactReadsDecodeTheSameHeaders) {
     headers.full_pel_forward_vector = static_cast<uint8_t>(Next(state) % 2);
     headers.full_pel_backward_vector = static_cast<uint8_t>(Next(state) % 2);
     const bool mpeg2 = Next(state) % 4 != 0;
-    decoder.isMpeg2[0] = mpeg2 ? 1 : 0;
+    seam.IsMpeg2() = mpeg2 ? 1 : 0;
     const uint8_t chromaFormat = mpeg2 ? static_cast<uint8_t>(1 + Next(state) % 3) : 1;
     headers.chroma_format = chromaFormat;
-    decoder.codedChromaFormat = chromaFormat;
-    decoder.blocksPerMacroblock = static_cast<uint8_t>(chromaFormat == 1 ? 6 : (chromaFormat == 2 ? 8 : 12));
+    seam.CodedChromaFormat() = chromaFormat;
+    seam.BlocksPerMacroblock() = static_cast<uint8_t>(chromaFormat == 1 ? 6 : (chromaFormat == 2 ? 8 : 12));
     int16_t pmv[2][2][2];
     for (auto& r : pmv)
       for (auto& s : r)

@@ -23,8 +23,8 @@ bool BlockIsZero(const int16_t* block) {
   return true;
 }
 
-void SetPredictors(CPictureDecoder& d, int16_t value) {
-  for (auto& r : d.pmv)
+void SetPredictors(framelift_test::DecoderSeam& d, int16_t value) {
+  for (auto& r : d.Pmv())
     for (auto& s : r) s[0] = s[1] = value;
 }
 
@@ -45,15 +45,15 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
     SCOPED_TRACE(c.name);
     SliceBench bench;
     ASSERT_EQ(bench.Allocate(32, 32, true, c.chromaFormat), kOk);
-    CPictureDecoder& d = bench.decoder;
+    framelift_test::DecoderSeam& d = bench;
     for (uint8_t& w : bench.h().non_intra_quantiser_matrix) w = 16;
     for (uint8_t& w : bench.h().chroma_non_intra_quantiser_matrix) w = 16;
     bench.h().picture_coding_type = 2;
-    d.quantiserScale[0] = 8;
+    d.QuantiserScale() = 8;
     BitWriter w;
     w.Code("01");  // macroblock_type: pattern only (frame_pred_frame_dct 1: no dct_type)
     w.Code(c.cbpCode);
-    const int blockCount = d.blocksPerMacroblock;
+    const int blockCount = d.BlocksPerMacroblock();
     for (int i = 0; i < blockCount; ++i) {
       if ((c.pattern >> (blockCount - 1 - i)) & 1) w.Code("10" "10");  // run 0 level +1, end_of_block
     }
@@ -64,22 +64,22 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
     MacroblockModes modes;
     DcPredictors dc;
     dc.y = 9;
-    ASSERT_EQ(d.DecodeMacroblock(modes, dc), 1);
+    ASSERT_EQ(d.Decoder().DecodeMacroblock(modes, dc), 1);
     for (int i = 0; i < blockCount; ++i) {
       const bool coded = (c.pattern >> (blockCount - 1 - i)) & 1;
-      EXPECT_EQ(!BlockIsZero(d.blocks[0][i]), coded) << "block " << i;
+      EXPECT_EQ(!BlockIsZero(d.Block(i)), coded) << "block " << i;
     }
-    EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
+    EXPECT_EQ(bench.SliceReader().GetBits(8), kMarker);
     // The reconstruction reads the coded blocks and leaves every block zero for the next
     // macroblock, which decodes into them without a clear.
-    d.ReconstructMacroblock(0, modes);
-    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.blocks[0][i])) << "block " << i << " after";
+    d.Decoder().ReconstructMacroblock(0, modes);
+    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.Block(i))) << "block " << i << " after";
     // A P macroblock without motion compensation: zero forward vectors from the frame, no DC
     // prediction carried over.
     EXPECT_EQ(modes.motionType, 2);
-    EXPECT_EQ(d.pmv[0][0][0], 0);
-    EXPECT_EQ(d.pmv[1][0][1], 0);
-    EXPECT_EQ(d.pmv[0][1][0], 4);
+    EXPECT_EQ(d.Pmv()[0][0][0], 0);
+    EXPECT_EQ(d.Pmv()[1][0][1], 0);
+    EXPECT_EQ(d.Pmv()[0][1][0], 4);
     EXPECT_EQ(dc.y, 0);
   }
 }
@@ -94,10 +94,10 @@ TEST(MacroblockTest, PatternOnlyInBottomFieldPredictsFromSameParity) {
   bench.Feed(w);
   MacroblockModes modes;
   DcPredictors dc;
-  ASSERT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 1);
+  ASSERT_EQ(bench.Decoder().DecodeMacroblock(modes, dc), 1);
   EXPECT_EQ(modes.motionType, 1);
   EXPECT_EQ(modes.motionVerticalFieldSelect[0][0], 1);
-  EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
+  EXPECT_EQ(bench.SliceReader().GetBits(8), kMarker);
 }
 
 TEST(MacroblockTest, QuantFlagUpdatesTheScale) {
@@ -110,9 +110,9 @@ TEST(MacroblockTest, QuantFlagUpdatesTheScale) {
   bench.Feed(w);
   MacroblockModes modes;
   DcPredictors dc;
-  ASSERT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 1);
-  EXPECT_EQ(bench.decoder.quantiserScale[0], 40);
-  EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
+  ASSERT_EQ(bench.Decoder().DecodeMacroblock(modes, dc), 1);
+  EXPECT_EQ(bench.QuantiserScale(), 40);
+  EXPECT_EQ(bench.SliceReader().GetBits(8), kMarker);
 }
 
 TEST(MacroblockTest, IntraResetsVectorPredictorsUnlessConcealmentVectorsFollow) {
@@ -128,15 +128,15 @@ TEST(MacroblockTest, IntraResetsVectorPredictorsUnlessConcealmentVectorsFollow) 
     framelift_test::WriteIntraBlocks(w, 6);
     w.Bits(kMarker, 8).Bits(0, 32);
     bench.Feed(w);
-    SetPredictors(bench.decoder, 6);
+    SetPredictors(bench, 6);
     MacroblockModes modes;
     DcPredictors dc;
-    ASSERT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 1);
+    ASSERT_EQ(bench.Decoder().DecodeMacroblock(modes, dc), 1);
     const int16_t expected = concealment ? 6 : 0;
-    EXPECT_EQ(bench.decoder.pmv[0][0][0], expected);
-    EXPECT_EQ(bench.decoder.pmv[0][0][1], expected);
-    EXPECT_EQ(bench.decoder.pmv[0][1][0], concealment ? 6 : 0);
-    EXPECT_EQ(bench.decoder.sliceReader.GetBits(8), kMarker);
+    EXPECT_EQ(bench.Pmv()[0][0][0], expected);
+    EXPECT_EQ(bench.Pmv()[0][0][1], expected);
+    EXPECT_EQ(bench.Pmv()[0][1][0], concealment ? 6 : 0);
+    EXPECT_EQ(bench.SliceReader().GetBits(8), kMarker);
   }
 }
 
@@ -161,16 +161,16 @@ TEST(MacroblockTest, InvalidCodesAbandonTheMacroblock) {
     ASSERT_EQ(bench.Allocate(32, 32, true), kOk);
     bench.h().picture_coding_type = c.pictureType;
     for (uint8_t& w : bench.h().non_intra_quantiser_matrix) w = 16;
-    bench.decoder.quantiserScale[0] = 8;
+    bench.QuantiserScale() = 8;
     BitWriter w;
     w.Code(c.bits).Bits(0, 32);
     bench.Feed(w);
     MacroblockModes modes;
     DcPredictors dc;
-    EXPECT_EQ(bench.decoder.DecodeMacroblock(modes, dc), 0);
-    EXPECT_EQ(bench.decoder.faultFlag, 1);
+    EXPECT_EQ(bench.Decoder().DecodeMacroblock(modes, dc), 0);
+    EXPECT_EQ(bench.Fault(), 1);
     // The next macroblock (the next slice) decodes into the blocks without clearing them.
-    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(bench.decoder.blocks[0][i])) << i;
+    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(bench.Block(i))) << i;
   }
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bitstream/mem_file.h"
-#include "bitstream/stream_buf.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "support/bit_writer.h"
 #include "syntax/video_headers.h"
@@ -22,36 +21,22 @@ using framelift_test::BitWriter;
 constexpr uint32_t kMarker = 0xA5;
 
 // A picture decoder bound to one header record and to a reader over hand-built bits.
-class VectorBench {
+class VectorBench : public framelift_test::DecoderSeam {
  public:
-  VectorBench() { decoder.headers[0] = &headers; }
-  ~VectorBench() { stream.Close(); }
-  VectorBench(const VectorBench&) = delete;
-  VectorBench& operator=(const VectorBench&) = delete;
+  VectorBench() { BindHeaders(headers); }
 
   // Reads `w` followed by the marker and padding; clears the predictors and the fault flag.
   void Feed(BitWriter w) {
     w.Bits(kMarker, 8).Bits(0, 32);
-    bytes = w.bytes();
-    stream.Close();
-    file.base = bytes.data();
-    file.size = static_cast<int32_t>(bytes.size());
-    file.remaining = static_cast<uint32_t>(bytes.size());
-    ASSERT_EQ(stream.Open(&file, file.size, 0, 2048), kOk);
-    decoder.reader[0] = &stream;
-    decoder.AttachSliceReader();
-    decoder.faultFlag = 0;
-    for (auto& r : decoder.pmv)
+    ASSERT_EQ(DecoderSeam::Feed(w.bytes()), kOk);
+    Fault() = 0;
+    for (auto& r : Pmv())
       for (auto& s : r) s[0] = s[1] = 0;
   }
   void Feed(const std::string& bits) { Feed(BitWriter().Code(bits)); }
-  uint32_t Marker() { return decoder.sliceReader.GetBits(8); }
+  uint32_t Marker() { return SliceReader().GetBits(8); }
 
   VideoHeaders headers;
-  CPictureDecoder decoder;
-  CStreamBuf stream;
-  MemFile file{};
-  std::vector<uint8_t> bytes;
 };
 
 // Table B-10 codes by magnitude, without the sign bit.
@@ -74,8 +59,8 @@ TEST(MotionCodeTest, EveryCodeOfTableB10DecodesAndConsumesItsLength) {
     SCOPED_TRACE(value);
     VectorBench bench;
     bench.Feed(MotionCode(value));
-    EXPECT_EQ(bench.decoder.GetMotionCode(), value);
-    EXPECT_EQ(bench.decoder.faultFlag, 0);
+    EXPECT_EQ(bench.Decoder().GetMotionCode(), value);
+    EXPECT_EQ(bench.Fault(), 0);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
 }
@@ -90,9 +75,9 @@ TEST(MotionCodeTest, CodesBelowTheTableAreInvalidAndConsumeOnlyTheLeadingZero) {
     SCOPED_TRACE(c.bits);
     VectorBench bench;
     bench.Feed(c.bits);
-    EXPECT_EQ(bench.decoder.GetMotionCode(), 0);
-    EXPECT_EQ(bench.decoder.faultFlag, 1);
-    EXPECT_EQ(bench.decoder.sliceReader.GetBits(9), c.rest);
+    EXPECT_EQ(bench.Decoder().GetMotionCode(), 0);
+    EXPECT_EQ(bench.Fault(), 1);
+    EXPECT_EQ(bench.SliceReader().GetBits(9), c.rest);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
 }
@@ -106,7 +91,7 @@ TEST(MotionCodeTest, DmvectorCodesOfTableB11) {
     SCOPED_TRACE(c.bits);
     VectorBench bench;
     bench.Feed(c.bits);
-    EXPECT_EQ(bench.decoder.GetDmvector(), c.value);
+    EXPECT_EQ(bench.Decoder().GetDmvector(), c.value);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
 }
@@ -140,7 +125,7 @@ TEST(MotionVectorTest, DecodeMotionComponentFollowsTheRangeAndWrapRules) {
     SCOPED_TRACE(c.name);
     VectorBench bench;
     int16_t q = static_cast<int16_t>(c.predictor);
-    bench.decoder.DecodeMotionComponent(q, c.rSize, c.code, c.residual, c.fullSample);
+    bench.Decoder().DecodeMotionComponent(q, c.rSize, c.code, c.residual, c.fullSample);
     EXPECT_EQ(q, c.expected);
   }
 }
@@ -165,9 +150,9 @@ TEST(MotionVectorTest, ReadsResidualsOnlyForNonZeroCodesAndNonZeroRSize) {
     VectorBench bench;
     bench.Feed(c.bits);
     int8_t dmv[2] = {};
-    bench.decoder.MotionVector(bench.decoder.pmv[0][0], dmv, c.hRSize, c.vRSize, 0, 0, 0);
-    EXPECT_EQ(bench.decoder.pmv[0][0][0], c.x);
-    EXPECT_EQ(bench.decoder.pmv[0][0][1], c.y);
+    bench.Decoder().MotionVector(bench.Pmv()[0][0], dmv, c.hRSize, c.vRSize, 0, 0, 0);
+    EXPECT_EQ(bench.Pmv()[0][0][0], c.x);
+    EXPECT_EQ(bench.Pmv()[0][0][1], c.y);
     EXPECT_EQ(bench.Marker(), kMarker);
   }
 }
@@ -175,11 +160,11 @@ TEST(MotionVectorTest, ReadsResidualsOnlyForNonZeroCodesAndNonZeroRSize) {
 TEST(MotionVectorTest, MpegOneFullSampleVectorIsKeptInHalfSamples) {
   VectorBench bench;
   bench.Feed(MotionCode(1) + MotionCode(-2));
-  int16_t* p = bench.decoder.pmv[0][0];
+  int16_t* p = bench.Pmv()[0][0];
   p[0] = 6;   // three whole samples
   p[1] = -4;  // minus two
   int8_t dmv[2] = {};
-  bench.decoder.MotionVector(p, dmv, 0, 0, 0, 0, 1);
+  bench.Decoder().MotionVector(p, dmv, 0, 0, 0, 0, 1);
   EXPECT_EQ(p[0], 8);
   EXPECT_EQ(p[1], -8);
   EXPECT_EQ(bench.Marker(), kMarker);
@@ -189,18 +174,18 @@ TEST(MotionVectorTest, FieldVectorInFramePictureKeepsItsVerticalPredictorDoubled
   VectorBench bench;
   // Field motion in a frame picture: two vectors, select 1 with (0, -2), then select 0 with (+1, 0).
   bench.Feed("1" + MotionCode(0) + MotionCode(-2) + "0" + MotionCode(1) + MotionCode(0));
-  bench.decoder.pmv[0][0][1] = 10;  // 5 in field units
-  bench.decoder.pmv[1][0][0] = 4;
-  bench.decoder.pmv[1][0][1] = 7;  // odd: the halving floors it to 3
+  bench.Pmv()[0][0][1] = 10;  // 5 in field units
+  bench.Pmv()[1][0][0] = 4;
+  bench.Pmv()[1][0][1] = 7;  // odd: the halving floors it to 3
   int8_t dmv[2] = {};
   uint8_t select[2][2] = {{9, 9}, {9, 9}};
-  bench.decoder.MotionVectors(dmv, select, 0, 2, 0, 0, 0, 0, 1);
+  bench.Decoder().MotionVectors(dmv, select, 0, 2, 0, 0, 0, 0, 1);
   EXPECT_EQ(select[0][0], 1);
   EXPECT_EQ(select[1][0], 0);
-  EXPECT_EQ(bench.decoder.pmv[0][0][0], 0);
-  EXPECT_EQ(bench.decoder.pmv[0][0][1], 6);  // 5 - 2 = 3, kept as 6
-  EXPECT_EQ(bench.decoder.pmv[1][0][0], 5);
-  EXPECT_EQ(bench.decoder.pmv[1][0][1], 6);  // 3 + 0, kept as 6
+  EXPECT_EQ(bench.Pmv()[0][0][0], 0);
+  EXPECT_EQ(bench.Pmv()[0][0][1], 6);  // 5 - 2 = 3, kept as 6
+  EXPECT_EQ(bench.Pmv()[1][0][0], 5);
+  EXPECT_EQ(bench.Pmv()[1][0][1], 6);  // 3 + 0, kept as 6
   EXPECT_EQ(bench.Marker(), kMarker);
 }
 
@@ -222,14 +207,14 @@ TEST(MotionVectorTest, SingleVectorFillsBothPredictorsOfItsDirection) {
     SCOPED_TRACE(c.name);
     VectorBench bench;
     bench.Feed(c.bits);
-    bench.decoder.pmv[1][c.s][0] = 99;
+    bench.Pmv()[1][c.s][0] = 99;
     int8_t dmv[2] = {};
     uint8_t select[2][2] = {{7, 7}, {7, 7}};
-    bench.decoder.MotionVectors(dmv, select, c.s, 1, c.mvFormat, 0, 0, c.dualPrime, 0);
-    EXPECT_EQ(bench.decoder.pmv[0][c.s][0], 3);
-    EXPECT_EQ(bench.decoder.pmv[0][c.s][1], -1);
-    EXPECT_EQ(bench.decoder.pmv[1][c.s][0], 3);
-    EXPECT_EQ(bench.decoder.pmv[1][c.s][1], -1);
+    bench.Decoder().MotionVectors(dmv, select, c.s, 1, c.mvFormat, 0, 0, c.dualPrime, 0);
+    EXPECT_EQ(bench.Pmv()[0][c.s][0], 3);
+    EXPECT_EQ(bench.Pmv()[0][c.s][1], -1);
+    EXPECT_EQ(bench.Pmv()[1][c.s][0], 3);
+    EXPECT_EQ(bench.Pmv()[1][c.s][1], -1);
     if (c.selectRead >= 0) {
       EXPECT_EQ(select[0][c.s], c.selectRead);
       EXPECT_EQ(select[1][c.s], c.selectRead);
@@ -247,9 +232,9 @@ TEST(MotionVectorTest, ForbiddenFCodeZeroDecodesAsFCodeOne) {
   VectorBench bench;
   bench.Feed(MotionCode(2) + MotionCode(-3));
   int8_t dmv[2] = {};
-  bench.decoder.MotionVector(bench.decoder.pmv[0][0], dmv, -1, -1, 0, 0, 0);
-  EXPECT_EQ(bench.decoder.pmv[0][0][0], 2);
-  EXPECT_EQ(bench.decoder.pmv[0][0][1], -3);
+  bench.Decoder().MotionVector(bench.Pmv()[0][0], dmv, -1, -1, 0, 0, 0);
+  EXPECT_EQ(bench.Pmv()[0][0][0], 2);
+  EXPECT_EQ(bench.Pmv()[0][0][1], -3);
   EXPECT_EQ(bench.Marker(), kMarker);
 }
 
@@ -276,7 +261,7 @@ TEST(DualPrimeTest, DerivedVectorsForFrameAndFieldPictures) {
     bench.headers.top_field_first = c.topFieldFirst;
     const int8_t dmv[2] = {static_cast<int8_t>(c.dx), static_cast<int8_t>(c.dy)};
     int16_t out[4] = {};
-    bench.decoder.DualPrimeVectors(out, dmv, c.mx, c.my);
+    bench.Decoder().DualPrimeVectors(out, dmv, c.mx, c.my);
     EXPECT_EQ(out[0], c.expected[0]);
     EXPECT_EQ(out[1], c.expected[1]);
     if (c.structure == 3) {

@@ -59,7 +59,7 @@ struct View {
 // of random samples, so that AddressSanitizer sees any access beyond a plane.
 class PredictionRig {
  public:
-  PredictionRig(int mbWidth, int mbHeight, uint8_t chromaFormat, uint32_t seed = 1) : d(bench.decoder), h(bench.h()) {
+  PredictionRig(int mbWidth, int mbHeight, uint8_t chromaFormat, uint32_t seed = 1) : d(bench), h(bench.h()) {
     EXPECT_EQ(kOk, bench.Allocate(static_cast<uint16_t>(16 * mbWidth), static_cast<uint16_t>(16 * mbHeight), true,
                                   chromaFormat, 1));
     StoreGeometry geometry;
@@ -67,10 +67,10 @@ class PredictionRig {
     geometry.mbHeight = static_cast<uint16_t>(mbHeight);
     geometry.chromaFormat = chromaFormat;
     // A heap block per plane, so that AddressSanitizer sees any access beyond one.
-    EXPECT_EQ(kOk, d.store.Allocate(geometry, true));
+    EXPECT_EQ(kOk, d.Store().Allocate(geometry, true));
     std::mt19937 rng(seed);
     for (int p = 0; p < 3; ++p) {
-      uint8_t** const stores[3] = {d.store.newRef, d.store.oldRef, d.store.auxFrame};
+      uint8_t** const stores[3] = {d.Store().newRef, d.Store().oldRef, d.Store().auxFrame};
       for (int s = 0; s < 3; ++s) {
         for (size_t k = 0; k < Size(p); ++k) stores[s][p][k] = static_cast<uint8_t>(rng());
       }
@@ -84,18 +84,18 @@ class PredictionRig {
     bench.parser.secondField = secondField;
     // Not Rotate, which would fill the stores no picture has written with black.
     for (int p = 0; p < 3; ++p) {
-      d.store.curFrame[p] = (type == kB ? d.store.auxFrame[p] : d.store.newRef[p]) + (structure == kBottomField ? Width(p) : 0);
+      d.Store().curFrame[p] = (type == kB ? d.Store().auxFrame[p] : d.Store().newRef[p]) + (structure == kBottomField ? Width(p) : 0);
     }
   }
 
-  int Width(int p) const { return p == 0 ? d.store.lumaWidth : d.store.chromaWidth; }
-  int Height(int p) const { return p == 0 ? d.store.lumaHeight : d.store.chromaHeight; }
+  int Width(int p) const { return p == 0 ? d.Store().lumaWidth : d.Store().chromaWidth; }
+  int Height(int p) const { return p == 0 ? d.Store().lumaHeight : d.Store().chromaHeight; }
   size_t Size(int p) const { return static_cast<size_t>(Width(p)) * Height(p); }
   View ViewOf(uint8_t* const store[3], int p, int parity) const { return {store[p], Width(p), Height(p), parity}; }
-  uint8_t* Written(int p) const { return h.picture_coding_type == kB ? d.store.auxFrame[p] : d.store.newRef[p]; }
+  uint8_t* Written(int p) const { return h.picture_coding_type == kB ? d.Store().auxFrame[p] : d.Store().newRef[p]; }
 
   framelift_test::SliceBench bench;
-  CPictureDecoder& d;
+  framelift_test::DecoderSeam& d;
   VideoHeaders& h;
 };
 
@@ -170,7 +170,7 @@ struct Pass {
 // The expected planes after the passes, formed on copies of the written store.
 std::vector<std::vector<uint8_t>> Expect(const PredictionRig& rig, int x, const std::vector<Pass>& passes) {
   std::vector<std::vector<uint8_t>> planes(3);
-  const uint8_t cf = rig.d.codedChromaFormat;
+  const uint8_t cf = rig.d.CodedChromaFormat();
   for (int p = 0; p < 3; ++p) {
     planes[p].assign(rig.Written(p), rig.Written(p) + rig.Size(p));
     // 7.6.3.7: chroma vectors and positions are halved (vectors toward zero) along subsampled axes.
@@ -208,7 +208,7 @@ struct ModesCase {
 
 // The passes ISO/IEC 13818-2 7.6 prescribes for a case, at macroblock (x, y).
 std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
-  CPictureDecoder& d = rig.d;
+  framelift_test::DecoderSeam& d = rig.d;
   const auto& v = c.pmv;
   const bool forward = (c.macroblockType & kMbMotionForward) != 0 || c.type == kP;
   const bool backward = (c.macroblockType & kMbMotionBackward) != 0;
@@ -216,25 +216,25 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
   if (c.structure == kFrame) {
     if (forward) {
       if (c.motionType == 2) {
-        passes.push_back({d.store.oldRef, -1, -1, y, 16, v[0][0][0], v[0][0][1], false});
+        passes.push_back({d.Store().oldRef, -1, -1, y, 16, v[0][0][0], v[0][0][1], false});
       } else if (c.motionType == 1) {
-        passes.push_back({d.store.oldRef, c.select[0][0], 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.store.oldRef, c.select[1][0], 1, y / 2, 8, v[1][0][0], v[1][0][1] >> 1, false});
+        passes.push_back({d.Store().oldRef, c.select[0][0], 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.Store().oldRef, c.select[1][0], 1, y / 2, 8, v[1][0][0], v[1][0][1] >> 1, false});
       } else if (c.motionType == 3) {
         int16_t dp[4];
-        d.DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1] >> 1);
-        passes.push_back({d.store.oldRef, 0, 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.store.oldRef, 1, 0, y / 2, 8, dp[0], dp[1], true});
-        passes.push_back({d.store.oldRef, 1, 1, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
-        passes.push_back({d.store.oldRef, 0, 1, y / 2, 8, dp[2], dp[3], true});
+        d.Decoder().DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1] >> 1);
+        passes.push_back({d.Store().oldRef, 0, 0, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.Store().oldRef, 1, 0, y / 2, 8, dp[0], dp[1], true});
+        passes.push_back({d.Store().oldRef, 1, 1, y / 2, 8, v[0][0][0], v[0][0][1] >> 1, false});
+        passes.push_back({d.Store().oldRef, 0, 1, y / 2, 8, dp[2], dp[3], true});
       }
     }
     if (backward) {
       if (c.motionType == 2) {
-        passes.push_back({d.store.newRef, -1, -1, y, 16, v[0][1][0], v[0][1][1], forward});
+        passes.push_back({d.Store().newRef, -1, -1, y, 16, v[0][1][0], v[0][1][1], forward});
       } else {
-        passes.push_back({d.store.newRef, c.select[0][1], 0, y / 2, 8, v[0][1][0], v[0][1][1] >> 1, forward});
-        passes.push_back({d.store.newRef, c.select[1][1], 1, y / 2, 8, v[1][1][0], v[1][1][1] >> 1, forward});
+        passes.push_back({d.Store().newRef, c.select[0][1], 0, y / 2, 8, v[0][1][0], v[0][1][1] >> 1, forward});
+        passes.push_back({d.Store().newRef, c.select[1][1], 1, y / 2, 8, v[1][1][0], v[1][1][1] >> 1, forward});
       }
     }
     return passes;
@@ -242,7 +242,7 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
   const int bottom = c.structure == kBottomField ? 1 : 0;
   // The second field of a P frame finds the opposite-parity field of its own frame in newRef.
   const auto ref = [&](int field) -> uint8_t* const* {
-    return c.type == kP && c.second != 0 && field != bottom ? d.store.newRef : d.store.oldRef;
+    return c.type == kP && c.second != 0 && field != bottom ? d.Store().newRef : d.Store().oldRef;
   };
   if (forward) {
     if (c.motionType == 1) {
@@ -252,17 +252,17 @@ std::vector<Pass> PassesFor(PredictionRig& rig, const ModesCase& c, int y) {
       passes.push_back({ref(c.select[1][0]), c.select[1][0], bottom, y + 8, 8, v[1][0][0], v[1][0][1], false});
     } else if (c.motionType == 3) {
       int16_t dp[4];
-      d.DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1]);
-      passes.push_back({d.store.oldRef, bottom, bottom, y, 16, v[0][0][0], v[0][0][1], false});
+      d.Decoder().DualPrimeVectors(dp, c.dmvector, v[0][0][0], v[0][0][1]);
+      passes.push_back({d.Store().oldRef, bottom, bottom, y, 16, v[0][0][0], v[0][0][1], false});
       passes.push_back({ref(1 - bottom), 1 - bottom, bottom, y, 16, dp[0], dp[1], true});
     }
   }
   if (backward) {
     if (c.motionType == 1) {
-      passes.push_back({d.store.newRef, c.select[0][1], bottom, y, 16, v[0][1][0], v[0][1][1], forward});
+      passes.push_back({d.Store().newRef, c.select[0][1], bottom, y, 16, v[0][1][0], v[0][1][1], forward});
     } else if (c.motionType == 2) {
-      passes.push_back({d.store.newRef, c.select[0][1], bottom, y, 8, v[0][1][0], v[0][1][1], forward});
-      passes.push_back({d.store.newRef, c.select[1][1], bottom, y + 8, 8, v[1][1][0], v[1][1][1], forward});
+      passes.push_back({d.Store().newRef, c.select[0][1], bottom, y, 8, v[0][1][0], v[0][1][1], forward});
+      passes.push_back({d.Store().newRef, c.select[1][1], bottom, y + 8, 8, v[1][1][0], v[1][1][1], forward});
     }
   }
   return passes;
@@ -298,7 +298,7 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
   PredictionRig rig(3, 4, chromaFormat, address + chromaFormat);
   rig.Picture(c.type, c.structure, c.second);
   rig.h.top_field_first = c.topFieldFirst;
-  CPictureDecoder& d = rig.d;
+  framelift_test::DecoderSeam& d = rig.d;
   MacroblockModes modes;
   modes.motionType = c.motionType;
   std::memcpy(modes.motionVerticalFieldSelect, c.select, sizeof c.select);
@@ -306,14 +306,14 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
   modes.dmvector[1] = c.dmvector[1];
   for (int r = 0; r < 2; ++r)
     for (int s = 0; s < 2; ++s)
-      for (int t = 0; t < 2; ++t) d.pmv[r][s][t] = static_cast<int16_t>(c.pmv[r][s][t] * scale);
-  d.macroblockType[0] = c.macroblockType;
-  std::memset(d.blocks, 0, sizeof d.blocks);
+      for (int t = 0; t < 2; ++t) d.Pmv()[r][s][t] = static_cast<int16_t>(c.pmv[r][s][t] * scale);
+  d.MacroblockType() = c.macroblockType;
+  d.ClearBlocks();
 
   ModesCase scaled = c;
-  std::memcpy(scaled.pmv, d.pmv, sizeof d.pmv);
-  const int x = static_cast<int>(16 * (address % d.store.mbWidth));
-  const int y = static_cast<int>(16 * (address / d.store.mbWidth));
+  std::memcpy(scaled.pmv, d.Pmv(), sizeof d.Pmv());
+  const int x = static_cast<int>(16 * (address % d.Store().mbWidth));
+  const int y = static_cast<int>(16 * (address / d.Store().mbWidth));
   const auto expected = Expect(rig, x, PassesFor(rig, scaled, y));
 
   // The prediction stage on its own, into copies of the written store.
@@ -323,7 +323,7 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
     copies[p].assign(rig.Written(p), rig.Written(p) + rig.Size(p));
     target[p] = copies[p].data() + (c.structure == kBottomField ? rig.Width(p) : 0);
   }
-  PredictionFrames frames = d.Prediction();
+  PredictionFrames frames = d.Decoder().Prediction();
   frames.curFrame = target;
   MacroblockPrediction macroblock;
   macroblock.x = x;
@@ -333,10 +333,10 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
   macroblock.pictureStructure = c.structure;
   macroblock.secondField = c.second != 0;
   macroblock.modes = &modes;
-  macroblock.pmv = d.pmv;
+  macroblock.pmv = d.Pmv();
   if (c.motionType == 3) {
-    d.DualPrimeVectors(macroblock.derived, modes.dmvector, d.pmv[0][0][0],
-                       c.structure == kFrame ? d.pmv[0][0][1] >> 1 : d.pmv[0][0][1]);
+    d.Decoder().DualPrimeVectors(macroblock.derived, modes.dmvector, d.Pmv()[0][0][0],
+                       c.structure == kFrame ? d.Pmv()[0][0][1] >> 1 : d.Pmv()[0][0][1]);
   }
   FormPredictions(frames, macroblock);
   for (int p = 0; p < 3; ++p) {
@@ -345,7 +345,7 @@ void RunModesCase(const ModesCase& c, uint8_t chromaFormat, uint32_t address, in
   }
 
   // And reconstruction, which asks it.
-  d.ReconstructMacroblock(address, modes);
+  d.Decoder().ReconstructMacroblock(address, modes);
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
     ASSERT_TRUE(std::memcmp(expected[p].data(), rig.Written(p), rig.Size(p)) == 0);
@@ -435,15 +435,15 @@ TEST(FormPredictionsTest, FarVectorsKeepToTheSelectedField) {
   modes.motionType = 1;
   modes.motionVerticalFieldSelect[0][0] = 1;
   modes.motionVerticalFieldSelect[1][0] = 1;
-  rig.d.pmv[0][0][0] = rig.d.pmv[1][0][0] = -32768;
-  rig.d.pmv[0][0][1] = rig.d.pmv[1][0][1] = -32768;
-  rig.d.macroblockType[0] = kFwd;
-  std::memset(rig.d.blocks, 0, sizeof rig.d.blocks);
-  rig.d.ReconstructMacroblock(0, modes);
-  const uint8_t edge = rig.d.store.oldRef[0][rig.d.store.lumaWidth];  // line 1, column 0
+  rig.d.Pmv()[0][0][0] = rig.d.Pmv()[1][0][0] = -32768;
+  rig.d.Pmv()[0][0][1] = rig.d.Pmv()[1][0][1] = -32768;
+  rig.d.MacroblockType() = kFwd;
+  rig.d.ClearBlocks();
+  rig.d.Decoder().ReconstructMacroblock(0, modes);
+  const uint8_t edge = rig.d.Store().oldRef[0][rig.d.Store().lumaWidth];  // line 1, column 0
   for (int line = 0; line < 16; ++line) {
     for (int column = 0; column < 16; ++column) {
-      ASSERT_EQ(rig.d.store.newRef[0][line * rig.d.store.lumaWidth + column], edge) << line << ", " << column;
+      ASSERT_EQ(rig.d.Store().newRef[0][line * rig.d.Store().lumaWidth + column], edge) << line << ", " << column;
     }
   }
 }
@@ -463,13 +463,13 @@ TEST(AddBlockTest, ClipsIntraAndNonIntraValues) {
     SCOPED_TRACE(testing::Message() << "add " << c.add << " value " << c.value);
     PredictionRig rig(1, 1, 1);
     rig.Picture(kP, kFrame);
-    std::memset(rig.d.store.newRef[0], c.prediction, rig.Size(0));
-    for (int16_t& v : rig.d.blocks[0][0]) v = static_cast<int16_t>(c.value);
-    rig.d.AddBlock(0, 0, 0, 0, c.add);
+    std::memset(rig.d.Store().newRef[0], c.prediction, rig.Size(0));
+    for (int k = 0; k < 64; ++k) rig.d.Block(0)[k] = static_cast<int16_t>(c.value);
+    rig.d.Decoder().AddBlock(0, 0, 0, 0, c.add);
     for (int line = 0; line < 16; ++line) {
       for (int column = 0; column < 16; ++column) {
         const bool inBlock = line < 8 && column < 8;
-        ASSERT_EQ(rig.d.store.newRef[0][line * 16 + column], inBlock ? c.expected : c.prediction);
+        ASSERT_EQ(rig.d.Store().newRef[0][line * 16 + column], inBlock ? c.expected : c.prediction);
       }
     }
   }
@@ -511,20 +511,20 @@ TEST(AddBlockTest, PlacesBlocksByChromaFormatPictureStructureAndDctType) {
                                     << " dct_type " << c.dctType);
     PredictionRig rig(3, 4, c.cf);
     rig.Picture(1, c.structure);
-    CPictureDecoder& d = rig.d;
+    framelift_test::DecoderSeam& d = rig.d;
     std::vector<std::vector<uint8_t>> before(3);
-    for (int p = 0; p < 3; ++p) before[p].assign(d.store.newRef[p], d.store.newRef[p] + rig.Size(p));
-    for (int i = 0; i < d.blocksPerMacroblock; ++i)
-      for (int k = 0; k < 64; ++k) d.blocks[0][i][k] = BlockValue(i, k);
+    for (int p = 0; p < 3; ++p) before[p].assign(d.Store().newRef[p], d.Store().newRef[p] + rig.Size(p));
+    for (int i = 0; i < d.BlocksPerMacroblock(); ++i)
+      for (int k = 0; k < 64; ++k) d.Block(i)[k] = BlockValue(i, k);
     // Macroblock (1, 1): luma origin (16, 16), in field lines for a field picture.
-    for (int i = 0; i < d.blocksPerMacroblock; ++i) d.AddBlock(i, 16, 16, c.dctType, 0);
+    for (int i = 0; i < d.BlocksPerMacroblock(); ++i) d.Decoder().AddBlock(i, 16, 16, c.dctType, 0);
 
     const bool field = c.structure != kFrame;
     const int parity = c.structure == kBottomField ? 1 : (field ? 0 : -1);
     for (int p = 0; p < 3; ++p) {
       const int mbColumns = p == 0 || c.cf == 3 ? 16 : 8;
       const int mbLines = p == 0 || c.cf != 1 ? 16 : 8;
-      const View v{d.store.newRef[p], rig.Width(p), rig.Height(p), parity};
+      const View v{d.Store().newRef[p], rig.Width(p), rig.Height(p), parity};
       for (int line = 0; line < v.Lines(); ++line) {
         for (int column = 0; column < v.width; ++column) {
           const int r = line - mbLines, col = column - mbColumns;
@@ -535,15 +535,15 @@ TEST(AddBlockTest, PlacesBlocksByChromaFormatPictureStructureAndDctType) {
             SourceOf(p, c.cf, !field && c.dctType != 0, r, col, &block, &k);
             expected = BlockValue(block, k) + 128;
           }
-          ASSERT_EQ(d.store.newRef[p][at], expected) << "plane " << p << " line " << line << " column " << column;
+          ASSERT_EQ(d.Store().newRef[p][at], expected) << "plane " << p << " line " << line << " column " << column;
         }
       }
       // A field picture leaves the other field alone.
       if (field) {
-        const View other{d.store.newRef[p], rig.Width(p), rig.Height(p), 1 - parity};
+        const View other{d.Store().newRef[p], rig.Width(p), rig.Height(p), 1 - parity};
         for (int line = 0; line < other.Lines(); ++line) {
           const size_t at = static_cast<size_t>(other.FrameLine(line)) * other.width;
-          ASSERT_EQ(std::memcmp(d.store.newRef[p] + at, before[p].data() + at, other.width), 0);
+          ASSERT_EQ(std::memcmp(d.Store().newRef[p] + at, before[p].data() + at, other.width), 0);
         }
       }
     }
@@ -555,23 +555,23 @@ TEST(ReconstructMacroblockTest, IntraIgnoresThePredictionAndNonIntraAddsToIt) {
     SCOPED_TRACE(intra);
     PredictionRig rig(2, 2, 1);
     rig.Picture(kP, kFrame);
-    CPictureDecoder& d = rig.d;
-    std::memset(d.blocks, 0, sizeof d.blocks);
-    d.blocks[0][0][0] = 80;  // a DC-only block: +10 after the inverse DCT
-    d.macroblockType[0] = intra ? uint8_t{kMbIntra} : kFwd;
+    framelift_test::DecoderSeam& d = rig.d;
+    d.ClearBlocks();
+    d.Block(0)[0] = 80;  // a DC-only block: +10 after the inverse DCT
+    d.MacroblockType() = intra ? uint8_t{kMbIntra} : kFwd;
     MacroblockModes modes;
     modes.motionType = 2;
-    d.pmv[0][0][0] = d.pmv[0][0][1] = 0;
-    const uint8_t reference = d.store.oldRef[0][17 * d.store.lumaWidth + 17];
-    const uint8_t referenceLower = d.store.oldRef[0][25 * d.store.lumaWidth + 17];
-    d.ReconstructMacroblock(3, modes);
-    const uint8_t* y = d.store.newRef[0];
+    d.Pmv()[0][0][0] = d.Pmv()[0][0][1] = 0;
+    const uint8_t reference = d.Store().oldRef[0][17 * d.Store().lumaWidth + 17];
+    const uint8_t referenceLower = d.Store().oldRef[0][25 * d.Store().lumaWidth + 17];
+    d.Decoder().ReconstructMacroblock(3, modes);
+    const uint8_t* y = d.Store().newRef[0];
     if (intra) {
-      EXPECT_EQ(y[17 * d.store.lumaWidth + 17], 128 + 10);  // block 0
-      EXPECT_EQ(y[25 * d.store.lumaWidth + 17], 128);       // block 2 is all zero
+      EXPECT_EQ(y[17 * d.Store().lumaWidth + 17], 128 + 10);  // block 0
+      EXPECT_EQ(y[25 * d.Store().lumaWidth + 17], 128);       // block 2 is all zero
     } else {
-      EXPECT_EQ(y[17 * d.store.lumaWidth + 17], reference + 10 > 255 ? 255 : reference + 10);
-      EXPECT_EQ(y[25 * d.store.lumaWidth + 17], referenceLower);
+      EXPECT_EQ(y[17 * d.Store().lumaWidth + 17], reference + 10 > 255 ? 255 : reference + 10);
+      EXPECT_EQ(y[25 * d.Store().lumaWidth + 17], referenceLower);
     }
   }
 }

@@ -1,12 +1,11 @@
-// A CPictureDecoder bound to hand-set headers and reading hand-built slice data, with writers for the
+// A CPictureDecoder (through the decoder seam) bound to hand-set headers and reading hand-built slice data, with writers for the
 // macroblock syntax the slice and macroblock tests need.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "bitstream/mem_file.h"
-#include "bitstream/stream_buf.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "decode/store_rotation.h"
 #include "support/bit_writer.h"
@@ -75,12 +74,9 @@ inline void WriteIntraSlice(BitWriter& w, int row, int column, int count, int bl
   }
 }
 
-class SliceBench {
+class SliceBench : public DecoderSeam {
  public:
   SliceBench() = default;
-  SliceBench(const SliceBench&) = delete;
-  SliceBench& operator=(const SliceBench&) = delete;
-  ~SliceBench() { stream.Close(); }
 
   framelift::VideoHeaders& h() { return *parser.Headers(); }
 
@@ -92,7 +88,7 @@ class SliceBench {
     h().chroma_format = chromaFormat;
     h().progressive_sequence = progressive;
     parser.isMpeg2 = mpeg2 ? 1 : 0;
-    return decoder.AllocateFrames(&parser, nullptr);
+    return Decoder().AllocateFrames(&parser, nullptr);
   }
 
   // Selects the store for the next picture as the top-level decoder does, and sets its type.
@@ -100,37 +96,27 @@ class SliceBench {
     h().picture_coding_type = type;
     h().picture_structure = structure;
     parser.secondField = secondField;
-    decoder.RotateFrames(framelift::MovesReferences(type, secondField) ? 1 : 0);
+    Decoder().RotateFrames(framelift::MovesReferences(type, secondField) ? 1 : 0);
   }
 
-  // Points the decoder's reader at the bytes of `w` (the slice data of one picture).
-  void Feed(const BitWriter& w) {
-    bytes = w.bytes();
-    stream.Close();
-    file.base = bytes.data();
-    file.size = static_cast<int32_t>(bytes.size());
-    file.remaining = static_cast<uint32_t>(bytes.size());
-    stream.Open(&file, file.size, 0, 2048);
-    decoder.reader[0] = &stream;
-    // Tests of the slice and macroblock codes call the decoders directly and read through the
-    // decoder's slice reader; DecodePicture attaches it again itself.
-    decoder.AttachSliceReader();
-  }
+  // Points the decoder's reader at the bytes of `w` (the slice data of one picture). Tests of the
+  // slice and macroblock codes call the decoders directly and read through the decoder's slice
+  // reader; DecodePicture attaches it again itself.
+  void Feed(const BitWriter& w) { DecoderSeam::Feed(w.bytes()); }
 
   // Luma sample of the store the last picture was written to (frame coordinates).
   uint8_t Luma(const uint8_t* const store[3], int x, int y) const {
-    return store[0][static_cast<size_t>(y) * decoder.store.lumaWidth + x];
+    return store[0][static_cast<size_t>(y) * Store().lumaWidth + x];
   }
   // Top-left luma sample of frame macroblock (column, row) of newRef.
   uint8_t MacroblockLuma(int column, int row) const {
-    return Luma(decoder.store.newRef, column * 16, row * 16);
+    return Luma(Store().newRef, column * 16, row * 16);
   }
 
   framelift::CVideoParser parser;  // supplies the headers and flags only
-  framelift::CPictureDecoder decoder;
-  framelift::CStreamBuf stream;
-  framelift::MemFile file{};
-  std::vector<uint8_t> bytes;
+  // The decoder, for the callers that drive a whole picture through it (the slice, store and output
+  // tests, bench/).
+  framelift::CPictureDecoder& decoder = Decoder();
 };
 
 }  // namespace framelift_test

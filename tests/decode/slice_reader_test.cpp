@@ -13,6 +13,7 @@
 #include "bitstream/slice_reader.h"
 #include "bitstream/start_code_search.h"
 #include "bitstream/stream_buf.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "syntax/mpeg_codes.h"
 #include "bitstream/reader_fixture.h"
@@ -159,7 +160,7 @@ std::vector<uint8_t> BytesWithoutStartCodes(size_t count, uint32_t seed) {
 // continue alike, also stepping back as the start-code search does. (No start code follows: one
 // would end the slice, see the next test.)
 TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
-  CPictureDecoder decoder;
+  framelift_test::DecoderSeam seam;
   uint32_t state = 0xBB67AE85u;
   for (const size_t size : {0u, 1u, 5u, 9u, 40u, 1500u, 6000u}) {
     const std::vector<uint8_t> bytes = BytesWithoutStartCodes(size, static_cast<uint32_t>(size) + 5u);
@@ -169,15 +170,15 @@ TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
       const int64_t start = size == 0 ? 0 : Next(state) % (size * 8 + 1);
       Position(handed.reader.reader, start, kOk);
       Position(own.reader.reader, start, kOk);
-      decoder.reader[0] = &handed.reader.reader;
-      decoder.AttachSliceReader();
+      seam.BindReader(&handed.reader.reader);
+      seam.Decoder().AttachSliceReader();
       const int steps = static_cast<int>(Next(state) % 3000);
       const std::string where = "size " + std::to_string(size) + " trial " + std::to_string(trial);
       for (int step = 0; step < steps; ++step) {
-        StepBoth(state, own.reader.reader, decoder.sliceReader, where);
+        StepBoth(state, own.reader.reader, seam.SliceReader(), where);
         if (::testing::Test::HasFatalFailure()) return;
       }
-      decoder.ReleaseSliceReader();
+      seam.Decoder().ReleaseSliceReader();
       CStreamBuf& a = handed.reader.reader;
       CStreamBuf& b = own.reader.reader;
       ASSERT_EQ(RingPosition(a), RingPosition(b)) << where;
@@ -192,7 +193,7 @@ TEST(SliceReaderTest, HandOverLeavesTheRingReaderWhereItsOwnReadsWould) {
       ASSERT_EQ(RingPosition(a), RingPosition(b)) << where;
     }
   }
-  decoder.reader[0] = nullptr;
+  seam.BindReader(nullptr);
 }
 
 // PeekUpTo is Peek for 1..32 bits and 0 for none, at every bit offset, also past the end of the
@@ -248,7 +249,7 @@ TEST(SliceReaderTest, AViewReadsWhatTheReaderReads) {
 // past the end of the data just after the prefix); reads that stop short of it hand back as they
 // are. Prefixes at several offsets, in a run of zeros too.
 TEST(SliceReaderTest, HandOverPastTheNextStartCodeLeavesTheRingReaderOnIt) {
-  CPictureDecoder decoder;
+  framelift_test::DecoderSeam seam;
   for (const size_t prefix : {0u, 1u, 7u, 40u, 700u}) {
     for (const bool zeroRun : {false, true}) {
       // Data ending with the start code when zeroRun, 60 more bytes otherwise.
@@ -267,13 +268,13 @@ TEST(SliceReaderTest, HandOverPastTheNextStartCodeLeavesTheRingReaderOnIt) {
         OpenStream<SegmentReader> stream(bytes, 2048);
         ASSERT_EQ(stream.openStatus, kOk);
         CStreamBuf& ring = stream.reader.reader;
-        decoder.reader[0] = &ring;
-        decoder.sliceData = nullptr;  // a new slice, as StartSlice begins one
-        decoder.AttachSliceReader();
+        seam.BindReader(&ring);
+        seam.StartNewSlice();  // a new slice, as StartSlice begins one
+        seam.Decoder().AttachSliceReader();
         for (int64_t left = readTo; left > 0; left -= 16) {
-          decoder.sliceReader.GetBits(left < 16 ? static_cast<uint32_t>(left) : 16);
+          seam.SliceReader().GetBits(left < 16 ? static_cast<uint32_t>(left) : 16);
         }
-        decoder.ReleaseSliceReader();
+        seam.Decoder().ReleaseSliceReader();
         const int64_t expected = readTo > at ? at : readTo;
         EXPECT_EQ(RingPosition(ring), expected) << where;
         EXPECT_EQ(ring.Status(), kOk) << where;
@@ -283,7 +284,7 @@ TEST(SliceReaderTest, HandOverPastTheNextStartCodeLeavesTheRingReaderOnIt) {
       }
     }
   }
-  decoder.reader[0] = nullptr;
+  seam.BindReader(nullptr);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(IntraPictureTest, OneSlicePerRowFillsThePictureAndLeavesTheNextStartCode)
   // The last slice ended by reaching the picture's last macroblock: the next picture's start code
   // is still ahead of the reader.
   EXPECT_EQ(d.status, kNotFound);
-  if (!bench.stream.IsByteAligned()) bench.stream.GetByte();
-  EXPECT_EQ(bench.stream.PeekDword(), 0x100u);
+  if (!bench.Stream().IsByteAligned()) bench.Stream().GetByte();
+  EXPECT_EQ(bench.Stream().PeekDword(), 0x100u);
 }
 
 TEST_F(IntraPictureTest, DataEndingRightAfterTheLastMacroblock) {
