@@ -48,9 +48,21 @@ class DecoderSeam {
   // Forgets the slice bounds, as StartSlice does before a new slice.
   void StartNewSlice() { decoder_.sliceData = nullptr; }
 
+  // What AllocateFrames bound and fixed: layer `layer`'s ring reader, layer 0's headers and
+  // second-field flag, and the geometry of the first sequence header.
+  const framelift::CStreamBuf* Reader(int layer) const { return decoder_.reader[layer]; }
+  const framelift::VideoHeaders* Headers() const { return decoder_.headers[0]; }
+  const uint8_t* SecondFieldFlag() const { return decoder_.secondField[0]; }
+  uint16_t CodedHorizontalSize() const { return decoder_.codedHorizontalSize; }
+  uint16_t CodedVerticalSize() const { return decoder_.codedVerticalSize; }
+  // The clip tables, entry 0 of each: inverse DCT output (-512..511), samples (-384..639).
+  const int16_t* IdctClip() const { return decoder_.idctClip; }
+  const uint8_t* PixelClip() const { return decoder_.pixelClip; }
+
   // --- The slice reader and the slice and macroblock layer's state (layer 0).
   framelift::CSliceReader& SliceReader() { return decoder_.sliceReader; }
   framelift::StatusCode& Status() { return decoder_.status; }
+  framelift::StatusCode Status() const { return decoder_.status; }
   uint8_t& Fault() { return decoder_.faultFlag; }
   uint8_t& IsMpeg2() { return decoder_.isMpeg2[0]; }
   uint8_t& QuantiserScale() { return decoder_.quantiserScale[0]; }

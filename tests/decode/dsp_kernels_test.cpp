@@ -12,6 +12,7 @@
 
 #include "dsp/dsp_path.h"
 #include "dsp/dsp_tables.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 
 namespace framelift {
@@ -47,7 +48,7 @@ class DspKernelTest : public ::testing::TestWithParam<DspPath> {
   void TearDown() override { ForceDspPath(DspPath::kBest); }
 
   Tables reference{}, tested{};
-  CPictureDecoder decoder;  // its clip tables
+  framelift_test::DecoderSeam decoder;  // its clip tables
   std::mt19937 rng{20261223};
 };
 
@@ -88,7 +89,7 @@ TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnRandomBlocks) {
   };
   const Range ranges[] = {{-2048, 2047, 64}, {-2048, 2047, 6}, {-256, 255, 64}, {-5, 5, 64},
                           {-32768, 32767, 64}, {-32768, 32767, 3}, {-300, 300, 20}};
-  const int16_t* clip = decoder.idctClip;
+  const int16_t* clip = decoder.IdctClip();
   for (const Range& r : ranges) {
     std::uniform_int_distribution<int> value(r.low, r.high);
     for (int b = 0; b < 4000; ++b) {
@@ -104,7 +105,7 @@ TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnRandomBlocks) {
 }
 
 TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnExtremeBlocks) {
-  const int16_t* clip = decoder.idctClip;
+  const int16_t* clip = decoder.IdctClip();
   int16_t in[64] = {};
   ExpectSameIdct(reference, tested, clip, in, "all zero");
   // Every DC value alone (the flat shortcut), and with one AC coefficient of 1 (the full path).
@@ -135,7 +136,7 @@ TEST_P(DspKernelTest, InverseDctMatchesTheReferenceOnExtremeBlocks) {
 // Every DC value with coefficient 63 of -2..2 (mismatch control leaves it at -1 or 1 in about half
 // the coded blocks; the AVX2 kernels take a table path for -1, 0 and 1, the others must not).
 TEST_P(DspKernelTest, InverseDctOfTheDcAndCoefficient63MatchesTheReferenceForEveryDc) {
-  const int16_t* clip = decoder.idctClip;
+  const int16_t* clip = decoder.IdctClip();
   for (int dc = -32768; dc <= 32767; ++dc) {
     for (const int last : {-2, -1, 0, 1, 2}) {
       int16_t in[64] = {};
@@ -157,7 +158,7 @@ class ReconstructionCheck {
  public:
   static constexpr int kStride = 8 + 11;
 
-  ReconstructionCheck(const Tables& reference, const Tables& tested, const CPictureDecoder& decoder, std::mt19937& rng)
+  ReconstructionCheck(const Tables& reference, const Tables& tested, const framelift_test::DecoderSeam& decoder, std::mt19937& rng)
       : reference_(reference), tested_(tested), decoder_(decoder), rng_(rng) {}
 
   // `fill` -1: random prediction samples, else every sample `fill`.
@@ -170,14 +171,14 @@ class ReconstructionCheck {
       std::vector<uint8_t> expected = prediction;
       int16_t values[64];
       std::memcpy(values, in, sizeof values);
-      reference_.idct.inverseDct(values, decoder_.idctClip);
-      (add ? reference_.block.add : reference_.block.put)(expected.data() + kGuard, kStride, values, decoder_.pixelClip);
+      reference_.idct.inverseDct(values, decoder_.IdctClip());
+      (add ? reference_.block.add : reference_.block.put)(expected.data() + kGuard, kStride, values, decoder_.PixelClip());
       for (const Tables* fused : {&reference_, &tested_}) {
         std::vector<uint8_t> actual = prediction;
         GuardedBlock block;
         std::memcpy(block.Block(), in, 64 * sizeof(int16_t));
         (add ? fused->idct.inverseDctAdd : fused->idct.inverseDctPut)(actual.data() + kGuard, kStride, block.Block(),
-                                                                      decoder_.idctClip, decoder_.pixelClip);
+                                                                      decoder_.IdctClip(), decoder_.PixelClip());
         const char* const kernel = fused == &reference_ ? " (reference)" : " (tested)";
         ASSERT_EQ(actual, expected) << (add ? "add " : "put ") << what << kernel << ", coefficients "
                                     << ::testing::PrintToString(std::vector<int16_t>(in, in + 64));
@@ -190,7 +191,7 @@ class ReconstructionCheck {
  private:
   const Tables& reference_;
   const Tables& tested_;
-  const CPictureDecoder& decoder_;
+  const framelift_test::DecoderSeam& decoder_;
   std::mt19937& rng_;
 };
 
@@ -290,7 +291,7 @@ TEST_P(DspKernelTest, InverseDctOfSparseShapesMatchesTheReference) {
   };
   const Values values[] = {{"small", -300, 300, false}, {"any", -32768, 32767, false}, {"16-bit ends", 0, 0, true}};
   const int kNoLast = 99;
-  const int16_t* clip = decoder.idctClip;
+  const int16_t* clip = decoder.IdctClip();
   ReconstructionCheck check(reference, tested, decoder, rng);
   const auto fillShape = [this](int16_t in[64], const Shape& shape, const Values& v) {
     std::uniform_int_distribution<int> value(v.low, v.high);
@@ -458,8 +459,8 @@ TEST_P(DspKernelTest, BlockAdditionMatchesTheReferenceForEverySum) {
       GuardedPlane actual = expected;
       const BlockDsp& r = reference.block;
       const BlockDsp& t = tested.block;
-      (add ? r.add : r.put)(expected.Data(), kStride, &values[start], decoder.pixelClip);
-      (add ? t.add : t.put)(actual.Data(), kStride, &values[start], decoder.pixelClip);
+      (add ? r.add : r.put)(expected.Data(), kStride, &values[start], decoder.PixelClip());
+      (add ? t.add : t.put)(actual.Data(), kStride, &values[start], decoder.PixelClip());
       ASSERT_TRUE(actual.GuardsIntact());
       ASSERT_EQ(actual.storage, expected.storage) << (add ? "add" : "put") << " block at " << start;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitstream/mem_file.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "support/test_files.h"
 #include "syntax/video_headers.h"
@@ -48,20 +49,20 @@ TEST(IntraCorpusTest, FirstPictureMatchesTheReference) {
     // macroblock is read from the final bytes of the data.
     CVideoParser parser;
     ASSERT_EQ(parser.Open(stream.data(), static_cast<int32_t>(stream.size()), 2048), kOk);
-    CPictureDecoder decoder;
-    ASSERT_EQ(decoder.AllocateFrames(&parser, nullptr), kOk);
-    decoder.RotateFrames(0);
+    framelift_test::DecoderSeam decoder;
+    ASSERT_EQ(decoder.Decoder().AllocateFrames(&parser, nullptr), kOk);
+    decoder.Decoder().RotateFrames(0);
     ASSERT_EQ(parser.Headers()->picture_coding_type, 1);
-    ASSERT_EQ(decoder.DecodePicture(), kOk);
+    ASSERT_EQ(decoder.Decoder().DecodePicture(), kOk);
 
     const int chromaWidth = (c.width + 1) / 2;
     const int chromaHeight = c.chromaFormat == 1 ? (c.height + 1) / 2 : c.height;
     const size_t lumaSize = static_cast<size_t>(c.width) * c.height;
     const size_t chromaSize = static_cast<size_t>(chromaWidth) * chromaHeight;
     ASSERT_EQ(reference.size(), lumaSize + 2 * chromaSize);
-    EXPECT_GE(PlanePsnr(decoder.store.newRef[0], decoder.store.lumaWidth, reference.data(), c.width, c.height), 50.0);
+    EXPECT_GE(PlanePsnr(decoder.Store().newRef[0], decoder.Store().lumaWidth, reference.data(), c.width, c.height), 50.0);
     for (int p = 1; p < 3; ++p) {
-      EXPECT_GE(PlanePsnr(decoder.store.newRef[p], decoder.store.chromaWidth,
+      EXPECT_GE(PlanePsnr(decoder.Store().newRef[p], decoder.Store().chromaWidth,
                           reference.data() + lumaSize + (p - 1) * chromaSize, chromaWidth, chromaHeight),
                 50.0)
           << "plane " << p;

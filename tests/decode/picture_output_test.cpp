@@ -18,17 +18,17 @@ TEST(PictureOutputTest, BPictureComesFromAuxFrameOthersFromNewRef) {
     SliceBench bench;
     ASSERT_EQ(bench.Allocate(16, 16, true, 3), kOk);
     bench.Picture(type);
-    CPictureDecoder& d = bench.decoder;
-    const size_t plane = size_t{d.store.lumaWidth} * d.store.lumaHeight;
+    framelift_test::DecoderSeam& d = bench;
+    const size_t plane = size_t{d.Store().lumaWidth} * d.Store().lumaHeight;
     for (int p = 0; p < 3; ++p) {
-      std::memset(d.store.newRef[p], p == 0 ? 16 : 128, plane);
-      std::memset(d.store.auxFrame[p], p == 0 ? 235 : 128, plane);
+      std::memset(d.Store().newRef[p], p == 0 ? 16 : 128, plane);
+      std::memset(d.Store().auxFrame[p], p == 0 ? 235 : 128, plane);
     }
-    const DecodedPictureView view = d.OutputView();
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(type == 3 ? d.store.auxFrame[p] : d.store.newRef[p], view.plane[p]);
+    const DecodedPictureView view = d.Decoder().OutputView();
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(type == 3 ? d.Store().auxFrame[p] : d.Store().newRef[p], view.plane[p]);
     std::vector<uint8_t> buffer(54 + 48 * 16);
     uint16_t width, height;
-    ASSERT_EQ(int32_t(buffer.size()), d.WriteDib(buffer.data(), &width, &height, 5));
+    ASSERT_EQ(int32_t(buffer.size()), d.Decoder().WriteDib(buffer.data(), &width, &height, 5));
     EXPECT_EQ(type == 3 ? 255 : 0, buffer[54]) << "picture_coding_type " << int(type);
   }
 }
@@ -39,21 +39,21 @@ TEST(PictureOutputTest, LaterSequenceHeaderSizesDoNotChangeTheOutput) {
   SliceBench bench;
   ASSERT_EQ(bench.Allocate(48, 32, true, 1, 1), kOk);
   bench.Picture(1);
-  CPictureDecoder& d = bench.decoder;
+  framelift_test::DecoderSeam& d = bench;
   std::vector<uint8_t> expected(54 + 144 * 32 + 64, 0xE7), buffer = expected;
   uint16_t width, height;
-  const int32_t size = d.WriteDib(expected.data(), &width, &height, 5);
+  const int32_t size = d.Decoder().WriteDib(expected.data(), &width, &height, 5);
   ASSERT_EQ(54 + 144 * 32, size);
   bench.h().horizontal_size = 4000;
   bench.h().vertical_size = 3000;
   bench.h().chroma_format = 3;
-  const DecodedPictureView view = d.OutputView();
+  const DecodedPictureView view = d.Decoder().OutputView();
   EXPECT_EQ(48, view.horizontalSize);
   EXPECT_EQ(32, view.verticalSize);
   EXPECT_EQ(1, view.chromaFormat);
-  EXPECT_EQ(size, d.WriteDib(buffer.data(), &width, &height, 5));
+  EXPECT_EQ(size, d.Decoder().WriteDib(buffer.data(), &width, &height, 5));
   EXPECT_EQ(expected, buffer);
-  d.BitmapSize(&width, &height);
+  d.Decoder().BitmapSize(&width, &height);
   EXPECT_EQ(48, width);
   EXPECT_EQ(32, height);
 }
@@ -73,8 +73,8 @@ TEST(PictureOutputTest, RefusalsLeaveTheBufferUntouched) {
     uint8_t buffer[64];
     std::memset(buffer, 0xE7, sizeof buffer);
     uint16_t width = 7, height = 9;
-    EXPECT_EQ(0, bench.decoder.WriteDib(buffer, &width, &height, c.formatCode)) << c.name;
-    EXPECT_EQ(kInvalid, bench.decoder.status) << c.name;
+    EXPECT_EQ(0, bench.Decoder().WriteDib(buffer, &width, &height, c.formatCode)) << c.name;
+    EXPECT_EQ(kInvalid, bench.Status()) << c.name;
     EXPECT_EQ(7, width);
     EXPECT_EQ(9, height);
     for (uint8_t byte : buffer) ASSERT_EQ(0xE7, byte) << c.name;
@@ -84,9 +84,9 @@ TEST(PictureOutputTest, RefusalsLeaveTheBufferUntouched) {
 TEST(PictureOutputTest, OutputPlaneIndexOutOfRange) {
   SliceBench bench;
   ASSERT_EQ(bench.Allocate(16, 16, false), kOk);
-  EXPECT_EQ(nullptr, bench.decoder.OutputPlane(3));
-  EXPECT_EQ(kInvalid, bench.decoder.status);
-  EXPECT_EQ(nullptr, bench.decoder.OutputPlane(-1));
+  EXPECT_EQ(nullptr, bench.Decoder().OutputPlane(3));
+  EXPECT_EQ(kInvalid, bench.Status());
+  EXPECT_EQ(nullptr, bench.Decoder().OutputPlane(-1));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dsp/dsp_path.h"
 #include "dsp/dsp_tables.h"
 #include "dsp/idct_dsp.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "support/xorshift.h"
 
@@ -133,7 +134,7 @@ std::vector<int> FullThenBox(const int16_t in[64], int shift, const int16_t* idc
 // round differently; docs/reduced_idct.md has the distribution). A block of the DC alone gives
 // exactly the full transform's flat value at factor 8.
 TEST(ReducedIdctAccuracyTest, LowFrequencyBlocksMatchTheFullTransformBoxFilteredWithinOne) {
-  CPictureDecoder decoder;  // its idctClip table
+  framelift_test::DecoderSeam decoder;  // its idctClip table
   const ReducedIdctDsp reference = ReducedOf(DspPath::kReference);
   uint32_t state = 0x1234567u;
   for (int shift = 1; shift <= kReducedShifts; ++shift) {
@@ -148,11 +149,11 @@ TEST(ReducedIdctAccuracyTest, LowFrequencyBlocksMatchTheFullTransformBoxFiltered
           if (r + c > 0) in[8 * r + c] = static_cast<int16_t>(static_cast<int32_t>(framelift_test::Next(state) % (2 * range)) - range);
       int16_t full[64];
       std::memcpy(full, in, sizeof full);
-      InverseDctC(full, decoder.idctClip);
+      InverseDctC(full, decoder.IdctClip());
       bool clips = false;
       for (const int16_t v : full) clips = clips || v + 128 < 0 || v + 128 > 255;
       if (clips) continue;
-      const std::vector<int> expected = FullThenBox(in, shift, decoder.idctClip);
+      const std::vector<int> expected = FullThenBox(in, shift, decoder.IdctClip());
       uint8_t plane[64];
       int16_t block[64];
       std::memcpy(block, in, sizeof block);
@@ -167,7 +168,7 @@ TEST(ReducedIdctAccuracyTest, LowFrequencyBlocksMatchTheFullTransformBoxFiltered
     in[0] = block[0] = static_cast<int16_t>(dc);
     uint8_t sample = 0;
     reference.put[2](&sample, 1, block);
-    EXPECT_EQ(sample, FullThenBox(in, 3, decoder.idctClip)[0]) << "DC " << dc;
+    EXPECT_EQ(sample, FullThenBox(in, 3, decoder.IdctClip())[0]) << "DC " << dc;
   }
 }
 

@@ -31,12 +31,12 @@ constexpr uint8_t kBlack = 16;   // a store sample no picture has written
 // Reads the store as the next picture or the output would: after the black fill that an intra
 // picture defers to where it wrote nothing.
 std::string MacroblockMap(SliceBench& bench, uint8_t* const store[3]) {
-  bench.decoder.store.FinishDeferredFill();
-  const CPictureDecoder& d = bench.decoder;
+  bench.Store().FinishDeferredFill();
+  framelift_test::DecoderSeam& d = bench;
   std::string map;
-  for (int row = 0; row < d.store.mbHeight; ++row) {
+  for (int row = 0; row < d.Store().mbHeight; ++row) {
     if (row > 0) map += '|';
-    for (int column = 0; column < d.store.mbWidth; ++column) {
+    for (int column = 0; column < d.Store().mbWidth; ++column) {
       bool grey = true, black = true;
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -60,11 +60,11 @@ class IntraPictureTest : public ::testing::Test {
   }
   StatusCode Decode(const BitWriter& w) {
     bench.Feed(w);
-    const StatusCode result = bench.decoder.DecodePicture();
-    bench.decoder.store.FinishDeferredFill();
+    const StatusCode result = bench.Decoder().DecodePicture();
+    bench.Store().FinishDeferredFill();
     return result;
   }
-  std::string Map() { return MacroblockMap(bench, bench.decoder.store.newRef); }
+  std::string Map() { return MacroblockMap(bench, bench.Store().newRef); }
 
   SliceBench bench;
 };
@@ -75,13 +75,13 @@ TEST_F(IntraPictureTest, OneSlicePerRowFillsThePictureAndLeavesTheNextStartCode)
   w.StartCode(0x100).Bits(0, 32);
   EXPECT_EQ(Decode(w), kOk);
   EXPECT_EQ(Map(), "GGGG|GGGG|GGGG");
-  const CPictureDecoder& d = bench.decoder;
+  framelift_test::DecoderSeam& d = bench;
   for (int p = 1; p < 3; ++p) {
-    for (size_t i = 0; i < size_t{d.store.chromaWidth} * d.store.chromaHeight; ++i) ASSERT_EQ(d.store.newRef[p][i], kGrey);
+    for (size_t i = 0; i < size_t{d.Store().chromaWidth} * d.Store().chromaHeight; ++i) ASSERT_EQ(d.Store().newRef[p][i], kGrey);
   }
   // The last slice ended by reaching the picture's last macroblock: the next picture's start code
   // is still ahead of the reader.
-  EXPECT_EQ(d.status, kNotFound);
+  EXPECT_EQ(d.Status(), kNotFound);
   if (!bench.Stream().IsByteAligned()) bench.Stream().GetByte();
   EXPECT_EQ(bench.Stream().PeekDword(), 0x100u);
 }
@@ -106,8 +106,8 @@ TEST_F(IntraPictureTest, DataEndingRightAfterTheLastMacroblock) {
     BitWriter w;
     for (int row = 0; row < 3; ++row) WriteIntraSlice(w, row, 0, row == 2 ? c.lastSliceLength : 4);
     b.Feed(w);
-    EXPECT_EQ(b.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(b, b.decoder.store.newRef), c.map);
+    EXPECT_EQ(b.Decoder().DecodePicture(), kOk);
+    EXPECT_EQ(MacroblockMap(b, b.Store().newRef), c.map);
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(IntraPictureTest, SliceSpanningRowsAndSequenceEnd) {
   WriteIntraSlice(w, 0, 2, 5);  // MPEG-1 slices may run on into the next row
   w.StartCode(0x1B7);
   EXPECT_EQ(Decode(w), kOk);
-  EXPECT_EQ(bench.decoder.status, kBadData);  // the slice loop met a start code above 0x1AF
+  EXPECT_EQ(bench.Status(), kBadData);  // the slice loop met a start code above 0x1AF
   EXPECT_EQ(Map(), "..GG|GGG.|....");
 }
 
@@ -137,8 +137,8 @@ TEST_F(IntraPictureTest, EscapesAndStuffingSkipMacroblocksThatKeepTheStore) {
   WriteIntraBlocks(w, 6);
   w.StartCode(0x1B7);
   wide.Feed(w);
-  EXPECT_EQ(wide.decoder.DecodePicture(), kOk);
-  EXPECT_EQ(MacroblockMap(wide, wide.decoder.store.newRef), "G.......|........|........|........|..G.G...");
+  EXPECT_EQ(wide.Decoder().DecodePicture(), kOk);
+  EXPECT_EQ(MacroblockMap(wide, wide.Store().newRef), "G.......|........|........|........|..G.G...");
 }
 
 TEST_F(IntraPictureTest, DcPredictionRunsOnUntilASkipOrANewSlice) {
@@ -155,9 +155,9 @@ TEST_F(IntraPictureTest, DcPredictionRunsOnUntilASkipOrANewSlice) {
   w.StartCode(0x1B7);
   EXPECT_EQ(Decode(w), kOk);
   EXPECT_EQ(Map(), "??.G|G...|....");
-  const uint8_t first = bench.Luma(bench.decoder.store.newRef, 0, 0);
+  const uint8_t first = bench.Luma(bench.Store().newRef, 0, 0);
   EXPECT_GT(first, kGrey);
-  EXPECT_EQ(bench.Luma(bench.decoder.store.newRef, 31, 15), first);
+  EXPECT_EQ(bench.Luma(bench.Store().newRef, 31, 15), first);
 }
 
 TEST_F(IntraPictureTest, DamagedSlicesAreAbandonedAndLaterSlicesDecoded) {
@@ -197,8 +197,8 @@ TEST_F(IntraPictureTest, DamagedSlicesAreAbandonedAndLaterSlicesDecoded) {
     }
     w.StartCode(0x1B7);
     b.Feed(w);
-    EXPECT_EQ(b.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(b, b.decoder.store.newRef), c.map);
+    EXPECT_EQ(b.Decoder().DecodePicture(), kOk);
+    EXPECT_EQ(MacroblockMap(b, b.Store().newRef), c.map);
   }
 }
 
@@ -232,12 +232,12 @@ TEST_F(IntraPictureTest, RefusedAndUnboundPictures) {
   BitWriter w;
   WriteIntraSlice(w, 0, 0, 4);
   EXPECT_EQ(Decode(w), kEnd);
-  EXPECT_EQ(bench.decoder.status, kInvalid);
+  EXPECT_EQ(bench.Status(), kInvalid);
   EXPECT_EQ(Map(), "....|....|....");
 
-  CPictureDecoder unbound;
-  EXPECT_EQ(unbound.DecodePicture(), kEnd);
-  EXPECT_EQ(unbound.status, kInvalid);
+  framelift_test::DecoderSeam unbound;
+  EXPECT_EQ(unbound.Decoder().DecodePicture(), kEnd);
+  EXPECT_EQ(unbound.Status(), kInvalid);
 }
 
 TEST(FieldPictureTest, FieldsFillAlternateLinesAndStopAtHalfThePicture) {
@@ -250,11 +250,11 @@ TEST(FieldPictureTest, FieldsFillAlternateLinesAndStopAtHalfThePicture) {
     for (int row = 0; row < 3; ++row) WriteIntraSlice(w, row, 0, 4);  // row 2 lies below the field
     w.StartCode(0x1B7);
     bench.Feed(w);
-    EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
-    const CPictureDecoder& d = bench.decoder;
+    EXPECT_EQ(bench.Decoder().DecodePicture(), kOk);
+    framelift_test::DecoderSeam& d = bench;
     for (int y = 0; y < 64; ++y) {
       const bool written = y % 2 == 0 || structure == 2;
-      ASSERT_EQ(bench.Luma(d.store.newRef, 5, y), written ? kGrey : kBlack) << y;
+      ASSERT_EQ(bench.Luma(d.Store().newRef, 5, y), written ? kGrey : kBlack) << y;
     }
   }
 }
@@ -268,10 +268,10 @@ TEST(FieldPictureTest, FieldOfAnOddRowCountStaysInsideTheStore) {
   WriteIntraSlice(w, 1, 0, 2);
   w.StartCode(0x1B7);
   bench.Feed(w);
-  EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
+  EXPECT_EQ(bench.Decoder().DecodePicture(), kOk);
   for (int y = 0; y < 48; ++y) {
     const bool written = y < 32 && y % 2 == 1;
-    ASSERT_EQ(bench.Luma(bench.decoder.store.newRef, 0, y), written ? kGrey : kBlack) << y;
+    ASSERT_EQ(bench.Luma(bench.Store().newRef, 0, y), written ? kGrey : kBlack) << y;
   }
 }
 
@@ -289,11 +289,11 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
     WriteIntraBlocks(w, 6);
     w.StartCode(0x1B7);
     bench.Feed(w);
-    EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
-    bench.decoder.store.FinishDeferredFill();  // as the next reader of the store does
+    EXPECT_EQ(bench.Decoder().DecodePicture(), kOk);
+    bench.Store().FinishDeferredFill();  // as the next reader of the store does
     const int row = height > 2800 ? 129 : 1;
-    EXPECT_EQ(bench.decoder.sliceVerticalPositionExtension, height > 2800 ? 1 : 0);
-    for (int r = 0; r < bench.decoder.store.mbHeight; ++r) {
+    EXPECT_EQ(bench.SliceVerticalPositionExtension(), height > 2800 ? 1 : 0);
+    for (int r = 0; r < bench.Store().mbHeight; ++r) {
       ASSERT_EQ(bench.MacroblockLuma(0, r), r == row ? kGrey : kBlack) << r;
     }
   }
@@ -301,13 +301,13 @@ TEST(SlicePositionTest, ExtensionBitsAbove2800Lines) {
 
 // Whether every sample of frame macroblock (column, row) of a 4:2:0 store is y in luma, cb and cr in
 // chroma.
-bool MacroblockIs(const CPictureDecoder& d, const uint8_t* const store[3], int column, int row, int y, int cb,
+bool MacroblockIs(const framelift_test::DecoderSeam& d, const uint8_t* const store[3], int column, int row, int y, int cb,
                   int cr) {
   for (int line = 0; line < 16; ++line) {
     for (int x = 0; x < 16; ++x) {
-      if (store[0][static_cast<size_t>(16 * row + line) * d.store.lumaWidth + 16 * column + x] != y) return false;
+      if (store[0][static_cast<size_t>(16 * row + line) * d.Store().lumaWidth + 16 * column + x] != y) return false;
       if (line >= 8 || x >= 8) continue;
-      const size_t at = static_cast<size_t>(8 * row + line) * d.store.chromaWidth + 8 * column + x;
+      const size_t at = static_cast<size_t>(8 * row + line) * d.Store().chromaWidth + 8 * column + x;
       if (store[1][at] != cb || store[2][at] != cr) return false;
     }
   }
@@ -359,7 +359,7 @@ TEST(IntraPlacementTest, AMacroblockCutShortByDamageLeavesNoneOfItsBlocks) {
       if (p == 0) slice(w, false);
       finish(w);
       bench.Feed(w);
-      ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+      ASSERT_EQ(bench.Decoder().DecodePicture(), kOk);
     }
     bench.Picture(1);
     BitWriter w;
@@ -367,12 +367,12 @@ TEST(IntraPlacementTest, AMacroblockCutShortByDamageLeavesNoneOfItsBlocks) {
     slice(w, true);
     finish(w);
     bench.Feed(w);
-    EXPECT_EQ(bench.decoder.DecodePicture(), kOk);
-    bench.decoder.store.FinishDeferredFill();
-    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.store.newRef, 0, 0, c.y, c.cb, c.cr));
-    EXPECT_TRUE(MacroblockIs(bench.decoder, bench.decoder.store.newRef, 1, 0, 16, 128, 128));
+    EXPECT_EQ(bench.Decoder().DecodePicture(), kOk);
+    bench.Store().FinishDeferredFill();
+    EXPECT_TRUE(MacroblockIs(bench, bench.Store().newRef, 0, 0, c.y, c.cb, c.cr));
+    EXPECT_TRUE(MacroblockIs(bench, bench.Store().newRef, 1, 0, 16, 128, 128));
     for (int i = 0; i < 6; ++i) {
-      for (int k = 0; k < 64; ++k) ASSERT_EQ(bench.decoder.blocks[0][i][k], 0) << i << " " << k;
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(bench.Block(i)[k], 0) << i << " " << k;
     }
   }
 }
@@ -386,7 +386,7 @@ void DecodeGreyReference(SliceBench& bench, uint8_t type) {
   for (int row = 0; row < 2; ++row) WriteIntraSlice(i, row, 0, 4);
   i.StartCode(0x100);
   bench.Feed(i);
-  ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+  ASSERT_EQ(bench.Decoder().DecodePicture(), kOk);
   bench.Picture(type);
 }
 
@@ -405,8 +405,8 @@ TEST(PredictedPictureTest, SkippedPMacroblocksCopyTheReferenceUpToTheLastBitsOfT
     WriteIncrement(p, 7);
     p.Code("001").Code("1" "1");
     bench.Feed(p);
-    ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
-    EXPECT_EQ(MacroblockMap(bench, bench.decoder.store.newRef), "GGGG|GGGG");
+    ASSERT_EQ(bench.Decoder().DecodePicture(), kOk);
+    EXPECT_EQ(MacroblockMap(bench, bench.Store().newRef), "GGGG|GGGG");
   }
 }
 
@@ -429,12 +429,12 @@ TEST(PredictedPictureTest, SkippedBMacroblocksRepeatThePreviousPrediction) {
   WriteIntraBlocks(b, 6);
   b.StartCode(0x1B7);
   bench.Feed(b);
-  ASSERT_EQ(bench.decoder.DecodePicture(), kOk);
+  ASSERT_EQ(bench.Decoder().DecodePicture(), kOk);
   const uint8_t average = (kGrey + kBlack + 1) / 2;
   for (int column = 0; column < 3; ++column) {
-    EXPECT_EQ(bench.Luma(bench.decoder.store.auxFrame, column * 16 + 7, 9), average) << column;
+    EXPECT_EQ(bench.Luma(bench.Store().auxFrame, column * 16 + 7, 9), average) << column;
   }
-  EXPECT_EQ(MacroblockMap(bench, bench.decoder.store.auxFrame), "???G|..G.");
+  EXPECT_EQ(MacroblockMap(bench, bench.Store().auxFrame), "???G|..G.");
 }
 
 }  // namespace
