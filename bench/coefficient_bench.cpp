@@ -14,6 +14,7 @@
 
 #include "bitstream/mem_file.h"
 #include "bitstream/stream_buf.h"
+#include "decode/decoder_seam.h"
 #include "decode/picture_decoder.h"
 #include "decode/tables/coefficient_tables.h"
 #include "support/bit_writer.h"
@@ -151,15 +152,16 @@ struct Bench {
     stream.Open(&file, file.size, 0, 2048);
     std::memset(headers.non_intra_quantiser_matrix, 16, 64);
     headers.chroma_format = 1;
-    decoder.headers[0] = &headers;
-    decoder.quantiserScale[0] = 8;
-    decoder.reader[0] = &stream;
+    seam.BindHeaders(headers);
+    seam.QuantiserScale() = 8;
+    seam.BindReader(&stream);
   }
   std::vector<uint8_t> bytes;
   framelift::MemFile file{};
   CStreamBuf stream;
   framelift::VideoHeaders headers;
-  framelift::CPictureDecoder decoder;
+  framelift_test::DecoderSeam seam;  // binds the decoder to the headers and the stream
+  framelift::CPictureDecoder& decoder = seam.Decoder();
 };
 
 void BM_RingReaderSplitTables(benchmark::State& state) {

@@ -125,10 +125,10 @@ void RunReconstruction(benchmark::State& state, int coded, bool fused, bool put 
     source.Write(index, block);
     uint8_t* const d = picture + 8 * (index & 7);
     if (fused) {
-      (put ? idct.inverseDctPut : idct.inverseDctAdd)(d, 64, block, decoder.idctClip, decoder.pixelClip);
+      (put ? idct.inverseDctPut : idct.inverseDctAdd)(d, 64, block, decoder.IdctClip(), decoder.PixelClip());
     } else {
-      idct.inverseDct(block, decoder.idctClip);
-      (put ? add.put : add.add)(d, 64, block, decoder.pixelClip);
+      idct.inverseDct(block, decoder.IdctClip());
+      (put ? add.put : add.add)(d, 64, block, decoder.PixelClip());
       add.clear(block);
     }
     benchmark::DoNotOptimize(block);

@@ -82,7 +82,7 @@ void BM_AddBlock(benchmark::State& state) {
   const framelift::BlockDsp& dsp = framelift::GetBlockDsp();
   const framelift::AddBlockFn kernel = add ? dsp.add : dsp.put;
   for (auto _ : state) {
-    kernel(plane.data() + 2 * kWidth + 64, kWidth, block, d.pixelClip);
+    kernel(plane.data() + 2 * kWidth + 64, kWidth, block, d.PixelClip());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 64);
@@ -118,7 +118,7 @@ void BM_ReconstructPFrame(benchmark::State& state) {
   bench.Picture(2);  // a P frame picture into newRef, predicted from oldRef
   CPictureDecoder& d = bench.decoder;
   for (int store = 0; store < 2; ++store) {
-    uint8_t* const* const planes = store == 0 ? d.store.oldRef : d.store.newRef;
+    uint8_t* const* const planes = store == 0 ? d.Store().oldRef : d.Store().newRef;
     const std::vector<uint8_t> luma = RandomPlane(3 + store);
     std::copy(luma.begin(), luma.end(), planes[0]);
     for (int p = 1; p < 3; ++p) std::fill(planes[p], planes[p] + kWidth * kHeight / 4, uint8_t{128});
@@ -127,7 +127,7 @@ void BM_ReconstructPFrame(benchmark::State& state) {
   modes.motionType = 2;
   d.macroblockType[0] = framelift::kMbMotionForward;
   for (auto _ : state) {
-    for (int32_t a = 0; a < d.store.mbCount; ++a) {
+    for (int32_t a = 0; a < d.Store().mbCount; ++a) {
       d.pmv[0][0][0] = static_cast<int16_t>((a % 7) - 3);
       d.pmv[0][0][1] = static_cast<int16_t>((a % 5) - 2);
       std::memset(d.blocks, 0, sizeof d.blocks[0]);
@@ -135,7 +135,7 @@ void BM_ReconstructPFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * d.store.mbCount);
+  state.SetItemsProcessed(state.iterations() * d.Store().mbCount);
   framelift::ForceDspPath(framelift::DspPath::kBest);
 }
 BENCHMARK(BM_ReconstructPFrame)->ArgName("path")->DenseRange(0, 2);

@@ -61,9 +61,9 @@ enum class DecodePass : uint8_t { kPicture, kCancelled, kFailed, kWiden };
 // Every macroblock of the picture was replaced; a field picture in a store with an odd number of
 // macroblock rows never reaches the field lines of the last row.
 bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_t* written) {
-  uint32_t limit = static_cast<uint32_t>(d.store.mbCount);
+  uint32_t limit = static_cast<uint32_t>(d.Store().mbCount);
   if (p.structure != kFramePicture) {
-    if (d.store.mbHeight % 2 != 0) return false;
+    if (d.Store().mbHeight % 2 != 0) return false;
     limit /= 2;
   }
   for (uint32_t i = 0; i < limit; ++i)
@@ -74,7 +74,7 @@ bool CoversStore(const CPictureDecoder& d, const PlannedPicture& p, const uint8_
 DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const int32_t* cancelFlag,
                                  GrabReport& report) {
   CPictureDecoder& pictures = decoder.pictureDecoder;
-  std::unique_ptr<uint8_t[]> written = NewArray<uint8_t>(static_cast<size_t>(pictures.store.mbCount));
+  std::unique_ptr<uint8_t[]> written = NewArray<uint8_t>(static_cast<size_t>(pictures.Store().mbCount));
   if (!written) return DecodePass::kFailed;
   for (int32_t i = 0; i < plan.pictures; ++i) {
     const PlannedPicture& p = plan.picture[i];
@@ -82,7 +82,7 @@ DecodePass DecodePlannedPictures(CVideoDecoder& decoder, DecodePlan& plan, const
     int32_t frameNumber = 0;
     decoder.FrameNumber(&frameNumber, 0);
     if (p.needed) {
-      std::memset(written.get(), 0, static_cast<size_t>(pictures.store.mbCount));
+      std::memset(written.get(), 0, static_cast<size_t>(pictures.Store().mbCount));
       pictures.RecordWrittenMacroblocks(written.get());
       const StatusCode result = decoder.DecodePicture();
       pictures.RecordWrittenMacroblocks(nullptr);

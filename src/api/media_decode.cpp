@@ -80,8 +80,8 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
   if (planes && !CopyPlanes(decoder, out)) return false;
   if (!planes) {
     // The sizes the planes call reports: the coded picture's.
-    out.facts.width = decoder.pictureDecoder.codedHorizontalSize;
-    out.facts.height = decoder.pictureDecoder.codedVerticalSize;
+    out.facts.width = decoder.pictureDecoder.CodedHorizontalSize();
+    out.facts.height = decoder.pictureDecoder.CodedVerticalSize();
   }
   out.facts.ok = 1;
   out.facts.status = kOk;

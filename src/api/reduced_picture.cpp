@@ -46,8 +46,8 @@ struct Planes {
   uint16_t height[3] = {};
 
   bool Allocate(const CPictureDecoder& d, int shift) {
-    const uint16_t widths[3] = {d.store.lumaWidth, d.store.chromaWidth, d.store.chromaWidth};
-    const uint16_t heights[3] = {d.store.lumaHeight, d.store.chromaHeight, d.store.chromaHeight};
+    const uint16_t widths[3] = {d.Store().lumaWidth, d.Store().chromaWidth, d.Store().chromaWidth};
+    const uint16_t heights[3] = {d.Store().lumaHeight, d.Store().chromaHeight, d.Store().chromaHeight};
     for (int p = 0; p < 3; ++p) {
       width[p] = static_cast<uint16_t>(widths[p] >> shift);
       height[p] = static_cast<uint16_t>(heights[p] >> shift);
@@ -75,7 +75,7 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes, ReducedPictu
   if (d.Reduced().shift != 0) {
     PlaceReducedPicture(d, *decoder.Headers(0), planes);
     // The full-size store is not written in reduced mode: no deferred black fill for it.
-    d.store.DropDeferredFill();
+    d.Store().DropDeferredFill();
   }
   const StatusCode result = decoder.DecodePicture();
   picture.macroblocksDecoded += d.macroblocksDecoded;
@@ -107,7 +107,7 @@ StatusCode DecodeFieldPair(CVideoDecoder& decoder, int shift, Planes& reduced, R
   }
   for (int p = 0; p < 3; ++p) {
     const uint8_t* const source = fieldShift > 0 ? fields.plane[p].get() : d.OutputPlane(p);
-    const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.store.lumaWidth : d.store.chromaWidth);
+    const int sourcePitch = fieldShift > 0 ? fields.width[p] : (p == 0 ? d.Store().lumaWidth : d.Store().chromaWidth);
     if (source == nullptr) return kInvalid;
     MeanOfBoxes2x2(source, sourcePitch, reduced.plane[p].get(), reduced.width[p], reduced.width[p], reduced.height[p]);
   }
@@ -131,11 +131,11 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   const uint8_t structure = h.picture_structure;
 
   picture.factor = factor;
-  picture.info.horizontalSize = d.codedHorizontalSize;
-  picture.info.verticalSize = d.codedVerticalSize;
+  picture.info.horizontalSize = d.CodedHorizontalSize();
+  picture.info.verticalSize = d.CodedVerticalSize();
   picture.info.aspectRatio = h.aspect_ratio_information;
-  picture.info.chromaFormat = d.codedChromaFormat;
-  picture.info.isMpeg2 = d.isMpeg2[0];
+  picture.info.chromaFormat = d.CodedChromaFormat();
+  picture.info.isMpeg2 = d.IsMpeg2();
   picture.info.pictureStructure = structure;
   picture.info.pictureTypes[0] = 'I';
   RecordSequenceFacts(h, picture.facts);
@@ -167,9 +167,9 @@ StatusCode DecodeReducedIntra(const uint8_t* stream, int32_t length, int32_t fac
   uint8_t* const planes[3] = {picture.planes[0].get(), picture.planes[1].get(), picture.planes[2].get()};
   const ReducedModeScope mode(d, shift, picture.planeWidth);
   picture.dibSize = d.ConvertReducedPicture(picture.dib.get(), &picture.width, &picture.height, planes, matrixWhenUnsignalled);
-  if (picture.dibSize == 0) return d.status < 0 ? d.status : kInvalid;
-  picture.facts.width = d.codedHorizontalSize;
-  picture.facts.height = d.codedVerticalSize;
+  if (picture.dibSize == 0) return d.Status() < 0 ? d.Status() : kInvalid;
+  picture.facts.width = d.CodedHorizontalSize();
+  picture.facts.height = d.CodedVerticalSize();
   picture.facts.picturesDecoded = structure == kFramePicture ? 1 : 2;
   std::memcpy(picture.facts.pictureTypes, picture.info.pictureTypes, sizeof picture.info.pictureTypes);
   picture.facts.matrixCoefficients = ConversionMatrix(h.matrix_coefficients, matrixWhenUnsignalled);

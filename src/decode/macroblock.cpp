@@ -42,12 +42,12 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
 // dct_type where present. A macroblock_type that cannot be read sets faultFlag.
 template <typename Bits>
 FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
-  const VideoHeaders& h = *d.headers[0];
+  const VideoHeaders& h = d.Headers();
   const bool framePicture = h.picture_structure == kFramePicture;
 
   bool fault = false;
   const uint8_t type = ReadMacroblockType(in, h.picture_coding_type, fault);
-  d.macroblockType[d.layerIndex] = type;
+  d.macroblockType[d.LayerIndex()] = type;
   if (fault) {
     d.faultFlag = 1;
     return;
@@ -70,23 +70,23 @@ FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, Bits& in, M
 // read; the reads stop there.
 template <typename Bits>
 FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
-  const VideoHeaders& h = *d.headers[0];
+  const VideoHeaders& h = d.Headers();
   const bool framePicture = h.picture_structure == kFramePicture;
 
   ReadMacroblockModes(d, in, modes);
   if (d.faultFlag != 0) return -1;
-  const uint8_t type = d.macroblockType[d.layerIndex];
+  const uint8_t type = d.macroblockType[d.LayerIndex()];
   const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
 
   if ((type & kMbQuant) != 0) {
-    d.quantiserScale[d.layerIndex] = QuantiserScale(in.GetFewBits(5), d.isMpeg2[0], h.q_scale_type);
+    d.quantiserScale[d.LayerIndex()] = QuantiserScale(in.GetFewBits(5), d.IsMpeg2(), h.q_scale_type);
   }
 
   const bool intra = (type & kMbIntra) != 0;
   const bool concealment = intra && h.concealment_motion_vectors != 0;
   bool fault = false;
   if ((type & kMbMotionForward) != 0 || concealment) {
-    if (d.isMpeg2[0] != 0) {
+    if (d.IsMpeg2() != 0) {
       ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 0, format.motionVectorCount,
                         format.mvFormat, h.f_code[0][0] - 1, h.f_code[0][1] - 1, format.dualPrime, format.mvScale,
                         fault);
@@ -100,7 +100,7 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
     }
   }
   if ((type & kMbMotionBackward) != 0) {
-    if (d.isMpeg2[0] != 0) {
+    if (d.IsMpeg2() != 0) {
       ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 1, format.motionVectorCount,
                         format.mvFormat, h.f_code[1][0] - 1, h.f_code[1][1] - 1, 0, format.mvScale, fault);
     } else {
@@ -119,13 +119,13 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
     cbp = ReadCodedBlockPattern(in, fault);
     if (fault) d.faultFlag = 1;
     // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
-    if (d.codedChromaFormat == 2) {
+    if (d.CodedChromaFormat() == 2) {
       cbp = (cbp << 2) | in.GetFewBits(2);
-    } else if (d.codedChromaFormat == 3) {
+    } else if (d.CodedChromaFormat() == 3) {
       cbp = (cbp << 6) | in.GetFewBits(6);
     }
   } else if (intra) {
-    cbp = (1 << d.blocksPerMacroblock) - 1;
+    cbp = (1 << d.BlocksPerMacroblock()) - 1;
   }
   return d.faultFlag != 0 ? -1 : cbp;
 }
@@ -143,8 +143,8 @@ FRAMELIFT_SLICE_READER_COLD int32_t ReadMacroblockHeaderExact(CPictureDecoder& d
 // blocks up to it are the ones that may hold coefficients.
 FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t cbp, MacroblockModes& modes,
                                          DcPredictors& dcPred) {
-  const int blockCount = d.blocksPerMacroblock;
-  if (intra && d.isMpeg2[0] != 0) {
+  const int blockCount = d.BlocksPerMacroblock();
+  if (intra && d.IsMpeg2() != 0) {
     CPictureDecoder::MacroblockPlacement placement;
     const bool place = d.PlaceIntraWhileReading(modes.dctType, placement);
     return d.DecodeMpeg2IntraBlocks(dcPred, place ? &placement : nullptr);
@@ -156,7 +156,7 @@ FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t
     }
     return blockCount - 1;
   }
-  if (d.isMpeg2[0] != 0) return d.DecodeMpeg2NonIntraBlocks(static_cast<uint32_t>(cbp));
+  if (d.IsMpeg2() != 0) return d.DecodeMpeg2NonIntraBlocks(static_cast<uint32_t>(cbp));
   int last = -1;
   for (uint32_t pending = static_cast<uint32_t>(cbp); pending != 0;) {
     const int bit = 31 - __builtin_clz(pending);

@@ -16,6 +16,10 @@
 #include "platform/allocation.h"
 #include "status.h"
 
+namespace framelift_test {
+class DecoderSeam;
+}  // namespace framelift_test
+
 namespace framelift {
 
 // The largest luma plane accepted, in samples; a larger picture is refused with -10 (kTooLarge).
@@ -216,8 +220,27 @@ class CPictureDecoder : public MacroblockState, public SliceReaderState {
   int32_t ConvertReducedPicture(uint8_t* dib, uint16_t* width, uint16_t* height, uint8_t* const planes[3],
                                 uint8_t matrixWhenUnsignalled);
 
+  // --- What the other stages read of the decoder: its status, the picture store (a stage of its
+  // own, picture_store.h), layer 0's headers and what AllocateFrames fixed from the first
+  // sequence header, and the clip tables.
+  StatusCode Status() const { return status; }
+  PictureStore& Store() { return store; }
+  const PictureStore& Store() const { return store; }
+  int32_t LayerIndex() const { return layerIndex; }
+  const VideoHeaders& Headers() const { return *headers[0]; }
+  uint8_t IsMpeg2() const { return isMpeg2[0]; }
+  uint8_t BlocksPerMacroblock() const { return blocksPerMacroblock; }
+  uint16_t CodedHorizontalSize() const { return codedHorizontalSize; }
+  uint16_t CodedVerticalSize() const { return codedVerticalSize; }
+  uint8_t CodedChromaFormat() const { return codedChromaFormat; }
+  const int16_t* IdctClip() const { return idctClip; }  // entry 0 of indices -512..511
+  const uint8_t* PixelClip() const { return pixelClip; }  // entry 0 of indices -384..639
+
   // --- The decoder's own fields; the slice and macroblock layer's are in its bases
-  // (macroblock_state.h), the picture store's in `store`.
+  // (macroblock_state.h), the picture store's in `store`. Tests and benchmarks reach them only
+  // through their one seam (tests/decode/decoder_seam.h).
+ private:
+  friend class framelift_test::DecoderSeam;
   int32_t layerIndex = 0;
   StatusCode status = kClosed;
   CStreamBuf* reader[2] = {};

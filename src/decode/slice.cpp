@@ -17,8 +17,8 @@ namespace {
 // odd row count (a field picture in a stream whose frame height does not allow one) mbCount / 2 would
 // reach into a row whose field lines lie below the store.
 uint32_t PictureMacroblockLimit(const CPictureDecoder& d) {
-  if (d.headers[0]->picture_structure == kFramePicture) return static_cast<uint32_t>(d.store.mbCount);
-  return static_cast<uint32_t>(d.store.mbWidth) * static_cast<uint32_t>(d.store.mbHeight / 2);
+  if (d.Headers().picture_structure == kFramePicture) return static_cast<uint32_t>(d.Store().mbCount);
+  return static_cast<uint32_t>(d.Store().mbWidth) * static_cast<uint32_t>(d.Store().mbHeight / 2);
 }
 
 }  // namespace

@@ -67,14 +67,14 @@ bool DecodeFirstFrame(const std::vector<uint8_t>& stream, FullPicture& full, Sta
     if (result < 0) return intra;
   }
   CPictureDecoder& d = decoder.pictureDecoder;
-  const int widths[3] = {d.store.lumaWidth, d.store.chromaWidth, d.store.chromaWidth};
-  const int heights[3] = {d.store.lumaHeight, d.store.chromaHeight, d.store.chromaHeight};
+  const int widths[3] = {d.Store().lumaWidth, d.Store().chromaWidth, d.Store().chromaWidth};
+  const int heights[3] = {d.Store().lumaHeight, d.Store().chromaHeight, d.Store().chromaHeight};
   for (int p = 0; p < 3; ++p) {
     const uint8_t* plane = d.OutputPlane(p);
     full.planes[p].assign(plane, plane + static_cast<size_t>(widths[p]) * heights[p]);
     full.pitch[p] = widths[p];
   }
-  full.dib.resize(40 + (static_cast<size_t>(d.store.lumaWidth) * 3 + 4) * d.store.lumaHeight);
+  full.dib.resize(40 + (static_cast<size_t>(d.Store().lumaWidth) * 3 + 4) * d.Store().lumaHeight);
   EXPECT_GT(decoder.WritePackedDib(full.dib.data(), &full.width, &full.height, kMatrixAsSignalled), 0);
   return intra;
 }

@@ -48,20 +48,20 @@ void ExpectSwapsFollowPictureTypes(const char* name) {
   int steps = 0;
   for (;;) {
     ASSERT_GE(decoder.DecodePicture(), 0);
-    uint8_t* const newBefore = decoder.pictureDecoder.store.newRef[0];
-    uint8_t* const oldBefore = decoder.pictureDecoder.store.oldRef[0];
+    uint8_t* const newBefore = decoder.pictureDecoder.Store().newRef[0];
+    uint8_t* const oldBefore = decoder.pictureDecoder.Store().oldRef[0];
     const StatusCode next = decoder.NextPicture();
     if (next != kOk) {
       EXPECT_EQ(next, kEnd);
       // At the end nothing rotates: the stores still hold the picture decoded last.
-      EXPECT_EQ(decoder.pictureDecoder.store.newRef[0], newBefore);
-      EXPECT_EQ(decoder.pictureDecoder.store.oldRef[0], oldBefore);
+      EXPECT_EQ(decoder.pictureDecoder.Store().newRef[0], newBefore);
+      EXPECT_EQ(decoder.pictureDecoder.Store().oldRef[0], oldBefore);
       break;
     }
     const VideoHeaders& h = *decoder.Headers(0);
     const bool swapExpected = h.picture_coding_type != 3 && *decoder.secondFieldFlags[0] == 0;
-    EXPECT_EQ(decoder.pictureDecoder.store.newRef[0] == oldBefore, swapExpected) << "step " << steps;
-    EXPECT_EQ(decoder.pictureDecoder.store.newRef[0] == newBefore, !swapExpected) << "step " << steps;
+    EXPECT_EQ(decoder.pictureDecoder.Store().newRef[0] == oldBefore, swapExpected) << "step " << steps;
+    EXPECT_EQ(decoder.pictureDecoder.Store().newRef[0] == newBefore, !swapExpected) << "step " << steps;
     ++steps;
   }
   EXPECT_GT(steps, 0);
