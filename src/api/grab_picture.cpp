@@ -20,13 +20,8 @@ void* GrabPicture(const uint8_t* stream, int32_t length, const int32_t* cancelFl
   if (aspectRatio != nullptr) *aspectRatio = static_cast<int16_t>(opened.aspect_ratio_information);
   if (report.outcome != GrabOutcome::kPicture) return nullptr;
 
-  // At most (4095 + 2) * (16383 + 2) * 3 + 4096 for MPEG-2 sizes: fits in 32 bits.
-  const int32_t grabBufferSize =
-      (int32_t{opened.horizontal_size} + 2) * (int32_t{opened.vertical_size} + 2) * 3 + 4096;
-
-  // The block the host receives: the bitmap without its 14-byte file header, written in place.
-  // Allocated only once there is a picture to write.
-  const int32_t blockSize = grabBufferSize - kFileHeaderSize;
+  // The bitmap is written in place; the block is allocated only once there is a picture to write.
+  const int32_t blockSize = GrabBlockSize(opened.horizontal_size, opened.vertical_size);
   HGLOBAL block = AllocationAllowed() ? GlobalAlloc(GMEM_FIXED, static_cast<size_t>(blockSize)) : nullptr;
   if (block == nullptr) return nullptr;
   uint8_t* const bytes = static_cast<uint8_t*>(GlobalLock(block));

@@ -59,9 +59,8 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
   out.aspectRatioInformation = static_cast<int16_t>(opened.aspect_ratio_information);
   out.macroblocksWritten = decoder.pictureDecoder.macroblocksDecoded;
   out.macroblocksInPicture = decoder.pictureDecoder.macroblocksInPicture;
-  // As the bitmap call sizes its block, less the file header it does not hand out.
-  const size_t blockSize =
-      (size_t{opened.horizontal_size} + 2) * (size_t{opened.vertical_size} + 2) * 3 + 4096 - kFileHeaderSize;
+  // As the bitmap call sizes its block.
+  const size_t blockSize = static_cast<size_t>(GrabBlockSize(opened.horizontal_size, opened.vertical_size));
   RecordFacts(opened, decoder, report, out.facts);
   if (report.outcome != GrabOutcome::kPicture) {
     out.facts.status = report.status;

@@ -7,6 +7,8 @@
 #include "api/grab_facts.h"
 #include "api/grab_report.h"
 #include "api/video_decoder.h"
+#include "decode/picture_store.h"
+#include "output/dib_headers.h"
 #include "platform/allocation.h"
 #include "syntax/picture_coding.h"
 #include "syntax/video_headers.h"
@@ -14,10 +16,6 @@
 namespace framelift {
 
 namespace {
-
-constexpr uint8_t kBlackLuma = 16;
-constexpr uint8_t kBlackChroma = 128;
-constexpr int32_t kInfoHeaderBytes = 40;
 
 // The picture decoder's reduced mode for the life of the scope: 1/2^shift, planes of `widths`
 // samples per line.

@@ -8,6 +8,7 @@
 #include "decode/tables/coefficient_tables.h"
 #include "decode/tables/lookup_tables.h"
 #include "syntax/header_tables.h"
+#include "syntax/mpeg_codes.h"
 #include "syntax/video_headers.h"
 
 // A lambda of a block decoder's loop that must inline to keep the decoder's state in registers.
@@ -412,7 +413,7 @@ void CPictureDecoder::DecodeMpeg2IntraBlock(uint8_t blockIndex, DcPredictors& dc
   const VideoHeaders& first = *headers[0];
   const VideoHeaders& h = *headers[layer];
   int16_t* const block = blocks[layer][blockIndex];
-  const uint8_t* const weights = blockIndex < 4 || first.chroma_format == 1
+  const uint8_t* const weights = blockIndex < 4 || first.chroma_format == kChroma420
                                      ? h.intra_quantiser_matrix
                                      : h.chroma_intra_quantiser_matrix;
   const int32_t scale = quantiserScale[layer];
@@ -453,7 +454,7 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const Macroblo
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const lumaWeights = h.intra_quantiser_matrix;
   const uint8_t* const chromaWeights =
-      first.chroma_format == 1 ? h.intra_quantiser_matrix : h.chroma_intra_quantiser_matrix;
+      first.chroma_format == kChroma420 ? h.intra_quantiser_matrix : h.chroma_intra_quantiser_matrix;
   const DctTables& table = first.intra_vlc_format != 0 ? kB15Tables : kB14Tables;
   const uint8_t* const scan = ScanOf(h);
   const int dcMultiplier = 8 >> (first.intra_dc_precision & 3);  // Table 7-4
@@ -490,7 +491,7 @@ int CPictureDecoder::DecodeMpeg2IntraBlocks(DcPredictors& dcPred, const Macroblo
 void CPictureDecoder::DecodeMpeg2NonIntraBlock(uint8_t blockIndex) {
   const int layer = layerIndex;
   const VideoHeaders& h = *headers[layer];
-  const uint8_t* const weights = blockIndex < 4 || headers[0]->chroma_format == 1
+  const uint8_t* const weights = blockIndex < 4 || headers[0]->chroma_format == kChroma420
                                      ? h.non_intra_quantiser_matrix
                                      : h.chroma_non_intra_quantiser_matrix;
   const int32_t scale = quantiserScale[layer];
@@ -525,7 +526,7 @@ int CPictureDecoder::DecodeMpeg2NonIntraBlocks(uint32_t pattern) {
   const VideoHeaders& h = *headers[layer];
   const uint8_t* const lumaWeights = h.non_intra_quantiser_matrix;
   const uint8_t* const chromaWeights =
-      headers[0]->chroma_format == 1 ? h.non_intra_quantiser_matrix : h.chroma_non_intra_quantiser_matrix;
+      headers[0]->chroma_format == kChroma420 ? h.non_intra_quantiser_matrix : h.chroma_non_intra_quantiser_matrix;
   const int32_t scale = quantiserScale[layer];
   const uint8_t* const scan = ScanOf(h);
   uint8_t& fault = faultFlag;

@@ -10,6 +10,7 @@
 #include "decode/picture_decoder.h"
 #include "decode/tables/lookup_tables.h"
 #include "decode/tables/macroblock_tables.h"
+#include "syntax/mpeg_codes.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -119,9 +120,9 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
     cbp = ReadCodedBlockPattern(in, fault);
     if (fault) d.faultFlag = 1;
     // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
-    if (d.CodedChromaFormat() == 2) {
+    if (d.CodedChromaFormat() == kChroma422) {
       cbp = (cbp << 2) | in.GetFewBits(2);
-    } else if (d.CodedChromaFormat() == 3) {
+    } else if (d.CodedChromaFormat() == kChroma444) {
       cbp = (cbp << 6) | in.GetFewBits(6);
     }
   } else if (intra) {

@@ -1,6 +1,7 @@
 // CPictureDecoder's construction, reset and clip tables, and the binding of its picture store to the
 // layer's first sequence header.
 #include "decode/picture_decoder.h"
+#include "syntax/mpeg_codes.h"
 #include "syntax/video_headers.h"
 #include "syntax/video_parser.h"
 
@@ -64,7 +65,7 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   // Streams this decoder cannot honour: a reserved chroma_format (no block count), data
   // partitioning (its second partition would need layer 1, which is never bound), no picture at all.
   StatusCode refusal = kOk;
-  if (h.chroma_format < 1 || h.chroma_format > 3) {
+  if (h.chroma_format < kChroma420 || h.chroma_format > kChroma444) {
     refusal = kUnsupported;
   } else if (h.hasSequenceScalableExtension != 0 && h.scalable_mode == 1) {
     refusal = kUnsupported;
@@ -89,7 +90,8 @@ StatusCode CPictureDecoder::AllocateFrames(CVideoParser* layer0, CVideoParser* /
   codedHorizontalSize = h.horizontal_size;
   codedVerticalSize = h.vertical_size;
   codedChromaFormat = h.chroma_format;
-  blocksPerMacroblock = static_cast<uint8_t>(h.chroma_format == 1 ? 6 : (h.chroma_format == 2 ? 8 : 12));
+  blocksPerMacroblock =
+      static_cast<uint8_t>(h.chroma_format == kChroma420 ? 6 : (h.chroma_format == kChroma422 ? 8 : 12));
   StoreGeometry geometry;
   geometry.mbWidth = static_cast<uint16_t>(mbW);
   geometry.mbHeight = static_cast<uint16_t>(mbH);

@@ -9,14 +9,6 @@
 
 namespace framelift {
 
-namespace {
-
-// Samples of a store that no picture has written: black (Y 16, Cb and Cr 128, Rec. ITU-R BT.601).
-constexpr uint8_t kBlackLuma = 16;
-constexpr uint8_t kBlackChroma = 128;
-
-}  // namespace
-
 StatusCode PictureStore::Allocate(const StoreGeometry& geometry, bool exactPlanes) {
   Release();
   mbWidth = geometry.mbWidth;
@@ -24,8 +16,8 @@ StatusCode PictureStore::Allocate(const StoreGeometry& geometry, bool exactPlane
   mbCount = int32_t{mbWidth} * mbHeight;
   lumaWidth = static_cast<uint16_t>(16 * mbWidth);
   lumaHeight = static_cast<uint16_t>(16 * mbHeight);
-  chromaWidth = static_cast<uint16_t>(geometry.chromaFormat == 3 ? lumaWidth : lumaWidth / 2);
-  chromaHeight = static_cast<uint16_t>(geometry.chromaFormat == 1 ? lumaHeight / 2 : lumaHeight);
+  chromaWidth = static_cast<uint16_t>(geometry.chromaFormat == kChroma444 ? lumaWidth : lumaWidth / 2);
+  chromaHeight = static_cast<uint16_t>(geometry.chromaFormat == kChroma420 ? lumaHeight / 2 : lumaHeight);
 
   intraWritten = NewArray<uint8_t>(static_cast<size_t>(mbCount));
   if (intraWritten == nullptr) {

@@ -9,13 +9,18 @@
 #include "decode/prediction.h"
 #include "platform/allocation.h"
 #include "status.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
+
+// Samples of a store that no picture has written: black (Y 16, Cb and Cr 128, Rec. ITU-R BT.601).
+constexpr uint8_t kBlackLuma = 16;
+constexpr uint8_t kBlackChroma = 128;
 
 // The luma and chroma plane sizes of a picture of `mbWidth` x `mbHeight` macroblocks.
 struct StoreGeometry {
   uint16_t mbWidth = 0, mbHeight = 0;
-  uint8_t chromaFormat = 1;  // 1 4:2:0, 2 4:2:2, 3 4:4:4
+  uint8_t chromaFormat = kChroma420;
 };
 
 struct PictureStore {

@@ -154,16 +154,17 @@ void FormFramePredictions(const PredictionFrames& f, const MacroblockPrediction&
   const uint8_t(&select)[2][2] = modes.motionVerticalFieldSelect;
   // A 16x8 field-line prediction of destination field fd from source field fs.
   const auto fieldHalf = [&](const uint8_t* const* store, int fs, int fd, int dx, int dy, int average) {
-    if (f.chromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
-                                                          f.chromaWidth, f.chromaHeight, x, y / 2, 8, fs, fd, dx, dy,
-                                                          average)) {
+    if (f.chromaFormat == kChroma420 &&
+        PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight, f.chromaWidth,
+                                   f.chromaHeight, x, y / 2, 8, fs, fd, dx, dy, average)) {
       return;
     }
     PredictPlanes(f, {store, fs, fd, 2 * w, rowPitch, 16, 8, x, y / 2, dx, dy, average});
   };
   const auto frame = [&](const uint8_t* const* store, const int16_t* v, int average) {
-    if (f.chromaFormat == 1 && PredictFrame420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
-                                                     f.chromaWidth, f.chromaHeight, x, y, v[0], v[1], average)) {
+    if (f.chromaFormat == kChroma420 &&
+        PredictFrame420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight, f.chromaWidth, f.chromaHeight,
+                              x, y, v[0], v[1], average)) {
       return;
     }
     PredictPlanes(f, {store, 0, 0, w, w, 16, 16, x, y, v[0], v[1], average});
@@ -217,9 +218,9 @@ void FormFieldPredictions(const PredictionFrames& f, const MacroblockPrediction&
   // Field-line predictions of `height` rows at line `top` of the field.
   const auto fieldRows = [&](const uint8_t* const* store, int fs, int height, int top, const int16_t* v,
                              int average) {
-    if (f.chromaFormat == 1 && PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight,
-                                                          f.chromaWidth, f.chromaHeight, x, top, height, fs, 0, v[0],
-                                                          v[1], average)) {
+    if (f.chromaFormat == kChroma420 &&
+        PredictFieldLines420Inside(GetPredictionDsp(), store, f.curFrame, w, f.lumaHeight, f.chromaWidth,
+                                   f.chromaHeight, x, top, height, fs, 0, v[0], v[1], average)) {
       return;
     }
     PredictPlanes(f, {store, fs, 0, 2 * w, rowPitch, 16, height, x, top, v[0], v[1], average});
@@ -275,14 +276,14 @@ void PredictPlanes(const PredictionFrames& frames, const PredictionRequest& requ
 
   // 7.6.3.7: chroma vectors are the luma vectors divided by two (truncating) along each
   // subsampled axis.
-  if (frames.chromaFormat != 3) {
+  if (frames.chromaFormat != kChroma444) {
     linePitch >>= 1;
     rowPitch >>= 1;
     width >>= 1;
     x >>= 1;
     dx = HalfTowardZero(dx);
   }
-  if (frames.chromaFormat == 1) {
+  if (frames.chromaFormat == kChroma420) {
     height >>= 1;
     y >>= 1;
     dy = HalfTowardZero(dy);
@@ -351,7 +352,7 @@ void CPictureDecoder::ReconstructMacroblock(uint32_t address, MacroblockModes& m
     const bool forwardFrame = (type & kMbMotionBackward) == 0 &&
                               ((type & kMbMotionForward) != 0 ? modes.motionType == kMotionFrame
                                                               : h.picture_coding_type == kPredictiveCoded);
-    if (!(forwardFrame && h.picture_structure == kFramePicture && codedChromaFormat == 1 &&
+    if (!(forwardFrame && h.picture_structure == kFramePicture && codedChromaFormat == kChroma420 &&
           PredictFrame420Inside(GetPredictionDsp(), store.oldRef, store.curFrame, store.lumaWidth, store.lumaHeight, store.chromaWidth,
                                 store.chromaHeight, x, y, pmv[0][0][0], pmv[0][0][1], 0))) {
       FormPredictions(x, y, modes);
@@ -386,9 +387,9 @@ inline CPictureDecoder::MacroblockPlacement CPictureDecoder::PlaceMacroblock(int
   m.origin[0] = store.curFrame[0] + lumaLine * y + x;
   m.step[0] = fieldDct ? 2 * lumaPitch : lumaLine;
   m.lower[0] = fieldDct ? lumaLine : 8 * lumaLine;
-  const int column = codedChromaFormat == 3 ? x : HalfPosition(x);
-  const int top = codedChromaFormat == 1 ? HalfPosition(y) : y;
-  const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
+  const int column = codedChromaFormat == kChroma444 ? x : HalfPosition(x);
+  const int top = codedChromaFormat == kChroma420 ? HalfPosition(y) : y;
+  const bool chromaFieldDct = fieldDct && codedChromaFormat != kChroma420;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
   const ptrdiff_t origin = chromaLine * top + column;
   m.origin[1] = store.curFrame[1] + origin;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dsp/prediction_dsp.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
@@ -19,7 +20,7 @@ struct PredictionFrames {
   uint8_t* const* curFrame = nullptr;
   int lumaWidth = 0, lumaHeight = 0;
   int chromaWidth = 0, chromaHeight = 0;
-  uint8_t chromaFormat = 1;  // the allocated one (4:2:0 1, 4:2:2 2, 4:4:4 3)
+  uint8_t chromaFormat = kChroma420;  // the allocated one
 };
 
 // What one macroblock predicts: its luma position, macroblock_type, the modes and predictors the

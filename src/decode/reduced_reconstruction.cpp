@@ -5,6 +5,7 @@
 // are the same; only the transform and the placement differ.
 #include "dsp/dsp_tables.h"
 #include "decode/picture_decoder.h"
+#include "syntax/mpeg_codes.h"
 #include "syntax/video_headers.h"
 
 namespace framelift {
@@ -52,12 +53,12 @@ void CPictureDecoder::ReconstructReducedMacroblock(uint32_t address, const Macro
   const int y = static_cast<int>(address / store.mbWidth) * 2 * n;
   const bool framePicture = headers[0]->picture_structure == kFramePicture;
   const bool fieldDct = framePicture && modes.dctType != 0;
-  const bool chromaFieldDct = fieldDct && codedChromaFormat != 1;
+  const bool chromaFieldDct = fieldDct && codedChromaFormat != kChroma420;
   const ptrdiff_t lumaPitch = reduced.pitch[0], chromaPitch = reduced.pitch[1];
   const ptrdiff_t lumaLine = framePicture ? lumaPitch : 2 * lumaPitch;
   uint8_t* const luma = reduced.frame[0] + lumaLine * y + x;
-  const int column = codedChromaFormat == 3 ? x : x >> 1;
-  const int top = codedChromaFormat == 1 ? y >> 1 : y;
+  const int column = codedChromaFormat == kChroma444 ? x : x >> 1;
+  const int top = codedChromaFormat == kChroma420 ? y >> 1 : y;
   const ptrdiff_t chromaLine = framePicture ? chromaPitch : 2 * chromaPitch;
   const ptrdiff_t chromaOrigin = chromaLine * top + column;
 

@@ -4,11 +4,11 @@
 #include "media/colour_matrix.h"
 #include "media/sequence_peek.h"
 #include "media/stream_cut.h"
+#include "output/dib_headers.h"
 
 namespace framelift::media {
 
 namespace {
-constexpr size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 size_t RowBytes(uint32_t width) { return (size_t{width} * 3 + 3) & ~size_t{3}; }
 
@@ -52,7 +52,7 @@ LibraryPicture DecodeReducedWithLibrary(const uint8_t* stream, size_t size, int3
 
 RgbView LibraryPicture::View() const {
   const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(RowBytes(decode->width));
-  const uint8_t* bottom = decode->dib.get() + kInfoHeaderSize;
+  const uint8_t* bottom = decode->dib.get() + kInfoHeaderBytes;
   const ptrdiff_t top = static_cast<ptrdiff_t>(decode->height) - 1 - (window.Whole() ? 0 : window.y);
   const size_t left = window.Whole() ? 0 : 3 * size_t{window.x};
   return RgbView(Width(), Height(), bottom + rowBytes * top + left, -rowBytes, true);

@@ -3,13 +3,11 @@
 
 #include <utility>
 
+#include "syntax/mpeg_codes.h"
+
 namespace framelift::media {
 
 namespace {
-
-constexpr uint8_t kPackStartCode = 0xBA;
-constexpr uint8_t kProgramEndCode = 0xB9;
-constexpr uint8_t kSystemHeader = 0xBB;  // first stream_id with a 16-bit packet length
 
 bool PrefixAt(const uint8_t* data, size_t size, size_t at) {
   return at + 3 < size && data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1;
@@ -115,7 +113,7 @@ void ProgramStreamDemuxer::Parse(std::vector<uint8_t>& video, bool atEnd) {
       consumed = at = NextPrefix(data, size, next < size ? next : size);
       continue;
     }
-    if (id < kSystemHeader) {
+    if (id < kSystemHeaderStartCode) {
       consumed = at = NextPrefix(data, size, at + 1);  // not a packet: look for the next start code
       continue;
     }
@@ -124,7 +122,7 @@ void ProgramStreamDemuxer::Parse(std::vector<uint8_t>& video, bool atEnd) {
     const size_t bodyStart = at + 6;
     if (!atEnd && bodyStart + length > size) break;  // wait for the whole packet
     const size_t bodyEnd = bodyStart + length < size ? bodyStart + length : size;
-    if (id >= 0xE0 && id <= 0xEF && (videoId_ < 0 || id == videoId_)) {
+    if (id >= kVideoStream0Code && id <= kVideoStream15Code && (videoId_ < 0 || id == videoId_)) {
       videoId_ = id;
       const size_t payload = bodyStart + PayloadOffset(data + bodyStart, bodyEnd - bodyStart);
       const uint64_t before = video.size();

@@ -187,10 +187,10 @@ uint64_t SequenceBitRate(const uint8_t* data, size_t size) {
   bool extension = false;
   for (size_t e = FindStartCode(data, size, at + 4); e < size; e = FindStartCode(data, size, e + 3)) {
     if (data[e + 3] != kExtensionStartCode) {
-      if (data[e + 3] == kPictureStartCode || data[e + 3] == 0xB8) break;
+      if (data[e + 3] == kPictureStartCode || data[e + 3] == kGroupStartCode) break;
       continue;
     }
-    if (e + 8 > size || (data[e + 4] >> 4) != 1) continue;
+    if (e + 8 > size || (data[e + 4] >> 4) != kSequenceExtensionId) continue;
     // 6.2.2.3: id (4), profile_and_level (8), progressive (1), chroma (2), size extensions (4),
     // bit_rate_extension (12).
     value |= (uint64_t{data[e + 6] & 0x1Fu} << 7 | data[e + 7] >> 1) << 18;

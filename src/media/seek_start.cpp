@@ -17,14 +17,14 @@ bool StartsUnit(uint8_t code) {
 // picture_coding_type: 6.2.3, after temporal_reference (10 bits).
 uint8_t CodingType(const uint8_t* unit, size_t size) { return size > 5 ? (unit[5] >> 3) & 7 : 0; }
 
-// picture_structure from the picture coding extension in the unit; 3 (frame) without one.
+// picture_structure from the picture coding extension in the unit; a frame without one.
 uint8_t Structure(const uint8_t* unit, size_t size) {
   for (size_t at = FindStartCode(unit, size, 4); at < size; at = FindStartCode(unit, size, at + 3)) {
     if (unit[at + 3] >= kFirstSliceStartCode && unit[at + 3] <= kLastSliceStartCode) break;
     if (unit[at + 3] == kExtensionStartCode && at + 6 < size && (unit[at + 4] >> 4) == kPictureCodingExtensionId)
       return unit[at + 6] & 3;
   }
-  return 3;
+  return kFramePicture;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void SeekStart::Unit(const uint8_t* unit, size_t size, uint64_t in, std::vector<
   }
   const uint8_t type = CodingType(unit, size);
   const uint8_t structure = Structure(unit, size);
-  const bool field = structure == 1 || structure == 2;
+  const bool field = structure == kTopField || structure == kBottomField;
   if (state_ == State::kBeforeIntra) {
     if (type != kIntraCoded && type != kDcIntraCoded) {
       // Its group is not whole any more: the I picture that follows is not at a group's start.

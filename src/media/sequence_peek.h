@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "syntax/mpeg_codes.h"
+
 namespace framelift::media {
 
 struct SequencePeek {
@@ -12,7 +14,7 @@ struct SequencePeek {
   uint8_t aspectRatioInformation = 0;
   uint8_t frameRateCode = 0;
   uint32_t bitRate = 0;          // bit_rate_value with bit_rate_extension, units of 400 bit/s; 0 when cut
-  uint8_t chromaFormat = 1;      // sequence extension; 4:2:0 for MPEG-1
+  uint8_t chromaFormat = kChroma420;  // sequence extension; 4:2:0 for MPEG-1
   bool progressiveSequence = true;  // sequence extension; MPEG-1 pictures are progressive
   bool isMpeg2 = false;          // a sequence extension follows the sequence header
   // horizontal_size and vertical_size, with the sequence extension's two high bits of each.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "framelift_media.h"
+#include "syntax/picture_coding.h"
 
 namespace framelift::media {
 
@@ -31,7 +32,7 @@ class PictureCutter {
   size_t resume_ = 0;           // where the start-code search continues
   int pictures_ = 0;            // picture start codes seen so far
   size_t lastPictureStart_ = 0;  // offset of the start code of picture number `pictures_`
-  uint8_t structure_ = 3;       // picture_structure of that picture
+  uint8_t structure_ = kFramePicture;  // picture_structure of that picture
   bool beforeSlices_ = false;   // between a picture header and its first slice
   bool lastIsFirstField_ = false;
   bool firstIntraFrame_ = false;

@@ -10,14 +10,14 @@
 #include "output/chroma_rows.h"
 #include "output/colour_convert.h"
 #include "output/colour_tables.h"
+#include "output/dib_headers.h"
 #include "platform/allocation.h"
+#include "syntax/mpeg_codes.h"
 
 namespace framelift {
 
 namespace {
 
-constexpr int kFileHeaderBytes = 14;          // BITMAPFILEHEADER
-constexpr int kInfoHeaderBytes = 40;          // BITMAPINFOHEADER
 constexpr int kDibHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 
 // Byte offsets of the fields filled in per picture; everything else is dibHeaderTemplate.
@@ -73,19 +73,19 @@ struct OutputLayout {
 // samples. Returns kOk, kInvalid when the stores are too small, kUnsupported for a reserved format.
 StatusCode LayOutput(uint16_t hs, uint16_t vs, uint8_t chromaFormat, int chromaWidth, int chromaHeight,
                      uint8_t progressiveFrame, OutputLayout& layout) {
-  if (chromaFormat == 3) {
+  if (chromaFormat == kChroma444) {
     // 4:4:4: no filtering, odd sizes are kept.
     if (hs > chromaWidth || vs > chromaHeight) return kInvalid;
     layout.width = hs;
     layout.height = vs;
     return kOk;
   }
-  if (chromaFormat != 1 && chromaFormat != 2) return kUnsupported;  // chroma_format 0 is reserved
+  if (chromaFormat != kChroma420 && chromaFormat != kChroma422) return kUnsupported;  // chroma_format 0 is reserved
   layout.cw = hs >> 1;
-  if (layout.cw > chromaWidth || (chromaFormat == 1 ? vs >> 1 : vs) > chromaHeight) return kInvalid;
+  if (layout.cw > chromaWidth || (chromaFormat == kChroma420 ? vs >> 1 : vs) > chromaHeight) return kInvalid;
   layout.width = static_cast<uint16_t>(2 * layout.cw);
   layout.height = vs;
-  if (chromaFormat == 1) {
+  if (chromaFormat == kChroma420) {
     // 4:2:0: vertical 1:2 first. An interlaced frame is filtered per field, which needs an even
     // number of chroma rows; a trailing odd row is dropped.
     layout.chromaRows = vs >> 1;
@@ -137,7 +137,7 @@ struct ChromaUpsampler {
     const int cw = layout.cw;
     uint8_t* const row = padded[c][r & 1] + kHorizontalPad;
     const uint8_t* const plane = planes[1 + c];
-    if (chromaFormat == 1 && !layout.interlaced) {
+    if (chromaFormat == kChroma420 && !layout.interlaced) {
       // Rows 2j + 1 and 2j filter the same source rows: both are made when the odd one, which
       // comes first (the height is even), is reached.
       if ((r & 1) != 0) {
@@ -147,7 +147,7 @@ struct ChromaUpsampler {
         VerticalFramePairSources(plane, chromaWidth, layout.chromaRows, r >> 1, sources);
         kernels.verticalFramePair(sources, padded[c][0] + kHorizontalPad, padded[c][1] + kHorizontalPad, cw);
       }
-    } else if (chromaFormat == 1) {
+    } else if (chromaFormat == kChroma420) {
       const uint8_t* sources[6];
       VerticalFilter filter;
       VerticalRowSources(plane, chromaWidth, layout.chromaRows, layout.interlaced, r, sources, &filter);
@@ -223,7 +223,8 @@ int32_t ConvertPicture(const DecodedPictureView& picture, OutputScratch& scratch
     status = laidOut;
     return 0;
   }
-  if (chromaFormat != 3 && !EnsureScratch(scratch, 0, static_cast<uint32_t>(ChromaScratchBytes(layout.cw)), status))
+  if (chromaFormat != kChroma444 &&
+      !EnsureScratch(scratch, 0, static_cast<uint32_t>(ChromaScratchBytes(layout.cw)), status))
     return 0;
   if (width != nullptr) *width = layout.width;
   if (height != nullptr) *height = layout.height;
@@ -241,13 +242,13 @@ int32_t ConvertPicture(const DecodedPictureView& picture, OutputScratch& scratch
       YuvToRgbRow(ConversionMatrix(picture.matrixCoefficients, matrixWhenUnsignalled));
   ChromaUpsampler upsampler{kernels, kernels.horizontal[picture.isMpeg2 == 1 ? 1 : 0], layout, chromaFormat, planes,
                             chromaWidth};
-  if (chromaFormat != 3) upsampler.Bind(scratch.scratchPlane[0]);
+  if (chromaFormat != kChroma444) upsampler.Bind(scratch.scratchPlane[0]);
   const size_t pixelBytes = size_t{layout.width} * 3;
   const size_t lumaWidth = picture.lumaWidth;
   uint8_t* out = dib + kInfoHeaderBytes;
   for (int r = layout.height - 1; r >= 0; --r, out += rowStride) {
     const uint8_t* chroma[2] = {upsampler.full[0], upsampler.full[1]};
-    if (chromaFormat == 3) {
+    if (chromaFormat == kChroma444) {
       chroma[0] = planes[1] + static_cast<size_t>(r) * chromaWidth;
       chroma[1] = planes[2] + static_cast<size_t>(r) * chromaWidth;
     } else if (layout.cw > 0) {

@@ -16,9 +16,13 @@ constexpr uint8_t kSequenceErrorCode = 0xB4;
 constexpr uint8_t kExtensionStartCode = 0xB5;
 constexpr uint8_t kSequenceEndCode = 0xB7;
 constexpr uint8_t kGroupStartCode = 0xB8;
-// System start codes (ISO/IEC 13818-1 Table 2-18) met where a stream is told from a multiplex.
+// System start codes and stream_id values (ISO/IEC 13818-1 Table 2-18): the program stream
+// demultiplexer and the test that tells a stream from a multiplex.
+constexpr uint8_t kProgramEndCode = 0xB9;
 constexpr uint8_t kPackStartCode = 0xBA;
-constexpr uint8_t kVideoStream0Code = 0xE0;
+constexpr uint8_t kSystemHeaderStartCode = 0xBB;  // also the first stream_id with a PES_packet_length
+constexpr uint8_t kVideoStream0Code = 0xE0;        // stream_id of video streams 0 to 15
+constexpr uint8_t kVideoStream15Code = 0xEF;
 
 // The 32-bit word of a start code as a bit reader sees it: 00 00 01 xx.
 constexpr uint32_t StartCodeWord(uint8_t code) { return 0x100u | code; }

@@ -69,7 +69,7 @@ StatusCode CVideoParser::Open(const uint8_t* streamStart, int32_t length, uint32
   if (isMpeg2 == 0) {
     // ISO/IEC 11172-2 streams: progressive 4:2:0, colour matrix of Rec. ITU-R BT.601 (code 5).
     headers.progressive_sequence = 1;
-    headers.chroma_format = 1;
+    headers.chroma_format = kChroma420;
     headers.matrix_coefficients = kMatrixBt470SystemBG;
   }
   pictureCounter = 0;
