@@ -4,6 +4,7 @@
 #include "media/iso_media.h"
 #include "media/matroska.h"
 #include "media/memory_access.h"
+#include "media/sequence_header_scan.h"
 #include "media/start_code.h"
 #include "media/stream_cut.h"
 #include "media/stream_search.h"
@@ -33,39 +34,6 @@ class FileAccess : public RandomAccess {
 
  private:
   ByteReader& reader_;
-};
-
-// Looks for a sequence header code (00 00 01 B3) in bytes given in pieces; Read runs it only
-// while no sequence header is known, as it serves nothing else.
-class SequenceHeaderScan {
- public:
-  void Push(const uint8_t* data, size_t size) {
-    // Byte by byte over the first bytes, where a code may follow a prefix begun in earlier pieces.
-    const size_t head = size < kByteWise ? size : kByteWise;
-    for (size_t i = 0; i < head && !found_; ++i) {
-      const uint8_t b = data[i];
-      if (afterPrefix_) {
-        found_ = b == kSequenceHeaderCode;
-        afterPrefix_ = false;
-      }
-      if (b == 1 && zeros_ >= 2) afterPrefix_ = true;
-      zeros_ = b == 0 ? zeros_ + 1 : 0;
-      if (zeros_ > 2) zeros_ = 2;
-    }
-    if (found_ || size == head) return;
-    // Every later code's prefix lies inside this piece, from byte 1 on.
-    for (size_t at = FindStartCode(data, size, 1); at < size && !found_; at = FindStartCode(data, size, at + 3))
-      found_ = data[at + 3] == kSequenceHeaderCode;
-    afterPrefix_ = data[size - 3] == 0 && data[size - 2] == 0 && data[size - 1] == 1;
-    zeros_ = data[size - 1] != 0 ? 0 : data[size - 2] != 0 ? 1 : 2;
-  }
-  bool Found() const { return found_; }
-
- private:
-  static constexpr size_t kByteWise = 4;  // a code byte at 0 .. 3 may follow an earlier prefix
-  bool found_ = false;
-  bool afterPrefix_ = false;
-  int zeros_ = 0;
 };
 
 // The container's name with an article ("a transport stream", "an MXF file").
