@@ -1,26 +1,16 @@
-// CSliceReader: the bit reader of the slice layer, a 64-bit cache over the caller's stream bytes.
-//
-// It takes over from the ring reader (COBitBuf) after a slice start code and hands the position back
-// when the slice ends, and gives exactly the ring reader's results: the same values, the same moves
-// and the same status word, also near and past the end of the data:
-//   - a peek of n bits reads zero bits past the end and turns a good status (1) into end of data (0)
-//     when the n bits reach past the end; other statuses stay;
-//   - a Get of n bits that reach past the end returns 0, does not move, and marks the end the same way;
-//   - FlushBits moves as long as the target lies in a byte at or before the end (the target position
-//     may be up to 7 bits past the data, as the ring reader's byte-wise skip allows), otherwise it
-//     marks the end and does not move.
-// The whole stream is in memory, so the cache (a BitRegister) is refilled by one unaligned big-endian
-// 8-byte load; only the last 7 bytes of the data are loaded a byte at a time. SliceBitsView reads a
-// register copy of it where no read can reach the end. Everything is inline so that the code readers
-// keep the register in registers.
+// CSliceReader, the bit reader of the slice layer (a 64-bit cache over the stream in memory), and
+// SliceBitsView, its register copy for reads that cannot reach the end. It takes over from the ring
+// reader (COBitBuf) after a slice start code; the invariant: exactly the ring reader's values, moves
+// and status word, near and past the end of the data too.
 #pragma once
 #include <cstdint>
 
 #include "bitstream/bit_core.h"
 #include "status.h"
 
-// The reads of the last bytes of the data stay out of line, so that every read inlines small; the
-// code readers of the slice layer built on this reader are inlined into their loops.
+// Everything is inline so that the code readers keep the register in registers, but the reads of
+// the last bytes of the data stay out of line, so that every read inlines small; the code readers
+// of the slice layer built on this reader are inlined into their loops.
 #if defined(__GNUC__)
 #define FRAMELIFT_SLICE_READER_COLD __attribute__((noinline, cold))
 #define FRAMELIFT_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -56,12 +46,15 @@ class CSliceReader {
   int64_t Position() const { return static_cast<int64_t>(reg_.next - base_) * 8 - reg_.count; }
 
   // --- The ring reader's bit operations, with its results (n is 1..32 unless noted).
+  // A peek of n bits reads zero bits past the end and turns a good status (1) into end of data (0)
+  // when the n bits reach past the end; other statuses stay.
   uint32_t ShowBits(uint32_t n) {
     Fill(n);
     if (reg_.count < static_cast<int32_t>(n)) MarkEnd();
     return reg_.Peek(n);
   }
   int32_t ShowFewBits(uint32_t n) { return static_cast<int32_t>(ShowBits(n)); }
+  // A Get of n bits that reach past the end returns 0, does not move, and marks the end the same way.
   uint32_t GetBits(uint32_t n) {
     Fill(n);
     if (reg_.count < static_cast<int32_t>(n)) {
@@ -73,7 +66,9 @@ class CSliceReader {
     return value;
   }
   uint8_t GetFewBits(uint32_t n) { return static_cast<uint8_t>(GetBits(n)); }
-  // n is 0..32.
+  // n is 0..32. Moves as long as the target lies in a byte at or before the end (it may be up to 7
+  // bits past the data, as the ring reader's byte-wise skip allows), otherwise marks the end and
+  // does not move.
   StatusCode FlushBits(uint32_t n) {
     Fill(n);
     // Fewer than n bits are loaded only at the end of the data, where the target may still lie in
@@ -107,7 +102,8 @@ class CSliceReader {
   }
   void MarkEnd() { MarkEndOfData(status_); }
 
-  // Tops the cache up to at least 57 bits, or to the end of the data. Cache bits below the loaded
+  // Tops the cache up to at least 57 bits, or to the end of the data: one unaligned big-endian
+  // 8-byte load, and a byte at a time over the last 7 bytes of the data. Cache bits below the loaded
   // ones hold either the stream's own bits or zero, and zero once the last byte is loaded, so a peek
   // past the end reads zeros.
   void Refill() {
