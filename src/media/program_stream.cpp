@@ -1,8 +1,6 @@
 // Demultiplexing the first video stream of an MPEG-1 or MPEG-2 program stream.
 #include "media/program_stream.h"
 
-#include <utility>
-
 #include "syntax/mpeg_codes.h"
 
 namespace framelift::media {
@@ -142,21 +140,6 @@ void ProgramStreamDemuxer::Parse(std::vector<uint8_t>& video, bool atEnd) {
   }
   // Keep the unparsed tail; it never exceeds one packet and the chunk after it.
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed));
-}
-
-std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> video;
-  ProgramStreamDemuxer demuxer;
-  std::string error;
-  demuxer.Push(data, size, video, error);
-  demuxer.Finish(video);
-  return video;
-}
-
-void UseVideoStreamOfProgramStream(std::vector<uint8_t>& stream) {
-  if (!IsProgramStream(stream.data(), stream.size())) return;
-  std::vector<uint8_t> video = ExtractVideoStream(stream.data(), stream.size());
-  if (!video.empty()) stream = std::move(video);
 }
 
 }  // namespace framelift::media

@@ -41,11 +41,4 @@ class ProgramStreamDemuxer : public VideoDemuxer {
   bool waitForPack_ = true;
 };
 
-// All of `data` through a ProgramStreamDemuxer.
-std::vector<uint8_t> ExtractVideoStream(const uint8_t* data, size_t size);
-
-// Replaces a program stream by its video stream; leaves any other data, and a program stream
-// without video packets, as it is.
-void UseVideoStreamOfProgramStream(std::vector<uint8_t>& stream);
-
 }  // namespace framelift::media

@@ -8,7 +8,6 @@
 #include "dsp/dsp_tables.h"
 #include "dsp/output_kernels.h"
 #include "output/chroma_rows.h"
-#include "output/colour_convert.h"
 #include "output/colour_tables.h"
 #include "output/dib_headers.h"
 #include "platform/allocation.h"

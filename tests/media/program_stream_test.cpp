@@ -17,6 +17,16 @@ using Bytes = std::vector<uint8_t>;
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
+// All of `data` through one demuxer, in one piece.
+Bytes ExtractVideoStream(const uint8_t* data, size_t size) {
+  Bytes video;
+  ProgramStreamDemuxer demuxer;
+  std::string error;
+  demuxer.Push(data, size, video, error);
+  demuxer.Finish(video);
+  return video;
+}
+
 // 13818-1 pack header with `stuffing` stuffing bytes.
 Bytes Mpeg2Pack(int stuffing) {
   Bytes b = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x89, 0xC3, static_cast<uint8_t>(0xF8 | stuffing)};
@@ -90,14 +100,9 @@ TEST(ProgramStreamTest, DamagedAndCutPacketsStayInsideTheData) {
 TEST(ProgramStreamTest, ElementaryStreamsAreNotProgramStreams) {
   const Bytes es = {0, 0, 0, 1, 0xB3, 0x16, 0x01};
   EXPECT_FALSE(IsProgramStream(es.data(), es.size()));
-  Bytes kept = es;
-  UseVideoStreamOfProgramStream(kept);
-  EXPECT_EQ(kept, es);
   Bytes audioOnly = Mpeg2Pack(0);
   Append(audioOnly, Packet(0xC0, kMpeg2PesHeaderPlain, {1, 2}));
-  Bytes unchanged = audioOnly;
-  UseVideoStreamOfProgramStream(unchanged);  // no video: left for the library to judge
-  EXPECT_EQ(unchanged, audioOnly);
+  EXPECT_TRUE(ExtractVideoStream(audioOnly.data(), audioOnly.size()).empty());
 }
 
 TEST(ProgramStreamTest, ChunksGiveWhatTheWholeGives) {

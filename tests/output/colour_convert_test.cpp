@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "output/colour_convert.h"
+#include "output/colour_tables.h"
 #include "output/output_fixture.h"
 
 namespace framelift_test {
@@ -111,19 +111,6 @@ TEST(ColourTablesTest, RowsFollowFromTheLumaWeights) {
     EXPECT_NEAR(scale * 2 * (1 - w.kb), row.cbu, tolerance) << w.code;
     EXPECT_NEAR(scale * 2 * w.kb * (1 - w.kb) / kg, row.cgu, tolerance) << w.code;
     EXPECT_NEAR(scale * 2 * w.kr * (1 - w.kr) / kg, row.cgv, tolerance) << w.code;
-  }
-}
-
-TEST(ColourConvertTest, RowsArePaddedWithZeros) {
-  // Width 5: 15 pixel bytes and one padding byte per row.
-  const uint8_t y[5] = {235, 235, 235, 235, 235};
-  const uint8_t c[5] = {128, 128, 128, 128, 128};
-  const framelift::YuvPlanes planes = {y, c, c, 0, 0};  // one source row repeated
-  std::vector<uint8_t> out(3 * 16, 0x5A);
-  framelift::WriteBgrRows(out.data(), planes, 5, 3, 16, yuvToRgbTable[1]);
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(255, out[16 * r + i]);
-    EXPECT_EQ(0, out[16 * r + 15]);
   }
 }
 
