@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/grab_report.h"
 #include "framelift_media.h"
 #include "syntax/picture_coding.h"
 
 namespace framelift::media {
 
-// The library refuses a stream that still holds a picture after this many decoded pictures.
-constexpr int kLibraryMaxPictures = FRAMELIFT_MEDIA_MAX_PICTURES;
+// The library refuses a stream that still holds a picture after this many decoded pictures; the
+// public header states the same limit in its own words.
+constexpr int kLibraryMaxPictures = maxPictures;
+static_assert(FRAMELIFT_MEDIA_MAX_PICTURES == kLibraryMaxPictures, "the public limit is the library's");
 
 // Finds the cut while the stream grows: Scan is called with the whole stream so far each time
 // more bytes have been appended, and resumes where the previous call stopped.
