@@ -186,10 +186,11 @@ void BM_SliceReaderLookupTables(benchmark::State& state) {
     bench.stream.SeekSegment(bench.stream.segments.First(), 0);
     bench.decoder.AttachSliceReader();
     for (int b = 0; b < kBlocks; ++b) {
-      std::memset(bench.decoder.blocks[0][0], 0, sizeof bench.decoder.blocks[0][0]);
+      int16_t* const block = bench.seam.Block(0);
+      std::memset(block, 0, 64 * sizeof *block);
       bench.decoder.DecodeMpeg2NonIntraBlock(0);
-      if (bench.decoder.faultFlag != 0) state.SkipWithError("invalid code in the block stream");
-      benchmark::DoNotOptimize(bench.decoder.blocks[0][0]);
+      if (bench.seam.Fault() != 0) state.SkipWithError("invalid code in the block stream");
+      benchmark::DoNotOptimize(block);
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kBlocks);

@@ -125,12 +125,13 @@ void BM_ReconstructPFrame(benchmark::State& state) {
   }
   MacroblockModes modes;
   modes.motionType = 2;
-  d.macroblockType[0] = framelift::kMbMotionForward;
+  bench.MacroblockType() = framelift::kMbMotionForward;
+  int16_t(&pmv)[2][2][2] = bench.Pmv();
   for (auto _ : state) {
     for (int32_t a = 0; a < d.Store().mbCount; ++a) {
-      d.pmv[0][0][0] = static_cast<int16_t>((a % 7) - 3);
-      d.pmv[0][0][1] = static_cast<int16_t>((a % 5) - 2);
-      std::memset(d.blocks, 0, sizeof d.blocks[0]);
+      pmv[0][0][0] = static_cast<int16_t>((a % 7) - 3);
+      pmv[0][0][1] = static_cast<int16_t>((a % 5) - 2);
+      std::memset(bench.Blocks(), 0, sizeof bench.Blocks());
       d.ReconstructMacroblock(static_cast<uint32_t>(a), modes);
     }
     benchmark::ClobberMemory();

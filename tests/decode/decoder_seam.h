@@ -74,6 +74,8 @@ class DecoderSeam {
   uint8_t& CodedChromaFormat() { return decoder_.codedChromaFormat; }
   // Block i of layer 0 (64 coefficients, or samples after the inverse DCT).
   int16_t* Block(int i) { return decoder_.blocks[0][i]; }
+  // All blocks of layer 0.
+  int16_t (&Blocks())[framelift::MacroblockState::kMaxBlocks][64] { return decoder_.blocks[0]; }
   // Every block of both layers to zero.
   void ClearBlocks() {
     for (auto& layer : decoder_.blocks)
