@@ -57,8 +57,8 @@ bool DecodeForMedia(const uint8_t* stream, uint32_t length, const int32_t* cance
     return false;
   }
   out.aspectRatioInformation = static_cast<int16_t>(opened.aspect_ratio_information);
-  out.macroblocksWritten = decoder.pictureDecoder.macroblocksDecoded;
-  out.macroblocksInPicture = decoder.pictureDecoder.macroblocksInPicture;
+  out.macroblocksWritten = decoder.pictureDecoder.MacroblocksDecoded();
+  out.macroblocksInPicture = decoder.pictureDecoder.MacroblocksInPicture();
   // As the bitmap call sizes its block.
   const size_t blockSize = static_cast<size_t>(GrabBlockSize(opened.horizontal_size, opened.vertical_size));
   RecordFacts(opened, decoder, report, out.facts);

@@ -76,8 +76,8 @@ StatusCode DecodeOnePicture(CVideoDecoder& decoder, Planes& planes, ReducedPictu
     d.Store().DropDeferredFill();
   }
   const StatusCode result = decoder.DecodePicture();
-  picture.macroblocksDecoded += d.macroblocksDecoded;
-  picture.macroblocksInPicture += d.macroblocksInPicture;
+  picture.macroblocksDecoded += d.MacroblocksDecoded();
+  picture.macroblocksInPicture += d.MacroblocksInPicture();
   return result < 0 ? result : kOk;
 }
 

@@ -15,6 +15,13 @@
 
 namespace framelift {
 
+// The inline readers below work on the decoder's slice and macroblock state (its protected bases)
+// as its members do.
+struct MacroblockLayerAccess {
+  static MacroblockState& State(CPictureDecoder& d) { return d; }
+  static CSliceReader& Reader(CPictureDecoder& d) { return d.sliceReader; }
+};
+
 namespace {
 
 // Values derived from the motion type of one macroblock (6.3.17.1, Tables 6-17 and 6-18).
@@ -43,14 +50,15 @@ inline MotionFormat DeriveMotionFormat(int motionType, bool framePicture) {
 // dct_type where present. A macroblock_type that cannot be read sets faultFlag.
 template <typename Bits>
 FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
+  MacroblockState& mb = MacroblockLayerAccess::State(d);
   const VideoHeaders& h = d.Headers();
   const bool framePicture = h.picture_structure == kFramePicture;
 
   bool fault = false;
   const uint8_t type = ReadMacroblockType(in, h.picture_coding_type, fault);
-  d.macroblockType[d.LayerIndex()] = type;
+  mb.macroblockType[d.LayerIndex()] = type;
   if (fault) {
-    d.faultFlag = 1;
+    mb.faultFlag = 1;
     return;
   }
   if ((type & (kMbMotionForward | kMbMotionBackward)) != 0) {
@@ -71,16 +79,17 @@ FRAMELIFT_ALWAYS_INLINE void ReadMacroblockModes(CPictureDecoder& d, Bits& in, M
 // read; the reads stop there.
 template <typename Bits>
 FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& in, MacroblockModes& modes) {
+  MacroblockState& mb = MacroblockLayerAccess::State(d);
   const VideoHeaders& h = d.Headers();
   const bool framePicture = h.picture_structure == kFramePicture;
 
   ReadMacroblockModes(d, in, modes);
-  if (d.faultFlag != 0) return -1;
-  const uint8_t type = d.macroblockType[d.LayerIndex()];
+  if (mb.faultFlag != 0) return -1;
+  const uint8_t type = mb.macroblockType[d.LayerIndex()];
   const MotionFormat format = DeriveMotionFormat(modes.motionType, framePicture);
 
   if ((type & kMbQuant) != 0) {
-    d.quantiserScale[d.LayerIndex()] = QuantiserScale(in.GetFewBits(5), d.IsMpeg2(), h.q_scale_type);
+    mb.quantiserScale[d.LayerIndex()] = QuantiserScale(in.GetFewBits(5), d.IsMpeg2(), h.q_scale_type);
   }
 
   const bool intra = (type & kMbIntra) != 0;
@@ -88,28 +97,28 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
   bool fault = false;
   if ((type & kMbMotionForward) != 0 || concealment) {
     if (d.IsMpeg2() != 0) {
-      ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 0, format.motionVectorCount,
+      ReadMotionVectors(in, mb.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 0, format.motionVectorCount,
                         format.mvFormat, h.f_code[0][0] - 1, h.f_code[0][1] - 1, format.dualPrime, format.mvScale,
                         fault);
     } else {
-      ReadMotionVector(in, d.pmv[0][0], nullptr, modes.dmvector, h.forward_f_code - 1, h.forward_f_code - 1, 0, 0,
+      ReadMotionVector(in, mb.pmv[0][0], nullptr, modes.dmvector, h.forward_f_code - 1, h.forward_f_code - 1, 0, 0,
                        h.full_pel_forward_vector, fault);
     }
     if (fault) {
-      d.faultFlag = 1;
+      mb.faultFlag = 1;
       return -1;
     }
   }
   if ((type & kMbMotionBackward) != 0) {
     if (d.IsMpeg2() != 0) {
-      ReadMotionVectors(in, d.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 1, format.motionVectorCount,
+      ReadMotionVectors(in, mb.pmv, modes.dmvector, modes.motionVerticalFieldSelect, 1, format.motionVectorCount,
                         format.mvFormat, h.f_code[1][0] - 1, h.f_code[1][1] - 1, 0, format.mvScale, fault);
     } else {
-      ReadMotionVector(in, d.pmv[0][1], nullptr, modes.dmvector, h.backward_f_code - 1, h.backward_f_code - 1, 0, 0,
+      ReadMotionVector(in, mb.pmv[0][1], nullptr, modes.dmvector, h.backward_f_code - 1, h.backward_f_code - 1, 0, 0,
                        h.full_pel_backward_vector, fault);
     }
     if (fault) {
-      d.faultFlag = 1;
+      mb.faultFlag = 1;
       return -1;
     }
   }
@@ -118,7 +127,7 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
   int32_t cbp = 0;
   if ((type & kMbPattern) != 0) {
     cbp = ReadCodedBlockPattern(in, fault);
-    if (fault) d.faultFlag = 1;
+    if (fault) mb.faultFlag = 1;
     // 6.2.5.3 coded_block_pattern_1 / coded_block_pattern_2 for 4:2:2 and 4:4:4.
     if (d.CodedChromaFormat() == kChroma422) {
       cbp = (cbp << 2) | in.GetFewBits(2);
@@ -128,22 +137,23 @@ FRAMELIFT_ALWAYS_INLINE int32_t ReadMacroblockHeader(CPictureDecoder& d, Bits& i
   } else if (intra) {
     cbp = (1 << d.BlocksPerMacroblock()) - 1;
   }
-  return d.faultFlag != 0 ? -1 : cbp;
+  return mb.faultFlag != 0 ? -1 : cbp;
 }
 
 // The header read from the slice reader itself, near the end of the data (rare: out of line).
 FRAMELIFT_SLICE_READER_COLD int32_t ReadMacroblockHeaderExact(CPictureDecoder& d, MacroblockModes& modes) {
-  return ReadMacroblockHeader(d, d.sliceReader, modes);
+  return ReadMacroblockHeader(d, MacroblockLayerAccess::Reader(d), modes);
 }
 
 // Block i is coded when bit (blockCount - 1 - i) of the pattern is set (6.3.17.4): every block of
 // an intra macroblock, the coded blocks of another read from the pattern's highest set bit down.
 // That loop visits the set bits only: a test per block of the pattern is a branch on the
 // picture's content, mispredicted often. Every block is all zero here (ReconstructMacroblock
-// leaves them so). Returns the index of the last block read; after a fault (d.faultFlag) the
+// leaves them so). Returns the index of the last block read; after a fault (faultFlag) the
 // blocks up to it are the ones that may hold coefficients.
 FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t cbp, MacroblockModes& modes,
                                          DcPredictors& dcPred) {
+  const MacroblockState& mb = MacroblockLayerAccess::State(d);
   const int blockCount = d.BlocksPerMacroblock();
   if (intra && d.IsMpeg2() != 0) {
     CPictureDecoder::MacroblockPlacement placement;
@@ -153,7 +163,7 @@ FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t
   if (intra) {
     for (int i = 0; i < blockCount; ++i) {
       d.DecodeMpeg1IntraBlock(static_cast<uint8_t>(i), dcPred);
-      if (d.faultFlag != 0) return i;
+      if (mb.faultFlag != 0) return i;
     }
     return blockCount - 1;
   }
@@ -164,7 +174,7 @@ FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t
     pending ^= 1u << bit;
     last = blockCount - 1 - bit;
     d.DecodeMpeg1NonIntraBlock(static_cast<uint8_t>(last));
-    if (d.faultFlag != 0) return last;
+    if (mb.faultFlag != 0) return last;
   }
   return last;
 }
@@ -172,20 +182,21 @@ FRAMELIFT_ALWAYS_INLINE int DecodeBlocks(CPictureDecoder& d, bool intra, int32_t
 // The predictors after a macroblock that decoded without a fault.
 FRAMELIFT_ALWAYS_INLINE void ResetPredictors(CPictureDecoder& d, const VideoHeaders& h, uint8_t type,
                                              MacroblockModes& modes, DcPredictors& dcPred) {
+  MacroblockState& mb = MacroblockLayerAccess::State(d);
   const bool intra = (type & kMbIntra) != 0;
   const bool concealment = intra && h.concealment_motion_vectors != 0;
   // 7.2.1: the DC predictors are reset by every non-intra macroblock.
   if (!intra) dcPred = DcPredictors();
   // 7.6.3.4: an intra macroblock without concealment vectors resets every vector predictor.
   if (intra && !concealment) {
-    for (auto& r : d.pmv)
+    for (auto& r : mb.pmv)
       for (auto& s : r) s[0] = s[1] = 0;
   }
   // 7.6.3.5: a P macroblock without motion compensation has a zero vector from the field of the
   // same parity (field pictures) or the frame.
   if (h.picture_coding_type == kPredictiveCoded && (type & (kMbIntra | kMbMotionForward)) == 0) {
-    d.pmv[0][0][0] = d.pmv[0][0][1] = 0;
-    d.pmv[1][0][0] = d.pmv[1][0][1] = 0;
+    mb.pmv[0][0][0] = mb.pmv[0][0][1] = 0;
+    mb.pmv[1][0][0] = mb.pmv[1][0][1] = 0;
     if (h.picture_structure == kFramePicture) {
       modes.motionType = kMotionFrame;
     } else {

@@ -1,7 +1,8 @@
 // The state of the slice and macroblock layer (ISO/IEC 13818-2 6.2.4-6.2.6, 7.2-7.4): what the slice
 // loop, the macroblock header, the vector and coefficient readers and reconstruction hand each
 // other from one syntax element to the next, and the slice reader with the bounds of its slice.
-// CPictureDecoder's slice and macroblock operations work on these records, which it is made of.
+// CPictureDecoder's slice and macroblock operations work on these records, its protected bases:
+// outside its members only its test seam and the macroblock layer's readers reach them.
 #pragma once
 #include <cstdint>
 

@@ -87,7 +87,7 @@ struct ReducedTarget {
   uint16_t pitch[2] = {};
 };
 
-class CPictureDecoder : public MacroblockState, public SliceReaderState {
+class CPictureDecoder : protected MacroblockState, protected SliceReaderState {
  public:
   CPictureDecoder();
   ~CPictureDecoder();
@@ -235,12 +235,17 @@ class CPictureDecoder : public MacroblockState, public SliceReaderState {
   uint8_t CodedChromaFormat() const { return codedChromaFormat; }
   const int16_t* IdctClip() const { return idctClip; }  // entry 0 of indices -512..511
   const uint8_t* PixelClip() const { return pixelClip; }  // entry 0 of indices -384..639
+  // Macroblocks DecodePicture reconstructed in the picture it decoded last, and those it holds.
+  uint32_t MacroblocksDecoded() const { return macroblocksDecoded; }
+  uint32_t MacroblocksInPicture() const { return macroblocksInPicture; }
 
-  // --- The decoder's own fields; the slice and macroblock layer's are in its bases
+  // --- The decoder's own fields; the slice and macroblock layer's are in its protected bases
   // (macroblock_state.h), the picture store's in `store`. Tests and benchmarks reach them only
-  // through their one seam (tests/decode/decoder_seam.h).
+  // through their one seam (tests/decode/decoder_seam.h); the macroblock layer's inline readers
+  // (macroblock.cpp) reach the bases through MacroblockLayerAccess.
  private:
   friend class framelift_test::DecoderSeam;
+  friend struct MacroblockLayerAccess;
   int32_t layerIndex = 0;
   StatusCode status = kClosed;
   CStreamBuf* reader[2] = {};

@@ -73,7 +73,7 @@ TEST(MacroblockTest, PatternSelectsBlocksMostSignificantBitFirst) {
     // The reconstruction reads the coded blocks and leaves every block zero for the next
     // macroblock, which decodes into them without a clear.
     d.Decoder().ReconstructMacroblock(0, modes);
-    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.Block(i))) << "block " << i << " after";
+    for (int i = 0; i < framelift::MacroblockState::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(d.Block(i))) << "block " << i << " after";
     // A P macroblock without motion compensation: zero forward vectors from the frame, no DC
     // prediction carried over.
     EXPECT_EQ(modes.motionType, 2);
@@ -170,7 +170,7 @@ TEST(MacroblockTest, InvalidCodesAbandonTheMacroblock) {
     EXPECT_EQ(bench.Decoder().DecodeMacroblock(modes, dc), 0);
     EXPECT_EQ(bench.Fault(), 1);
     // The next macroblock (the next slice) decodes into the blocks without clearing them.
-    for (int i = 0; i < CPictureDecoder::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(bench.Block(i))) << i;
+    for (int i = 0; i < framelift::MacroblockState::kMaxBlocks; ++i) EXPECT_TRUE(BlockIsZero(bench.Block(i))) << i;
   }
 }
 
