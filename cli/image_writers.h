@@ -24,13 +24,18 @@ struct PngChoice {
   int level;           // zlib compression level, 1 (fastest) to 9 (smallest)
   PngFilters filters;
   bool runsOnly = false;  // deflate looks for runs of one byte only (zlib's Z_RLE), no other matches
+  // Runs only, unless a trial on three bands of rows spread over the picture, deflated with all
+  // matches at `level`, comes out more than 2 % smaller than with runs only: then all matches.
+  bool measured = false;
 };
 
 // What every PNG the tool writes is encoded with, chosen by measurement (bench/png_bench.cpp,
 // docs/tool_output.md): zlib level 4 is where lazy matching starts and sizes drop; with the Paeth
 // filter on every row, files are within 2 % of libpng's defaults (level 6, a filter chosen per row)
-// in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures.
-constexpr PngChoice kPngChoice{4, PngFilters::kPaeth};
+// in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures. Measured
+// between runs only and all matches: camera pictures come out smaller with runs only in 40 % of
+// the time, pictures whose rows repeat keep all matches.
+constexpr PngChoice kPngChoice{4, PngFilters::kPaeth, false, true};
 // What --thumbnail's PNG is encoded with: after the Paeth filter a small picture of camera-like
 // video holds few matches longer than a run, and runs alone gave files no larger than
 // kPngChoice's in 40 % of its time (docs/thumbnails.md).

@@ -63,7 +63,7 @@ RgbImage Noise(uint32_t width, uint32_t height) {
 }
 
 // One band (13 x 5), and pictures of several bands of rows deflated apart and joined (1080 rows
-// of a 1920-pixel picture are about 24 bands).
+// of a 1920-pixel picture are 64 bands).
 TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
   const RgbImage images[] = {Pattern(13, 5), Pattern(701, 480), Noise(640, 400), Pattern(1920, 1080)};
   for (const RgbImage& image : images) {
@@ -71,18 +71,59 @@ TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
       for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
                                        PngFilters::kAll}) {
         if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
-        for (const bool runsOnly : {false, true}) {  // runs only: the thumbnails' choice
+        // All matches; runs only (the thumbnails' choice); measured between them (full size).
+        for (const int deflate : {0, 1, 2}) {
           std::vector<uint8_t> file;
           std::string error;
-          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, runsOnly})) << error;
+          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, deflate == 1, deflate == 2})) << error;
           uint32_t width = 0, height = 0;
           EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " " << level
-                                                                   << " " << static_cast<int>(filters) << " " << runsOnly;
+                                                                   << " " << static_cast<int>(filters) << " " << deflate;
           EXPECT_EQ(width, image.width);
           EXPECT_EQ(height, image.height);
         }
       }
     }
+  }
+}
+
+// Rows that repeat a pattern of 16 pixels with a different shift per row (long matches, few runs)
+// over a gradient with noise of one step (runs of one byte after the Paeth filter, few matches).
+RgbImage Repeats(uint32_t width, uint32_t height) {
+  RgbImage image = Noise(width, height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width * 3; ++x) image.pixels[(size_t{y} * width * 3) + x] &= 0x0F;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width * 3; ++x)
+      image.pixels[(size_t{y} * width * 3) + x] = image.pixels[(size_t{y % 16} * width * 3) + ((x + 3 * y) % 48)];
+  return image;
+}
+RgbImage Gradient(uint32_t width, uint32_t height) {
+  RgbImage image = Noise(width, height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width * 3; ++x) {
+      uint8_t& sample = image.pixels[(size_t{y} * width * 3) + x];
+      sample = static_cast<uint8_t>((x / 3 + y) / 8 + (sample < 16 ? 1 : 0));
+    }
+  return image;
+}
+
+// The measured choice takes the deflate mode that its trial bands find smaller, and the file is
+// then the one that mode alone gives.
+TEST(ImageWritersTest, PngMeasuredChoiceFollowsTheSmallerMode) {
+  struct Case {
+    RgbImage image;
+    bool runsWin;
+  };
+  const Case cases[] = {{Repeats(1920, 1080), false}, {Gradient(1920, 1080), true}, {Gradient(320, 180), true}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> matches, runs, measured;
+    std::string error;
+    ASSERT_TRUE(EncodePng(c.image, matches, error, PngChoice{4, PngFilters::kPaeth}));
+    ASSERT_TRUE(EncodePng(c.image, runs, error, PngChoice{4, PngFilters::kPaeth, true}));
+    ASSERT_TRUE(EncodePng(c.image, measured, error, PngChoice{4, PngFilters::kPaeth, false, true}));
+    EXPECT_EQ(runs.size() < matches.size(), c.runsWin) << runs.size() << " " << matches.size();
+    EXPECT_EQ(measured, c.runsWin ? runs : matches) << c.image.width;
   }
 }
 
