@@ -22,7 +22,7 @@ namespace framelift_cli {
 
 namespace {
 
-constexpr size_t kBandBytes = size_t{64} * 1024;   // filtered bytes a band holds at least
+constexpr size_t kBandBytes = size_t{32} * 1024;   // filtered bytes a band holds at least
 constexpr size_t kMaxBands = 64;
 constexpr size_t kTrialBands = 3;        // see PngChoice::measured
 constexpr size_t kTrialGainPercent = 2;
