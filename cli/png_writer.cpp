@@ -182,6 +182,70 @@ void RunParallel(size_t count, size_t threads, const Work& work) {
   for (std::thread& thread : started) thread.join();
 }
 
+// Deflates every band on up to `threads` threads, each with runs only or all matches as the choice
+// says or, for a measured choice, as a trial on a few bands finds.
+void DeflateBands(const Job& job, std::vector<Band>& bands, size_t threads) {
+  const size_t bandCount = bands.size();
+  // A measured choice: kTrialBands bands spread over the picture deflated both with runs only and
+  // with all matches, first; every band follows the mode that made those smaller by more than
+  // kTrialGainPercent (all matches) or not (runs only). A band taken before the trials end is
+  // deflated with runs only, and again afterwards when all matches win, so the file never depends
+  // on the threads' timing.
+  const bool measured = job.choice.measured && !job.choice.runsOnly;
+  std::vector<size_t> sampled;
+  for (size_t k = 0; measured && k < kTrialBands; ++k) {
+    const size_t b = (2 * k + 1) * bandCount / (2 * kTrialBands);
+    if (sampled.empty() || sampled.back() != b) sampled.push_back(b);
+  }
+  std::vector<Band> trials(sampled.size());
+  std::vector<size_t> others;
+  for (size_t b = 0; b < bandCount; ++b)
+    if (!std::binary_search(sampled.begin(), sampled.end(), b)) others.push_back(b);
+  for (size_t k = 0; k < sampled.size(); ++k) {
+    const Band& band = bands[sampled[k]];
+    trials[k].firstRow = band.firstRow, trials[k].rows = band.rows;
+    trials[k].offset = band.offset, trials[k].length = band.length;
+  }
+  enum : int { kUndecided, kRuns, kMatches };
+  std::atomic<int> mode{measured ? kUndecided : job.choice.runsOnly ? kRuns : kMatches};
+  std::atomic<size_t> trialsLeft{2 * sampled.size()};
+  std::vector<uint8_t> deflatedWith(bandCount, kUndecided);
+  const auto decide = [&] {
+    size_t trialBytes = 0, runsBytes = 0;
+    for (size_t k = 0; k < sampled.size(); ++k) {
+      trialBytes += trials[k].ok ? trials[k].deflatedLength : SIZE_MAX / 200;
+      runsBytes += bands[sampled[k]].ok ? bands[sampled[k]].deflatedLength : SIZE_MAX / 200;
+    }
+    const bool matches = trialBytes * 100 < runsBytes * (100 - kTrialGainPercent);
+    mode.store(matches ? kMatches : kRuns, std::memory_order_release);
+  };
+  const size_t tasks = 2 * sampled.size() + others.size();
+  RunParallel(tasks, std::min(tasks, threads), [&](size_t t, size_t) {
+    if (t < 2 * sampled.size()) {
+      const size_t k = t % sampled.size();
+      const size_t b = sampled[k];
+      if (t < sampled.size()) {
+        DeflateBand(job, trials[k], b + 1 == bandCount, false);
+      } else {
+        DeflateBand(job, bands[b], b + 1 == bandCount, true);
+      }
+      if (trialsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) decide();
+      return;
+    }
+    const size_t b = others[t - 2 * sampled.size()];
+    const int now = mode.load(std::memory_order_acquire);
+    deflatedWith[b] = static_cast<uint8_t>(now == kMatches ? kMatches : kRuns);
+    DeflateBand(job, bands[b], b + 1 == bandCount, now != kMatches);
+  });
+  if (mode.load() == kMatches) {
+    for (size_t k = 0; k < sampled.size(); ++k) bands[sampled[k]] = std::move(trials[k]);
+    RunParallel(others.size(), threads, [&](size_t i, size_t) {
+      const size_t b = others[i];
+      if (deflatedWith[b] != kMatches) DeflateBand(job, bands[b], b + 1 == bandCount, false);
+    });
+  }
+}
+
 void PutBigEndian(std::vector<uint8_t>& file, uint32_t v) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                             static_cast<uint8_t>(v)};
@@ -235,64 +299,7 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
   }
   const Job job{&picture, choice, rowBytes, filtered.get(), &bands};
   RunParallel(bandCount, threads, [&](size_t b, size_t slot) { FilterBand(job, bands[b], scratch[slot]); });
-  // A measured choice: kTrialBands bands spread over the picture deflated both with runs only and
-  // with all matches, first; every band follows the mode that made those smaller by more than
-  // kTrialGainPercent (all matches) or not (runs only). A band taken before the trials end is
-  // deflated with runs only, and again afterwards when all matches win, so the file never depends
-  // on the threads' timing.
-  const bool measured = choice.measured && !choice.runsOnly;
-  std::vector<size_t> sampled;
-  for (size_t k = 0; measured && k < kTrialBands; ++k) {
-    const size_t b = (2 * k + 1) * bandCount / (2 * kTrialBands);
-    if (sampled.empty() || sampled.back() != b) sampled.push_back(b);
-  }
-  std::vector<Band> trials(sampled.size());
-  std::vector<size_t> others;
-  for (size_t b = 0; b < bandCount; ++b)
-    if (!std::binary_search(sampled.begin(), sampled.end(), b)) others.push_back(b);
-  for (size_t k = 0; k < sampled.size(); ++k) {
-    const Band& band = bands[sampled[k]];
-    trials[k].firstRow = band.firstRow, trials[k].rows = band.rows;
-    trials[k].offset = band.offset, trials[k].length = band.length;
-  }
-  enum : int { kUndecided, kRuns, kMatches };
-  std::atomic<int> mode{measured ? kUndecided : choice.runsOnly ? kRuns : kMatches};
-  std::atomic<size_t> trialsLeft{2 * sampled.size()};
-  std::vector<uint8_t> deflatedWith(bandCount, kUndecided);
-  const auto decide = [&] {
-    size_t trialBytes = 0, runsBytes = 0;
-    for (size_t k = 0; k < sampled.size(); ++k) {
-      trialBytes += trials[k].ok ? trials[k].deflatedLength : SIZE_MAX / 200;
-      runsBytes += bands[sampled[k]].ok ? bands[sampled[k]].deflatedLength : SIZE_MAX / 200;
-    }
-    const bool matches = trialBytes * 100 < runsBytes * (100 - kTrialGainPercent);
-    mode.store(matches ? kMatches : kRuns, std::memory_order_release);
-  };
-  const size_t tasks = 2 * sampled.size() + others.size();
-  RunParallel(tasks, std::min(tasks, threads), [&](size_t t, size_t) {
-    if (t < 2 * sampled.size()) {
-      const size_t k = t % sampled.size();
-      const size_t b = sampled[k];
-      if (t < sampled.size()) {
-        DeflateBand(job, trials[k], b + 1 == bandCount, false);
-      } else {
-        DeflateBand(job, bands[b], b + 1 == bandCount, true);
-      }
-      if (trialsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) decide();
-      return;
-    }
-    const size_t b = others[t - 2 * sampled.size()];
-    const int now = mode.load(std::memory_order_acquire);
-    deflatedWith[b] = static_cast<uint8_t>(now == kMatches ? kMatches : kRuns);
-    DeflateBand(job, bands[b], b + 1 == bandCount, now != kMatches);
-  });
-  if (mode.load() == kMatches) {
-    for (size_t k = 0; k < sampled.size(); ++k) bands[sampled[k]] = std::move(trials[k]);
-    RunParallel(others.size(), threads, [&](size_t i, size_t) {
-      const size_t b = others[i];
-      if (deflatedWith[b] != kMatches) DeflateBand(job, bands[b], b + 1 == bandCount, false);
-    });
-  }
+  DeflateBands(job, bands, threads);
 
   // The zlib stream (RFC 1950): header, the bands, Adler-32 of all filtered bytes.
   size_t streamLength = 2 + 4;
