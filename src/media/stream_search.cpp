@@ -36,6 +36,9 @@ void StreamSearch::Push(const uint8_t* data, size_t size, const DamageList& dama
   pushed_ += size;
   start_.Push(data, size, stream);
   Scan(damage, position, stream);
+  // Judge checks the budget at each cut; a stream with no later intra frame is never cut, so the
+  // budget is checked here as well, once a first stream has been judged.
+  if (!found_ && haveBest_ && Exhausted(position)) Stop(stream);
 }
 
 void StreamSearch::Scan(const DamageList& damage, uint64_t position, std::vector<uint8_t>& stream) {

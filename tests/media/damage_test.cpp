@@ -138,6 +138,26 @@ TEST(DamageTest, TheSearchGoesOnToTheNextIntactIntraFrame) {
   EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
 }
 
+// A damaged I frame followed by P frames only (one intra frame, then none): no later stream is
+// ever cut, yet the search ends once a quarter of the input has been read after the first stream,
+// not at the end of the input.
+TEST(DamageTest, TheSearchBudgetHoldsWhenNoIntraFrameFollows) {
+  const Synthetic s = Pictures("IPP" + std::string(200, 'P'));
+  const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}};
+  const uint64_t size = s.bytes.size();
+  StreamSearch search(3, false, size);
+  Bytes stream;
+  uint64_t read = 0;
+  for (size_t chunk = 7; read < size && !search.Found(); read += chunk) {
+    chunk = std::min<size_t>(chunk, size - read);
+    search.Push(s.bytes.data() + read, chunk, damage, read + chunk, stream);
+  }
+  EXPECT_TRUE(search.Found());
+  EXPECT_LE(read, s.at[3] + size / kSearchShare + 7 + 28);  // the first stream, the budget, a chunk and a unit
+  EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
+  EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
+}
+
 struct Picture {
   int32_t status = 0;
   std::string types;
