@@ -75,8 +75,8 @@ void StreamSearch::Stop(std::vector<uint8_t>& stream) {
 }
 
 bool StreamSearch::Exhausted(uint64_t position) const {
-  return intraFramesSearched_ >= kSearchIntraFrames ||
-         (inputSize_ != 0 && position - searchFrom_ >= inputSize_ / kSearchShare);
+  const uint64_t budget = inputSize_ != 0 ? inputSize_ / kSearchShare : kSearchUnknownSizeInput;
+  return intraFramesSearched_ >= kSearchIntraFrames || position - searchFrom_ >= budget;
 }
 
 bool StreamSearch::Judge(const DamageList& damage, uint64_t position, size_t cut, bool atEnd,

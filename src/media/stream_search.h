@@ -3,9 +3,10 @@
 // picture) and is cut after the pictures asked for (PictureCutter). When damage reported by the
 // demultiplexer reaches the last picture (damage.h), the search goes on: a new stream starts at
 // the next sequence header and is cut after its first intra frame, until one is intact, within
-// kSearchIntraFrames intra frames or a quarter of the input (kSearchShare) read after the first
-// stream, whichever comes first. Then the first stream judged that holds an intact picture is
-// handed on cut after its last intact picture (an earlier picture than asked for, but intact);
+// kSearchIntraFrames intra frames or a quarter of the input (kSearchShare; kSearchUnknownSizeInput
+// bytes when its size is not known) read after the first stream, whichever comes first. Then the
+// first stream judged that holds an intact picture is handed on cut after its last intact picture
+// (an earlier picture than asked for, but intact);
 // failing that, the least damaged stream seen (the first of those equally damaged), reported
 // damaged.
 #pragma once
@@ -23,6 +24,8 @@ namespace framelift::media {
 // such file and costs a few MiB of reading.
 constexpr int kSearchIntraFrames = 64;
 constexpr uint64_t kSearchShare = 4;  // at most 1/kSearchShare of the input read while searching
+// The input read while searching when its size is not known (a pipe): a quarter of a 256 MiB file.
+constexpr uint64_t kSearchUnknownSizeInput = uint64_t{64} << 20;
 
 // The damage of a stream handed on.
 struct StreamDamage {

@@ -158,6 +158,26 @@ TEST(DamageTest, TheSearchBudgetHoldsWhenNoIntraFrameFollows) {
   EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
 }
 
+// The same from a pipe, whose size is not known: the search ends within kSearchUnknownSizeInput
+// bytes read after the first stream, not at the end of the input.
+TEST(DamageTest, TheSearchBudgetHoldsForAnInputOfUnknownSize) {
+  const Synthetic s = Pictures("IPP" + std::string(2048, 'P'));
+  const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}};
+  StreamSearch search(3, false, 0);
+  Bytes stream;
+  search.Push(s.bytes.data(), s.bytes.size(), damage, s.bytes.size(), stream);
+  // Then P frames without end, in pieces of whole pictures.
+  const Bytes more(s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3]), s.bytes.end());
+  uint64_t read = s.bytes.size();
+  while (!search.Found() && read < 4 * kSearchUnknownSizeInput) {
+    read += more.size();
+    search.Push(more.data(), more.size(), damage, read, stream);
+  }
+  EXPECT_TRUE(search.Found());
+  EXPECT_LE(read, s.bytes.size() + kSearchUnknownSizeInput + more.size());
+  EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
+}
+
 struct Picture {
   int32_t status = 0;
   std::string types;
