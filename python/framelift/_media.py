@@ -108,7 +108,12 @@ def _run(source: Source, options: FrameliftMediaOptions, caller_pixels: bool) ->
     if status < 0:
         raise _error(status, image, source)
     if status > 0:
-        warnings.warn(FrameliftWarning(_message(status, image), status), stacklevel=3)
+        try:
+            warnings.warn(FrameliftWarning(_message(status, image), status), stacklevel=3)
+        except BaseException:
+            # A filter made the warning an error: the picture is not handed on, so it is freed.
+            lib.FrameliftImageFree(ctypes.byref(image))
+            raise
     return status, image, call
 
 

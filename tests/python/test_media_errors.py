@@ -159,3 +159,24 @@ def test_a_damaged_picture_is_given_with_a_warning(tmp_path):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         assert framelift.picture(DATA / "damage" / "loss.ts").shape == (288, 352, 3)
+
+
+def test_a_warning_raised_as_an_error_still_frees_the_picture(tmp_path, monkeypatch):
+    # With warnings turned into errors (pytest -W error, a service's own filter), info()'s planes,
+    # held by the library, are freed before the warning propagates.
+    path = tmp_path / "lossy.ts"
+    path.write_bytes(_every_picture_damaged((CONTAINERS / "clip.ts").read_bytes()))
+    from framelift._library import lib
+    free = lib.FrameliftImageFree
+    freed = []
+
+    def counting_free(image):
+        freed.append(image)
+        return free(image)
+
+    monkeypatch.setattr(lib, "FrameliftImageFree", counting_free)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(framelift.FrameliftWarning):
+            framelift.info(path)
+    assert len(freed) == 1
