@@ -74,6 +74,7 @@ MediaResult TimesAt(VideoSource& source, uint64_t offset, int pictures, double f
   request.offset = offset;
   request.pictures = pictures;
   request.stopAt = stopAt;
+  request.anyPicture = true;  // time codes only: no search for an intact picture
   MediaResult result = source.Read(request, stream, reachedEnd);
   times = TimesOf(stream, frameRate);
   return result;
@@ -92,7 +93,9 @@ MediaResult ByteRate(VideoSource& source, double& rate) {
   rate = 0;
   std::vector<uint8_t> stream;
   bool reachedEnd = false;
-  MediaResult result = source.Read(ReadRequest(), stream, reachedEnd);
+  ReadRequest first;
+  first.anyPicture = true;  // headers and time codes only: no search for an intact picture
+  MediaResult result = source.Read(first, stream, reachedEnd);
   if (!result.Ok()) return result;
   const uint64_t bitRate = SequenceBitRate(stream.data(), stream.size());
   const double frameRate = FrameRate(stream.data(), stream.size());

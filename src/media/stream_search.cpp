@@ -25,8 +25,12 @@ size_t SequenceUnitSize(const std::vector<uint8_t>& stream) {
 
 }  // namespace
 
-StreamSearch::StreamSearch(int pictures, bool firstIntraFrame, uint64_t inputSize)
-    : pictures_(pictures), firstIntraFrame_(firstIntraFrame), inputSize_(inputSize), cutter_(pictures) {
+StreamSearch::StreamSearch(int pictures, bool firstIntraFrame, uint64_t inputSize, bool searchIntact)
+    : pictures_(pictures),
+      firstIntraFrame_(firstIntraFrame),
+      inputSize_(inputSize),
+      searchIntact_(searchIntact),
+      cutter_(pictures) {
   if (firstIntraFrame_) cutter_.StopAtFirstIntraFrame();
 }
 
@@ -85,7 +89,7 @@ bool StreamSearch::Judge(const DamageList& damage, uint64_t position, size_t cut
   start_.Map().Translate(damage, cut, judged.ranges);
   judged.last = LastPictureDamage(stream.data(), cut, judged.ranges);
   const bool empty = cut == 0;
-  if (!empty && (judged.last == PictureDamage::kIntact || pictures_ < 1)) {
+  if (!empty && (judged.last == PictureDamage::kIntact || pictures_ < 1 || !searchIntact_)) {
     stream.resize(cut);
     damage_ = std::move(judged);
     return true;

@@ -36,8 +36,9 @@ struct StreamDamage {
 class StreamSearch {
  public:
   // `pictures` and `firstIntraFrame` as ReadRequest's (pictures < 1: no cut, no search);
-  // `inputSize`: bytes of the input, 0 when not known.
-  StreamSearch(int pictures, bool firstIntraFrame, uint64_t inputSize);
+  // `inputSize`: bytes of the input, 0 when not known; without `searchIntact` the first stream is
+  // handed on whatever its damage (no search).
+  StreamSearch(int pictures, bool firstIntraFrame, uint64_t inputSize, bool searchIntact = true);
 
   // The next bytes of the elementary stream, `position` the input read so far. `damage`: every
   // loss reported so far, at offsets of the elementary stream from the first byte pushed. Appends
@@ -65,6 +66,7 @@ class StreamSearch {
   int pictures_;
   bool firstIntraFrame_;
   uint64_t inputSize_;
+  bool searchIntact_;
   SeekStart start_;
   PictureCutter cutter_;
   uint64_t pushed_ = 0;  // elementary stream bytes pushed

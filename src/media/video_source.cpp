@@ -112,7 +112,7 @@ void VideoSource::NoteEmpty(const SeekStart& start) {
 // One Read's way from the demultiplexed bytes to the stream handed on.
 struct VideoSource::Gathering {
   Gathering(const ReadRequest& request, uint64_t inputSize)
-      : search(request.pictures, request.firstIntraFrame, inputSize),
+      : search(request.pictures, request.firstIntraFrame, inputSize, !request.anyPicture),
         timeStart(request.startSeconds),
         byTime(request.startSeconds >= 0) {}
   StreamSearch search;

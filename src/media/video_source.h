@@ -40,6 +40,9 @@ struct ReadRequest {
   // When not negative, the stream starts at the first sequence header this many seconds after its
   // start (see time_start.h): a seek by time in an input read forward only.
   double startSeconds = -1;
+  // The stream is cut after `pictures` pictures whatever damage they hold, with no search for an
+  // intact one: for reads that look only at headers and time codes (see seek_position.cpp).
+  bool anyPicture = false;
 };
 
 class VideoSource {

@@ -158,6 +158,22 @@ TEST(DamageTest, TheSearchBudgetHoldsWhenNoIntraFrameFollows) {
   EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
 }
 
+// A read for headers and time codes only (a seek's bit rate and time codes) asks for no intact
+// picture: the first stream is handed on at its cut, damaged, and nothing after it is read.
+TEST(DamageTest, AReadForTimeCodesDoesNotSearch) {
+  const Synthetic s = Pictures("IPPIPPIPP");
+  const DamageList damage = {{s.at[0] + 12, s.at[0] + 14}};
+  StreamSearch search(3, false, s.bytes.size(), false);
+  Bytes stream;
+  size_t read = 0;
+  for (const size_t chunk = 7; read < s.bytes.size() && !search.Found(); read += chunk)
+    search.Push(s.bytes.data() + read, std::min(chunk, s.bytes.size() - read), damage, read, stream);
+  EXPECT_TRUE(search.Found());
+  EXPECT_LT(read, s.at[4] + 7 + 28);  // the first stream's cut at the next picture, a chunk and a unit
+  EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
+  EXPECT_EQ(search.Damage().last, PictureDamage::kReferences);
+}
+
 // The same from a pipe, whose size is not known: the search ends within kSearchUnknownSizeInput
 // bytes read after the first stream, not at the end of the input.
 TEST(DamageTest, TheSearchBudgetHoldsForAnInputOfUnknownSize) {
