@@ -23,7 +23,7 @@ enum class PngFilters { kNone, kSub, kUp, kPaeth, kAll };
 struct PngChoice {
   int level;           // zlib compression level, 1 (fastest) to 9 (smallest)
   PngFilters filters;
-  bool runsOnly = false;  // deflate looks for runs of one byte only (zlib's Z_RLE), no other matches
+  bool runsOnly = false;  // deflate codes runs of one byte only (cli/fast_deflate.h), no other matches
   // Runs only, unless a trial on three bands of rows spread over the picture, deflated with all
   // matches at `level`, comes out more than 2 % smaller than with runs only: then all matches.
   bool measured = false;

@@ -1,9 +1,10 @@
-// PNG output (ISO/IEC 15948): the rows filtered and deflated by zlib in bands of rows on several
-// threads, joined into one zlib stream, and written with the signature, IHDR, IDAT and IEND chunks.
+// PNG output (ISO/IEC 15948): the rows filtered and deflated in bands of rows on several threads,
+// joined into one zlib stream, and written with the signature, IHDR, IDAT and IEND chunks.
 //
-// Each band is a raw deflate stream primed with the last 32 KiB of the filtered bytes before it
-// (so matches reach across the join as in one stream) and ended by a sync flush, which closes its
-// last block on a byte boundary; the last band ends the stream. The bands follow from the
+// Each band is a raw deflate stream ended on a byte boundary by an empty stored block (a sync
+// flush); the last band ends the stream. Bands with all matches go through zlib, primed with the
+// last 32 KiB of the filtered bytes before them (so matches reach across the join as in one
+// stream); bands of runs only through DeflateRuns. The bands follow from the
 // picture's size alone, so the file is the same whatever the number of threads or cores.
 #include <zlib.h>
 
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "fast_deflate.h"
 #include "image_writers.h"
 
 namespace framelift_cli {
@@ -132,21 +134,28 @@ void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
 }
 
 void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
+  const uint8_t* in = job.filtered + band.offset;
+  if (runsOnly) {
+    band.deflated.reset(new (std::nothrow) uint8_t[DeflateRunsBound(band.length)]);
+    if (band.deflated == nullptr) return;
+    band.deflatedLength = DeflateRuns(in, band.length, last, band.deflated.get());
+    band.adler = adler32(1, in, static_cast<uInt>(band.length));
+    band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
+    band.ok = true;
+    return;
+  }
   // Room for the stored blocks of incompressible data and the sync flush's empty block.
   const size_t room = band.length + band.length / 256 + 64;
   band.deflated.reset(new (std::nothrow) uint8_t[room]);
   if (band.deflated == nullptr) return;
   z_stream z{};
-  const int strategy = runsOnly                                 ? Z_RLE
-                       : job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY
-                                                                 : Z_FILTERED;
+  const int strategy = job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
   if (deflateInit2(&z, job.choice.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
   bool ok = true;
   if (band.offset > 0) {
     const size_t window = std::min(band.offset, kWindowBytes);
     ok = deflateSetDictionary(&z, job.filtered + band.offset - window, static_cast<uInt>(window)) == Z_OK;
   }
-  const uint8_t* in = job.filtered + band.offset;
   z.next_in = const_cast<Bytef*>(in);
   z.avail_in = static_cast<uInt>(band.length);
   z.next_out = band.deflated.get();

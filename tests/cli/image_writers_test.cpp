@@ -62,31 +62,6 @@ RgbImage Noise(uint32_t width, uint32_t height) {
   return image;
 }
 
-// One band (13 x 5), and pictures of several bands of rows deflated apart and joined (1080 rows
-// of a 1920-pixel picture are 64 bands).
-TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
-  const RgbImage images[] = {Pattern(13, 5), Pattern(701, 480), Noise(640, 400), Pattern(1920, 1080)};
-  for (const RgbImage& image : images) {
-    for (const int level : {1, 6, 9}) {
-      for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
-                                       PngFilters::kAll}) {
-        if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
-        // All matches; runs only (the thumbnails' choice); measured between them (full size).
-        for (const int deflate : {0, 1, 2}) {
-          std::vector<uint8_t> file;
-          std::string error;
-          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, deflate == 1, deflate == 2})) << error;
-          uint32_t width = 0, height = 0;
-          EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " " << level
-                                                                   << " " << static_cast<int>(filters) << " " << deflate;
-          EXPECT_EQ(width, image.width);
-          EXPECT_EQ(height, image.height);
-        }
-      }
-    }
-  }
-}
-
 // Rows that repeat a pattern of 16 pixels with a different shift per row (long matches, few runs)
 // over a gradient with noise of one step (runs of one byte after the Paeth filter, few matches).
 RgbImage Repeats(uint32_t width, uint32_t height) {
@@ -106,6 +81,41 @@ RgbImage Gradient(uint32_t width, uint32_t height) {
       sample = static_cast<uint8_t>((x / 3 + y) / 8 + (sample < 16 ? 1 : 0));
     }
   return image;
+}
+
+RgbImage Flat(uint32_t width, uint32_t height) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(size_t{width} * height * 3, 0x5A);
+  return image;
+}
+
+// One band (13 x 5), and pictures of several bands of rows deflated apart and joined (1080 rows
+// of a 1920-pixel picture are 64 bands); odd widths, one pixel wide (three bands), long runs of
+// one byte (flat, gradient) and rows that repeat.
+TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
+  const RgbImage images[] = {Pattern(13, 5),       Pattern(701, 480),    Noise(640, 400),    Pattern(1920, 1080),
+                             Gradient(333, 701),   Gradient(1, 20000),   Flat(997, 300),     Repeats(257, 333)};
+  for (const RgbImage& image : images) {
+    for (const int level : {1, 6, 9}) {
+      for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
+                                       PngFilters::kAll}) {
+        if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
+        // All matches; runs only (the thumbnails' choice); measured between them (full size).
+        for (const int deflate : {0, 1, 2}) {
+          std::vector<uint8_t> file;
+          std::string error;
+          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, deflate == 1, deflate == 2})) << error;
+          uint32_t width = 0, height = 0;
+          EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " " << level
+                                                                   << " " << static_cast<int>(filters) << " " << deflate;
+          EXPECT_EQ(width, image.width);
+          EXPECT_EQ(height, image.height);
+        }
+      }
+    }
+  }
 }
 
 // The measured choice takes the deflate mode that its trial bands find smaller, and the file is
