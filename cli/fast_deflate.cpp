@@ -210,6 +210,22 @@ void PutStored(BitWriter& bits, const uint8_t* data, size_t length, bool final) 
   if (length > 0) bits.Bytes(data, length);
 }
 
+// Eight bytes, the first in the lowest.
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+// 0x80 in each byte of v that is zero, 0 in the others.
+inline uint64_t ZeroBytes(uint64_t v) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((v & kLow7) + kLow7) | v) & ~kLow7;
+}
+
 // One segment as a block; `at` is its offset in data, whose earlier bytes runs may repeat.
 void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, bool final,
                 uint16_t* const tokens) {
@@ -220,6 +236,28 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
   if (at == 0 && p < end) {
     ++tokenCount[*p];
     *token++ = *p++;
+  }
+  // Eight bytes at a time while they last: a run starts where a byte and the three after it are
+  // equal, and the bytes before that are literals.
+  while (end - p >= 8) {
+    const uint64_t same = ZeroBytes(Load64(p - 1) ^ Load64(p));  // byte k: p[k - 1] == p[k]
+    const uint64_t starts = same & (same >> 8) & (same >> 16);  // byte k: a run starts at p + k
+    const int literals = starts == 0 ? 6 : __builtin_ctzll(starts) / 8;
+    for (int k = 0; k < literals; ++k) {
+      ++tokenCount[p[k]];
+      token[k] = p[k];
+    }
+    token += literals;
+    p += literals;
+    if (starts == 0) continue;
+    const uint8_t previous = p[-1];
+    const uint8_t* q = p + 3;
+    const uint8_t* const limit = end - p > kMaxRun ? p + kMaxRun : end;
+    while (q < limit && *q == previous) ++q;
+    const uint16_t t = static_cast<uint16_t>(256 + (q - p) - kMinRun);
+    ++tokenCount[t];
+    *token++ = t;
+    p = q;
   }
   while (p < end) {
     const uint8_t previous = p[-1];
