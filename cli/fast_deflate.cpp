@@ -226,11 +226,10 @@ inline uint64_t ZeroBytes(uint64_t v) {
   return ~(((v & kLow7) + kLow7) | v) & ~kLow7;
 }
 
-// One segment as a block; `at` is its offset in data, whose earlier bytes runs may repeat.
-void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, bool final,
-                uint16_t* const tokens) {
+// The segment data[at, at + length) as tokens, counted in tokenCount; returns their number. Runs
+// may repeat the byte before the segment.
+size_t Tokenize(const uint8_t* data, size_t at, size_t length, uint16_t* const tokens, uint32_t* tokenCount) {
   uint16_t* token = tokens;
-  uint32_t tokenCount[kTokens] = {};
   const uint8_t* p = data + at;
   const uint8_t* const end = p + length;
   if (at == 0 && p < end) {
@@ -277,7 +276,14 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
     ++tokenCount[*p];
     *token++ = *p++;
   }
+  return static_cast<size_t>(token - tokens);
+}
 
+// One segment as a block; `at` is its offset in data, whose earlier bytes runs may repeat.
+void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, bool final,
+                uint16_t* const tokens) {
+  uint32_t tokenCount[kTokens] = {};
+  const size_t tokenTotal = Tokenize(data, at, length, tokens, tokenCount);
   uint32_t counts[kLiteralSymbols] = {};
   uint64_t extraBits = 0, matches = 0;
   for (int b = 0; b < 256; ++b) counts[b] = tokenCount[b];
@@ -311,7 +317,7 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
   for (int s = 0; s < kLiteralSymbols; ++s) dynamicBits += uint64_t{counts[s]} * lengths[s];
   const uint64_t storedBits = 3 + 7 + 32 + 8 * uint64_t{length};
   if (storedBits <= dynamicBits) {
-    PutStored(bits, p - length, length, final);
+    PutStored(bits, data + at, length, final);
     return;
   }
 
@@ -339,7 +345,7 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
     tokenBits[t] = code[rc.symbol] | uint32_t{rc.extra} << lengths[rc.symbol];
     tokenLength[t] = static_cast<uint8_t>(lengths[rc.symbol] + rc.extraBits + 1);
   }
-  bits.PutTokens(tokens, static_cast<size_t>(token - tokens), tokenBits, tokenLength);
+  bits.PutTokens(tokens, tokenTotal, tokenBits, tokenLength);
   bits.Put(code[kEndOfBlock], lengths[kEndOfBlock]);
 }
 
