@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
 
 namespace framelift_cli {
 
@@ -84,16 +84,16 @@ class BitWriter {
 // given out again shortest first to the most frequent symbols. At least two symbols get a code.
 void BuildLengths(const uint32_t* counts, int symbols, int maxBits, uint8_t* lengths) {
   std::memset(lengths, 0, static_cast<size_t>(symbols));
-  std::vector<int> used;
+  int used[kLiteralSymbols];
+  size_t n = 0;
   for (int s = 0; s < symbols; ++s)
-    if (counts[s] > 0) used.push_back(s);
-  for (int s = 0; used.size() < 2; ++s)
-    if (counts[s] == 0) used.push_back(s);
-  std::stable_sort(used.begin(), used.end(), [&](int a, int b) { return counts[a] < counts[b]; });
-  const size_t n = used.size();
+    if (counts[s] > 0) used[n++] = s;
+  for (int s = 0; n < 2; ++s)
+    if (counts[s] == 0) used[n++] = s;
+  std::stable_sort(used, used + n, [&](int a, int b) { return counts[a] < counts[b]; });
   // Two queues: the leaves in order of count and the internal nodes as they are made.
-  std::vector<uint64_t> weight(2 * n);
-  std::vector<size_t> parent(2 * n, 0);
+  uint64_t weight[2 * kLiteralSymbols];
+  size_t parent[2 * kLiteralSymbols] = {};
   for (size_t i = 0; i < n; ++i) weight[i] = counts[used[i]];
   size_t leaf = 0, node = n, made = n;
   const auto take = [&]() {
@@ -107,9 +107,9 @@ void BuildLengths(const uint32_t* counts, int symbols, int maxBits, uint8_t* len
     parent[a] = parent[b] = made;
     ++made;
   }
-  std::vector<int> depth(2 * n, 0);
+  int depth[2 * kLiteralSymbols] = {};
   for (size_t i = 2 * n - 2; i-- > 0;) depth[i] = depth[parent[i]] + 1;
-  std::vector<int> lengthCount(n + 1, 0);
+  int lengthCount[kLiteralSymbols + 1] = {};
   int longest = 0;
   for (size_t i = 0; i < n; ++i) {
     ++lengthCount[static_cast<size_t>(depth[i])];
@@ -169,7 +169,9 @@ struct CodeLengthItem {
 };
 
 // The literal/length and distance code lengths as code length symbols (RFC 1951 3.2.7).
-void RunLengthCode(const uint8_t* lengths, int count, std::vector<CodeLengthItem>& items) {
+// Returns the number of items, at most count.
+size_t RunLengthCode(const uint8_t* lengths, int count, CodeLengthItem* items) {
+  size_t made = 0;
   for (int i = 0; i < count;) {
     const uint8_t v = lengths[i];
     int run = 1;
@@ -178,24 +180,25 @@ void RunLengthCode(const uint8_t* lengths, int count, std::vector<CodeLengthItem
     if (v == 0) {
       while (run >= 11) {
         const int r = std::min(run, 138);
-        items.push_back({18, static_cast<uint8_t>(r - 11)});
+        items[made++] = CodeLengthItem{18, static_cast<uint8_t>(r - 11)};
         run -= r;
       }
       if (run >= 3) {
-        items.push_back({17, static_cast<uint8_t>(run - 3)});
+        items[made++] = CodeLengthItem{17, static_cast<uint8_t>(run - 3)};
         run = 0;
       }
     } else {
-      items.push_back({v, 0});
+      items[made++] = CodeLengthItem{v, 0};
       --run;
       while (run >= 3) {
         const int r = std::min(run, 6);
-        items.push_back({16, static_cast<uint8_t>(r - 3)});
+        items[made++] = CodeLengthItem{16, static_cast<uint8_t>(r - 3)};
         run -= r;
       }
     }
-    for (; run > 0; --run) items.push_back({v, 0});
+    for (; run > 0; --run) items[made++] = CodeLengthItem{v, 0};
   }
+  return made;
 }
 
 constexpr uint8_t kCodeLengthExtraBits[kCodeLengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -303,10 +306,10 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
   literalCodes = std::max(literalCodes, 257);
   // Two distance codes of one bit each, a complete code; only distance 1 (code 0) is used.
   lengths[literalCodes] = lengths[literalCodes + 1] = 1;
-  std::vector<CodeLengthItem> items;
-  RunLengthCode(lengths, literalCodes + 2, items);
+  CodeLengthItem items[kLiteralSymbols + 2];
+  const size_t itemCount = RunLengthCode(lengths, literalCodes + 2, items);
   uint32_t clCounts[kCodeLengthSymbols] = {};
-  for (const CodeLengthItem& item : items) ++clCounts[item.symbol];
+  for (size_t i = 0; i < itemCount; ++i) ++clCounts[items[i].symbol];
   uint8_t clLengths[kCodeLengthSymbols];
   BuildLengths(clCounts, kCodeLengthSymbols, kMaxCodeLengthBits, clLengths);
   int clCodes = kCodeLengthSymbols;
@@ -328,7 +331,8 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
   for (int i = 0; i < clCodes; ++i) bits.Put(clLengths[kCodeLengthOrder[i]], 3);
   uint16_t clCode[kCodeLengthSymbols] = {};
   BuildCodes(clLengths, kCodeLengthSymbols, clCode);
-  for (const CodeLengthItem& item : items) {
+  for (size_t i = 0; i < itemCount; ++i) {
+    const CodeLengthItem& item = items[i];
     bits.Put(clCode[item.symbol], clLengths[item.symbol]);
     if (kCodeLengthExtraBits[item.symbol] > 0) bits.Put(item.extra, kCodeLengthExtraBits[item.symbol]);
   }
@@ -355,7 +359,8 @@ size_t DeflateRunsBound(size_t length) { return length + 6 * (length / kSegmentB
 
 size_t DeflateRuns(const uint8_t* data, size_t length, bool last, uint8_t* out) {
   BitWriter bits(out);
-  const std::unique_ptr<uint16_t[]> tokens(new uint16_t[std::min(length, kSegmentBytes)]);
+  const std::unique_ptr<uint16_t[]> tokens(new (std::nothrow) uint16_t[std::min(length, kSegmentBytes)]);
+  if (tokens == nullptr) return 0;
   if (length == 0 && last) PutStored(bits, data, 0, true);
   for (size_t at = 0; at < length; at += kSegmentBytes) {
     const size_t n = std::min(kSegmentBytes, length - at);

@@ -13,7 +13,7 @@ size_t DeflateRunsBound(size_t length);
 // Deflates data[0..length) into out (room for DeflateRunsBound(length) bytes) and returns the
 // bytes written. With `last` the final block ends the stream; otherwise the stream is left open
 // and ends on a byte boundary with an empty stored block, as zlib's sync flush does, so another
-// stream's blocks may follow.
+// stream's blocks may follow. Returns 0 when out of memory (a stream is never empty).
 size_t DeflateRuns(const uint8_t* data, size_t length, bool last, uint8_t* out);
 
 }  // namespace framelift_cli

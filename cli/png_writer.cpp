@@ -139,6 +139,7 @@ void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
     band.deflated.reset(new (std::nothrow) uint8_t[DeflateRunsBound(band.length)]);
     if (band.deflated == nullptr) return;
     band.deflatedLength = DeflateRuns(in, band.length, last, band.deflated.get());
+    if (band.deflatedLength == 0) return;
     band.adler = adler32(1, in, static_cast<uInt>(band.length));
     band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
     band.ok = true;
