@@ -3,6 +3,8 @@
 // with Huffman codes built from those counts, or as a stored block when that is smaller.
 #include "fast_deflate.h"
 
+#include "deflate_codes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,206 +14,12 @@ namespace framelift_cli {
 
 namespace {
 
-constexpr size_t kSegmentBytes = 32768;  // input per block: at most one stored block's length
-constexpr int kMaxCodeBits = 15;         // RFC 1951 3.2.7
-constexpr int kMaxCodeLengthBits = 7;
-constexpr int kLiteralSymbols = 286;
-constexpr int kEndOfBlock = 256;
-constexpr int kCodeLengthSymbols = 19;
-constexpr int kMinRun = 3;
-constexpr int kMaxRun = 258;
+using namespace deflate;
+
+constexpr size_t kSegmentBytes = 32768;  // input per block, within one stored block's length
+constexpr int kMinRun = kMinMatch;
+constexpr int kMaxRun = kMaxMatch;
 constexpr int kTokens = 256 + kMaxRun - kMinRun + 1;  // a literal byte or 256 + run - kMinRun
-constexpr uint8_t kCodeLengthOrder[kCodeLengthSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-
-class BitWriter {
- public:
-  explicit BitWriter(uint8_t* out) : out_(out), start_(out) {}
-  // Up to 32 bits, the first in the lowest bit (RFC 1951 3.1.1).
-  void Put(uint32_t value, int bits) {
-    buffer_ |= uint64_t{value} << count_;
-    count_ += bits;
-    if (count_ >= 32) {
-      for (int i = 0; i < 4; ++i) *out_++ = static_cast<uint8_t>(buffer_ >> (8 * i));
-      buffer_ >>= 32;
-      count_ -= 32;
-    }
-  }
-  void AlignToByte() {
-    while (count_ > 0) {
-      *out_++ = static_cast<uint8_t>(buffer_);
-      buffer_ >>= 8;
-      count_ = count_ > 8 ? count_ - 8 : 0;
-    }
-    buffer_ = 0;
-  }
-  void Bytes(const uint8_t* data, size_t length) {  // after AlignToByte
-    std::memcpy(out_, data, length);
-    out_ += length;
-  }
-  size_t Written() const { return static_cast<size_t>(out_ - start_); }
-  // Each token's bits, kept in registers meanwhile.
-  void PutTokens(const uint16_t* tokens, size_t count, const uint32_t* tokenBits, const uint8_t* tokenLength) {
-    uint64_t buffer = buffer_;
-    int bits = count_;
-    uint8_t* out = out_;
-    for (size_t i = 0; i < count; ++i) {
-      buffer |= uint64_t{tokenBits[tokens[i]]} << bits;
-      bits += tokenLength[tokens[i]];
-      if (bits >= 32) {
-        for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(buffer >> (8 * k));
-        out += 4;
-        buffer >>= 32;
-        bits -= 32;
-      }
-    }
-    buffer_ = buffer, count_ = bits, out_ = out;
-  }
-
- private:
-  uint8_t* out_;
-  uint8_t* start_;
-  uint64_t buffer_ = 0;
-  int count_ = 0;
-};
-
-// Code lengths of at most maxBits for the counts: a Huffman code, its longest codes then shortened
-// by moving leaves up the tree until the limit holds (the code stays complete), and the lengths
-// given out again shortest first to the most frequent symbols. At least two symbols get a code.
-void BuildLengths(const uint32_t* counts, int symbols, int maxBits, uint8_t* lengths) {
-  std::memset(lengths, 0, static_cast<size_t>(symbols));
-  int used[kLiteralSymbols];
-  size_t n = 0;
-  for (int s = 0; s < symbols; ++s)
-    if (counts[s] > 0) used[n++] = s;
-  for (int s = 0; n < 2; ++s)
-    if (counts[s] == 0) used[n++] = s;
-  std::stable_sort(used, used + n, [&](int a, int b) { return counts[a] < counts[b]; });
-  // Two queues: the leaves in order of count and the internal nodes as they are made.
-  uint64_t weight[2 * kLiteralSymbols];
-  size_t parent[2 * kLiteralSymbols] = {};
-  for (size_t i = 0; i < n; ++i) weight[i] = counts[used[i]];
-  size_t leaf = 0, node = n, made = n;
-  const auto take = [&]() {
-    if (leaf < n && (node == made || weight[leaf] <= weight[node])) return leaf++;
-    return node++;
-  };
-  while (made < 2 * n - 1) {
-    const size_t a = take();
-    const size_t b = take();
-    weight[made] = weight[a] + weight[b];
-    parent[a] = parent[b] = made;
-    ++made;
-  }
-  int depth[2 * kLiteralSymbols] = {};
-  for (size_t i = 2 * n - 2; i-- > 0;) depth[i] = depth[parent[i]] + 1;
-  int lengthCount[kLiteralSymbols + 1] = {};
-  int longest = 0;
-  for (size_t i = 0; i < n; ++i) {
-    ++lengthCount[static_cast<size_t>(depth[i])];
-    longest = std::max(longest, depth[i]);
-  }
-  for (int i = longest; i > maxBits; --i) {
-    while (lengthCount[static_cast<size_t>(i)] > 0) {
-      int j = i - 2;
-      while (lengthCount[static_cast<size_t>(j)] == 0) --j;
-      lengthCount[static_cast<size_t>(i)] -= 2;
-      lengthCount[static_cast<size_t>(i - 1)] += 1;
-      lengthCount[static_cast<size_t>(j + 1)] += 2;
-      lengthCount[static_cast<size_t>(j)] -= 1;
-    }
-  }
-  size_t next = n;  // most frequent last in `used`
-  for (int bits = 1; bits <= std::min(longest, maxBits); ++bits)
-    for (int k = 0; k < lengthCount[static_cast<size_t>(bits)]; ++k) lengths[used[--next]] = static_cast<uint8_t>(bits);
-}
-
-// Canonical codes (RFC 1951 3.2.2), bit-reversed to be written lowest bit first.
-void BuildCodes(const uint8_t* lengths, int symbols, uint16_t* codes) {
-  int lengthCount[kMaxCodeBits + 1] = {};
-  for (int s = 0; s < symbols; ++s) ++lengthCount[lengths[s]];
-  lengthCount[0] = 0;
-  uint32_t next[kMaxCodeBits + 2] = {};
-  uint32_t code = 0;
-  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
-    code = (code + static_cast<uint32_t>(lengthCount[bits - 1])) << 1;
-    next[bits] = code;
-  }
-  for (int s = 0; s < symbols; ++s) {
-    const int bits = lengths[s];
-    if (bits == 0) continue;
-    uint32_t c = next[bits]++;
-    uint32_t reversed = 0;
-    for (int i = 0; i < bits; ++i, c >>= 1) reversed = (reversed << 1) | (c & 1);
-    codes[s] = static_cast<uint16_t>(reversed);
-  }
-}
-
-struct LengthCode {
-  uint16_t symbol;
-  uint8_t extraBits;
-  uint8_t extra;
-};
-
-LengthCode CodeOfRun(int run) {
-  int c = 28;
-  while (kLengthBase[c] > run) --c;
-  return {static_cast<uint16_t>(257 + c), kLengthExtra[c], static_cast<uint8_t>(run - kLengthBase[c])};
-}
-
-struct CodeLengthItem {
-  uint8_t symbol;
-  uint8_t extra;
-};
-
-// The literal/length and distance code lengths as code length symbols (RFC 1951 3.2.7).
-// Returns the number of items, at most count.
-size_t RunLengthCode(const uint8_t* lengths, int count, CodeLengthItem* items) {
-  size_t made = 0;
-  for (int i = 0; i < count;) {
-    const uint8_t v = lengths[i];
-    int run = 1;
-    while (i + run < count && lengths[i + run] == v) ++run;
-    i += run;
-    if (v == 0) {
-      while (run >= 11) {
-        const int r = std::min(run, 138);
-        items[made++] = CodeLengthItem{18, static_cast<uint8_t>(r - 11)};
-        run -= r;
-      }
-      if (run >= 3) {
-        items[made++] = CodeLengthItem{17, static_cast<uint8_t>(run - 3)};
-        run = 0;
-      }
-    } else {
-      items[made++] = CodeLengthItem{v, 0};
-      --run;
-      while (run >= 3) {
-        const int r = std::min(run, 6);
-        items[made++] = CodeLengthItem{16, static_cast<uint8_t>(r - 3)};
-        run -= r;
-      }
-    }
-    for (; run > 0; --run) items[made++] = CodeLengthItem{v, 0};
-  }
-  return made;
-}
-
-constexpr uint8_t kCodeLengthExtraBits[kCodeLengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                              0, 0, 0, 0, 0, 0, 2, 3, 7};
-
-void PutStored(BitWriter& bits, const uint8_t* data, size_t length, bool final) {
-  bits.Put(final ? 1u : 0u, 3);
-  bits.AlignToByte();
-  const uint8_t head[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                           static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)};
-  bits.Bytes(head, 4);
-  if (length > 0) bits.Bytes(data, length);
-}
 
 // Eight bytes, the first in the lowest.
 inline uint64_t Load64(const uint8_t* p) {
@@ -293,49 +101,28 @@ void PutSegment(BitWriter& bits, const uint8_t* data, size_t at, size_t length, 
   counts[kEndOfBlock] = 1;
   LengthCode runCode[kMaxRun + 1] = {};
   for (int run = kMinRun; run <= kMaxRun; ++run) {
-    runCode[run] = CodeOfRun(run);
+    runCode[run] = CodeOfLength(run);
     const uint32_t c = tokenCount[256 + run - kMinRun];
     counts[runCode[run].symbol] += c;
     extraBits += uint64_t{c} * runCode[run].extraBits;
     matches += c;
   }
-  uint8_t lengths[kLiteralSymbols + 2];
+  uint8_t lengths[kLiteralSymbols];
   BuildLengths(counts, kLiteralSymbols, kMaxCodeBits, lengths);
   int literalCodes = kLiteralSymbols;
   while (lengths[literalCodes - 1] == 0) --literalCodes;
   literalCodes = std::max(literalCodes, 257);
   // Two distance codes of one bit each, a complete code; only distance 1 (code 0) is used.
-  lengths[literalCodes] = lengths[literalCodes + 1] = 1;
-  CodeLengthItem items[kLiteralSymbols + 2];
-  const size_t itemCount = RunLengthCode(lengths, literalCodes + 2, items);
-  uint32_t clCounts[kCodeLengthSymbols] = {};
-  for (size_t i = 0; i < itemCount; ++i) ++clCounts[items[i].symbol];
-  uint8_t clLengths[kCodeLengthSymbols];
-  BuildLengths(clCounts, kCodeLengthSymbols, kMaxCodeLengthBits, clLengths);
-  int clCodes = kCodeLengthSymbols;
-  while (clCodes > 4 && clLengths[kCodeLengthOrder[clCodes - 1]] == 0) --clCodes;
-
-  uint64_t dynamicBits = 3 + 5 + 5 + 4 + 3 * uint64_t(clCodes) + extraBits + matches;
-  for (int s = 0; s < kCodeLengthSymbols; ++s) dynamicBits += uint64_t{clCounts[s]} * (clLengths[s] + kCodeLengthExtraBits[s]);
+  const uint8_t distanceLengths[2] = {1, 1};
+  const DynamicHeader header(lengths, literalCodes, distanceLengths, 2);
+  uint64_t dynamicBits = header.Bits() + extraBits + matches;
   for (int s = 0; s < kLiteralSymbols; ++s) dynamicBits += uint64_t{counts[s]} * lengths[s];
   const uint64_t storedBits = 3 + 7 + 32 + 8 * uint64_t{length};
   if (storedBits <= dynamicBits) {
     PutStored(bits, data + at, length, final);
     return;
   }
-
-  bits.Put((final ? 1u : 0u) | 2u << 1, 3);
-  bits.Put(static_cast<uint32_t>(literalCodes - 257), 5);
-  bits.Put(1, 5);  // two distance codes
-  bits.Put(static_cast<uint32_t>(clCodes - 4), 4);
-  for (int i = 0; i < clCodes; ++i) bits.Put(clLengths[kCodeLengthOrder[i]], 3);
-  uint16_t clCode[kCodeLengthSymbols] = {};
-  BuildCodes(clLengths, kCodeLengthSymbols, clCode);
-  for (size_t i = 0; i < itemCount; ++i) {
-    const CodeLengthItem& item = items[i];
-    bits.Put(clCode[item.symbol], clLengths[item.symbol]);
-    if (kCodeLengthExtraBits[item.symbol] > 0) bits.Put(item.extra, kCodeLengthExtraBits[item.symbol]);
-  }
+  header.Put(bits, final);
   uint16_t code[kLiteralSymbols] = {};
   BuildCodes(lengths, literalCodes, code);
   // Every token's bits at once: a literal's code, or a length code, its extra bits and the
