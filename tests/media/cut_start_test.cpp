@@ -53,31 +53,15 @@ double Psnr(const Bytes& a, const Bytes& b) {
   return a.size() != b.size() || a.empty() ? 0 : framelift_test::Psnr(a.data(), b.data(), a.size());
 }
 
-struct Planes {
-  int32_t status = 0;
-  std::string types;
-  std::string message;
-  uint64_t offset = 0;
-  Bytes yuv;
-};
-
-Planes Take(const std::string& path, int pictures, int32_t seekKind = FRAMELIFT_SEEK_NONE, double seekValue = 0) {
+framelift_test::TakenPicture Take(const std::string& path, int pictures, int32_t seekKind = FRAMELIFT_SEEK_NONE,
+                                  double seekValue = 0) {
   FrameliftMediaOptions options;
   FrameliftMediaDefaults(&options, sizeof options);
   options.pictures = pictures;
   options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
   options.seek_kind = seekKind;
   options.seek_value = seekValue;
-  FrameliftImage image{};
-  image.struct_size = sizeof image;
-  Planes planes;
-  planes.status = FrameliftMediaPictureFromPath(path.c_str(), &options, &image);
-  planes.types = image.picture_types;
-  planes.message = image.message;
-  planes.offset = image.start_offset;
-  if (planes.status == FRAMELIFT_MEDIA_OK) planes.yuv = framelift_test::PixelsOf(image);
-  FrameliftImageFree(&image);
-  return planes;
+  return framelift_test::TakePicture(path, options);
 }
 
 struct CutCase {
@@ -105,18 +89,18 @@ const CutCase kCases[] = {
 TEST(CutStartTest, StartsAtTheFirstSequenceHeaderWithoutPicturesOfWhatIsNotThere) {
   for (const CutCase& c : kCases) {
     SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.pictures) + " pictures: " + c.what);
-    const Planes planes = Take(Cut(c.file), c.pictures);
-    ASSERT_EQ(planes.status, FRAMELIFT_MEDIA_OK) << planes.message;
-    EXPECT_EQ(planes.types, c.types);
-    EXPECT_EQ(planes.offset, 0u);
-    ASSERT_EQ(planes.yuv.size(), kFrameSize);
-    EXPECT_GE(Psnr(planes.yuv, Reference(c.shown)), kPsnrFloor);
+    const framelift_test::TakenPicture planes = Take(Cut(c.file), c.pictures);
+    ASSERT_EQ(planes.status, FRAMELIFT_MEDIA_OK) << planes.image.message;
+    EXPECT_STREQ(planes.image.picture_types, c.types);
+    EXPECT_EQ(planes.image.start_offset, 0u);
+    ASSERT_EQ(planes.pixels.size(), kFrameSize);
+    EXPECT_GE(Psnr(planes.pixels, Reference(c.shown)), kPsnrFloor);
 
     // The tool gives the same picture.
     const std::string yuv = MakeTempDir() + "/out.yuv";
     const ToolRun run = RunTool({"--pictures", std::to_string(c.pictures), Cut(c.file), "--yuv", yuv});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(yuv), planes.yuv);
+    EXPECT_EQ(ReadFile(yuv), planes.pixels);
   }
 }
 
@@ -137,10 +121,10 @@ TEST(CutStartTest, SeeksInACutFileGivePictures) {
   for (const char* file : {"es_mid_picture.m2v", "ts_mid_packet.ts", "vob_mid_pack.vob"}) {
     for (const SeekCase& s : seeks) {
       SCOPED_TRACE(std::string(file) + " at " + std::to_string(s.value) + (s.kind == FRAMELIFT_SEEK_PERCENT ? " %" : " s"));
-      const Planes planes = Take(Cut(file), 30, s.kind, s.value);
-      ASSERT_EQ(planes.status, FRAMELIFT_MEDIA_OK) << planes.message;
-      EXPECT_EQ(planes.types, s.types);
-      EXPECT_GE(Psnr(planes.yuv, Reference(std::string(s.types) == "I" ? 11 : 10)), kPsnrFloor);
+      const framelift_test::TakenPicture planes = Take(Cut(file), 30, s.kind, s.value);
+      ASSERT_EQ(planes.status, FRAMELIFT_MEDIA_OK) << planes.image.message;
+      EXPECT_STREQ(planes.image.picture_types, s.types);
+      EXPECT_GE(Psnr(planes.pixels, Reference(std::string(s.types) == "I" ? 11 : 10)), kPsnrFloor);
     }
     const ToolRun run = RunTool({"--info", "--seek", "3", Cut(file)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -166,9 +150,9 @@ TEST(CutStartTest, AStreamWithoutIntraPicturesOrSequenceHeaderIsRefusedByName) {
       {dir + "/noseq.m2v", "no MPEG-1/MPEG-2 sequence header"},
   };
   for (const auto& c : cases) {
-    const Planes planes = Take(c.path, 30);
+    const framelift_test::TakenPicture planes = Take(c.path, 30);
     EXPECT_EQ(planes.status, FRAMELIFT_MEDIA_NO_PICTURE) << c.path;
-    EXPECT_NE(planes.message.find(c.words), std::string::npos) << planes.message;
+    EXPECT_NE(std::string(planes.image.message).find(c.words), std::string::npos) << planes.image.message;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "media/damage.h"
 #include "media/seek_start.h"
 #include "media/stream_search.h"
+#include "support/media_pixels.h"
 #include "support/test_files.h"
 
 namespace framelift::media {
@@ -194,28 +195,14 @@ TEST(DamageTest, TheSearchBudgetHoldsForAnInputOfUnknownSize) {
   EXPECT_EQ(stream, Bytes(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.at[3])));
 }
 
-struct Picture {
-  int32_t status = 0;
-  std::string types;
-  std::string message;
-  Bytes y;
-};
-
-Picture Take(const std::string& path, int32_t seekKind = FRAMELIFT_SEEK_NONE, double seekValue = 0) {
+framelift_test::TakenPicture Take(const std::string& path, int32_t seekKind = FRAMELIFT_SEEK_NONE,
+                                  double seekValue = 0) {
   FrameliftMediaOptions options;
   FrameliftMediaDefaults(&options, sizeof options);
   options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
   options.seek_kind = seekKind;
   options.seek_value = seekValue;
-  FrameliftImage image{};
-  image.struct_size = sizeof image;
-  Picture picture;
-  picture.status = FrameliftMediaPictureFromPath(path.c_str(), &options, &image);
-  picture.types = image.picture_types;
-  picture.message = image.message;
-  if (image.pixels != nullptr) picture.y.assign(image.pixels, image.pixels + image.width * image.height);
-  FrameliftImageFree(&image);
-  return picture;
+  return framelift_test::TakePicture(path, options);
 }
 
 // The luma of picture `index` of a reference file of 4:2:0 pictures of `width` x `height`.
@@ -244,11 +231,11 @@ TEST(DamageTest, LostPacketsGiveTheNextIntactIntraFrame) {
   } cases[] = {{FRAMELIFT_SEEK_NONE, 0, 0}, {FRAMELIFT_SEEK_PERCENT, 10, 1}, {FRAMELIFT_SEEK_PERCENT, 90, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE("seek " + std::to_string(c.seekValue));
-    const Picture picture = Take(Damage("loss.ts"), c.seekKind, c.seekValue);
-    ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.message;
-    EXPECT_EQ(picture.types, "I");
+    const framelift_test::TakenPicture picture = Take(Damage("loss.ts"), c.seekKind, c.seekValue);
+    ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.image.message;
+    EXPECT_STREQ(picture.image.picture_types, "I");
     for (int i = 0; i < 3; ++i) {
-      const double psnr = Psnr(picture.y, ReferenceLuma("loss.ref.yuv.gz", i, 352, 288));
+      const double psnr = Psnr(picture.Luma(), ReferenceLuma("loss.ref.yuv.gz", i, 352, 288));
       if (i == c.shown) {
         EXPECT_GE(psnr, kPsnrFloor);
       } else {
@@ -262,10 +249,10 @@ TEST(DamageTest, APictureCutShortGivesWayToTheOneBefore) {
   // cut.m2v: clip.m2v up to the middle of its tenth picture, whose macroblocks are not all
   // decoded. Its ninth (display number 7) is shown, as the stream cut before the tenth gives it,
   // with no warning.
-  const Picture picture = Take(Damage("cut.m2v"));
-  ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.message;
-  EXPECT_EQ(picture.types, "IPBBIBBPB");
-  EXPECT_GE(Psnr(picture.y, ReferenceLuma("cut.ref.yuv.gz", 0, 176, 144)), kPsnrFloor);
+  const framelift_test::TakenPicture picture = Take(Damage("cut.m2v"));
+  ASSERT_EQ(picture.status, FRAMELIFT_MEDIA_OK) << picture.image.message;
+  EXPECT_STREQ(picture.image.picture_types, "IPBBIBBPB");
+  EXPECT_GE(Psnr(picture.Luma(), ReferenceLuma("cut.ref.yuv.gz", 0, 176, 144)), kPsnrFloor);
   const std::string dir = MakeTempDir();
   const ToolRun cut = RunTool({Damage("cut.m2v"), "--yuv", dir + "/cut.yuv"});
   ASSERT_EQ(cut.exitCode, 0) << cut.err;
@@ -297,10 +284,10 @@ TEST(DamageTest, WithoutAnIntactPictureTheLeastDamagedComesWithAWarning) {
   const std::string dir = MakeTempDir();
   const std::string path = dir + "/lossy.ts";
   framelift_cli_test::WriteFile(path, lossy);
-  const Picture picture = Take(path);
+  const framelift_test::TakenPicture picture = Take(path);
   EXPECT_EQ(picture.status, FRAMELIFT_MEDIA_DAMAGED);
-  EXPECT_EQ(picture.y.size(), size_t{176} * 144);
-  EXPECT_NE(picture.message.find("damaged"), std::string::npos) << picture.message;
+  EXPECT_EQ(picture.Luma().size(), size_t{176} * 144);
+  EXPECT_NE(std::string(picture.image.message).find("damaged"), std::string::npos) << picture.image.message;
   EXPECT_STREQ(FrameliftMediaStatusText(FRAMELIFT_MEDIA_DAMAGED), "a damaged picture (no intact one was found)");
   const ToolRun run = RunTool({path, "-o", dir + "/out.png"});
   EXPECT_EQ(run.exitCode, 0);

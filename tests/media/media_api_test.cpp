@@ -81,19 +81,10 @@ struct MemoryReader {
 };
 
 // A picture of the call, its pixels copied out and freed.
-struct Taken {
-  int32_t status = 0;
-  Bytes pixels;
-  FrameliftImage image{};
-};
+using Taken = framelift_test::TakenPicture;
 
 Taken Take(const FrameliftReader* reader, const std::string& path, const FrameliftMediaOptions& options) {
-  Taken taken;
-  taken.image.struct_size = sizeof taken.image;
-  taken.status = reader != nullptr ? FrameliftMediaPicture(reader, &options, &taken.image)
-                                   : FrameliftMediaPictureFromPath(path.c_str(), &options, &taken.image);
-  taken.pixels = framelift_test::PixelsOf(taken.image);
-  FrameliftImageFree(&taken.image);
+  Taken taken = framelift_test::TakePicture(path, options, reader);
   EXPECT_EQ(taken.image.pixels, nullptr);
   return taken;
 }

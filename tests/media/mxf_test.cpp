@@ -10,6 +10,7 @@
 #include "cli_test_support.h"
 #include "framelift_media.h"
 #include "media/mxf.h"
+#include "support/media_pixels.h"
 #include "support/test_files.h"
 
 namespace framelift::media {
@@ -34,24 +35,12 @@ Bytes SourceLuma(bool negated) {
   return reference;
 }
 
-struct Planes {
-  int32_t status = 0;
-  FrameliftImage image{};
-  Bytes luma;
-};
-
-Planes TakePlanes(int32_t pictures) {
+framelift_test::TakenPicture TakePlanes(int32_t pictures) {
   FrameliftMediaOptions options;
   FrameliftMediaDefaults(&options, sizeof options);
   options.pixel_format = FRAMELIFT_PIXELS_YUV_PLANES;
   options.pictures = pictures;
-  Planes planes;
-  planes.image.struct_size = sizeof planes.image;
-  planes.status = FrameliftMediaPictureFromPath(Containers("d10.mxf").c_str(), &options, &planes.image);
-  if (planes.image.pixels != nullptr)
-    planes.luma.assign(planes.image.pixels, planes.image.pixels + size_t(planes.image.width) * planes.image.height);
-  FrameliftImageFree(&planes.image);
-  return planes;
+  return framelift_test::TakePicture(Containers("d10.mxf"), options);
 }
 
 TEST(MxfTest, D10PicturesAreReadInsideTheirDisplayWindow) {
@@ -59,7 +48,7 @@ TEST(MxfTest, D10PicturesAreReadInsideTheirDisplayWindow) {
   // window (576 of the 608 lines, from line 32, in 4:2:2 planes), against the picture it was
   // made from.
   for (const int32_t pictures : {30, 1}) {
-    const Planes planes = TakePlanes(pictures);
+    const framelift_test::TakenPicture planes = TakePlanes(pictures);
     ASSERT_EQ(planes.status, FRAMELIFT_MEDIA_OK) << planes.image.message;
     EXPECT_STREQ(planes.image.container, "MXF");
     EXPECT_STREQ(planes.image.picture_types, pictures == 1 ? "I" : "II");
@@ -73,8 +62,8 @@ TEST(MxfTest, D10PicturesAreReadInsideTheirDisplayWindow) {
     EXPECT_EQ(planes.image.display_width, 768);
     EXPECT_EQ(planes.image.display_height, 576);
     const bool negated = pictures == 1;
-    EXPECT_GE(framelift_test::Psnr(planes.luma.data(), SourceLuma(negated).data(), kLuma), 45.0) << pictures;
-    EXPECT_LT(framelift_test::Psnr(planes.luma.data(), SourceLuma(!negated).data(), kLuma), 15.0) << pictures;
+    EXPECT_GE(framelift_test::Psnr(planes.Luma().data(), SourceLuma(negated).data(), kLuma), 45.0) << pictures;
+    EXPECT_LT(framelift_test::Psnr(planes.Luma().data(), SourceLuma(!negated).data(), kLuma), 15.0) << pictures;
   }
 }
 
