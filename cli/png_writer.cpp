@@ -19,6 +19,7 @@
 
 #include "fast_deflate.h"
 #include "image_writers.h"
+#include "png_filter.h"
 
 namespace framelift_cli {
 
@@ -30,54 +31,8 @@ constexpr size_t kTrialBands = 3;        // see PngChoice::measured
 constexpr size_t kTrialGainPercent = 2;
 constexpr size_t kWindowBytes = 32768;            // the deflate window (ISO/IEC 15948 10.2)
 constexpr size_t kMaxChunkData = size_t{1} << 30;  // below the 2^31 - 1 bytes a chunk may hold
-constexpr size_t kPixelBytes = 3;
+constexpr size_t kPixelBytes = kPngPixelBytes;
 constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-
-inline int PaethPredictor(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p;
-  const int pb = p > b ? p - b : b - p;
-  const int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// One row as filter type `type` (ISO/IEC 15948 9.2) of its R, G, B bytes; prior is the row above,
-// all zero for the first row.
-void FilterRow(int type, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
-  out[0] = static_cast<uint8_t>(type);
-  uint8_t* f = out + 1;
-  switch (type) {
-    case 0:
-      std::memcpy(f, row, n);
-      break;
-    case 1:
-      for (size_t i = 0; i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - (i >= kPixelBytes ? row[i - kPixelBytes] : 0));
-      break;
-    case 2:
-      for (size_t i = 0; i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - prior[i]);
-      break;
-    case 3:
-      for (size_t i = 0; i < n; ++i) {
-        const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
-        f[i] = static_cast<uint8_t>(row[i] - ((left + prior[i]) >> 1));
-      }
-      break;
-    default:
-      for (size_t i = 0; i < kPixelBytes && i < n; ++i) f[i] = static_cast<uint8_t>(row[i] - prior[i]);
-      for (size_t i = kPixelBytes; i < n; ++i)
-        f[i] = static_cast<uint8_t>(row[i] - PaethPredictor(row[i - kPixelBytes], prior[i], prior[i - kPixelBytes]));
-      break;
-  }
-}
-
-// The filtered row's bytes as signed values, summed by magnitude: the usual measure for choosing a
-// filter per row (the smallest sum tends to deflate best).
-size_t SumOfMagnitudes(const uint8_t* f, size_t n) {
-  size_t sum = 0;
-  for (size_t i = 0; i < n; ++i) sum += f[i] < 128 ? f[i] : 256 - f[i];
-  return sum;
-}
 
 struct Band {
   uint32_t firstRow = 0;
@@ -99,37 +54,42 @@ struct Job {
   std::vector<Band>* bands;
 };
 
+// One row as filter type `type` (ISO/IEC 15948 9.2): the type byte, then the filtered samples.
+void FilterRow(const PngFilterKernels& kernels, int type, const uint8_t* row, const uint8_t* prior, size_t n,
+               uint8_t* out) {
+  out[0] = static_cast<uint8_t>(type);
+  FilterPngRow(kernels, type, row, prior, n, out + 1);
+}
+
 void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
+  const PngFilterKernels& kernels = BestPngFilterKernels();
   const size_t n = job.rowBytes - 1;
-  uint8_t* previous = scratch.data();  // the row above, zero above the first row
-  uint8_t* trial = previous + n;       // the five filtered forms of a row
-  if (band.firstRow > 0) {
-    std::memcpy(previous, RgbRow(*job.image, band.firstRow - 1), n);
-  } else {
-    std::memset(previous, 0, n);
-  }
+  uint8_t* zeros = scratch.data();  // the row above the first row
+  uint8_t* trial = zeros + n;       // the five filtered forms of a row
+  std::memset(zeros, 0, n);
   for (uint32_t r = 0; r < band.rows; ++r) {
-    const uint8_t* row = RgbRow(*job.image, band.firstRow + r);
+    const uint32_t y = band.firstRow + r;
+    const uint8_t* row = RgbRow(*job.image, y);
+    const uint8_t* previous = y > 0 ? RgbRow(*job.image, y - 1) : zeros;
     uint8_t* out = job.filtered + band.offset + size_t{r} * job.rowBytes;
     switch (job.choice.filters) {
-      case PngFilters::kNone: FilterRow(0, row, previous, n, out); break;
-      case PngFilters::kSub: FilterRow(1, row, previous, n, out); break;
-      case PngFilters::kUp: FilterRow(2, row, previous, n, out); break;
-      case PngFilters::kPaeth: FilterRow(4, row, previous, n, out); break;
+      case PngFilters::kNone: FilterRow(kernels, 0, row, previous, n, out); break;
+      case PngFilters::kSub: FilterRow(kernels, 1, row, previous, n, out); break;
+      case PngFilters::kUp: FilterRow(kernels, 2, row, previous, n, out); break;
+      case PngFilters::kPaeth: FilterRow(kernels, 4, row, previous, n, out); break;
       case PngFilters::kAll: {
         int best = 0;
         size_t bestSum = 0;
         for (int type = 0; type < 5; ++type) {
           uint8_t* t = trial + static_cast<size_t>(type) * job.rowBytes;
-          FilterRow(type, row, previous, n, t);
-          const size_t sum = SumOfMagnitudes(t + 1, n);
+          FilterRow(kernels, type, row, previous, n, t);
+          const size_t sum = kernels.sumOfMagnitudes(t + 1, n);
           if (type == 0 || sum < bestSum) best = type, bestSum = sum;
         }
         std::memcpy(out, trial + static_cast<size_t>(best) * job.rowBytes, job.rowBytes);
         break;
       }
     }
-    std::memcpy(previous, row, n);
   }
 }
 
