@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cpu_count.h"
 #include "fast_deflate.h"
 #include "image_writers.h"
 #include "png_filter.h"
@@ -254,7 +255,7 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
   }
   const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (height + kMaxBands - 1) / kMaxBands));
   const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
-  const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, std::thread::hardware_concurrency()));
+  const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, UsableCpuCount()));
 
   // Not cleared: the filter threads write every byte, and touch its pages first.
   const std::unique_ptr<uint8_t[]> filtered(new uint8_t[total]);
