@@ -1,10 +1,11 @@
 // The CPUs the process may run on: std::thread::hardware_concurrency() counts every CPU of the
-// machine, whatever the affinity mask allows.
+// machine, whatever the affinity mask allows; and where helper threads start.
 #include "cpu_count.h"
 
 #include <thread>
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #elif defined(_WIN32)
 #include <windows.h>
@@ -40,6 +41,22 @@ size_t UsableCpuCount() {
   if (affinity > 0) return affinity;
   const unsigned all = std::thread::hardware_concurrency();
   return all > 0 ? all : 1;
+}
+
+void KeepOffCallersCpu(std::thread& started) {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+  const int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &set)) return;
+  CPU_CLR(cpu, &set);
+  if (CPU_COUNT(&set) == 0) return;
+  // A failure leaves the thread where the scheduler put it, which is only slower.
+  (void)pthread_setaffinity_np(started.native_handle(), sizeof set, &set);
+#else
+  (void)started;
+#endif
 }
 
 }  // namespace framelift_cli

@@ -134,8 +134,9 @@ void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
   band.ok = true;
 }
 
-// Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included. When no
-// further thread can be started, the ones running (or the calling one alone) do all the work.
+// Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included; the others
+// start off the calling thread's CPU. When no further thread can be started, the ones running (or
+// the calling one alone) do all the work.
 template <typename Work>
 void RunParallel(size_t count, size_t threads, const Work& work) {
   std::atomic<size_t> next{0};
@@ -145,7 +146,10 @@ void RunParallel(size_t count, size_t threads, const Work& work) {
   std::vector<std::thread> started;
   try {
     started.reserve(threads);
-    for (size_t t = 1; t < threads; ++t) started.emplace_back(worker, t);
+    for (size_t t = 1; t < threads; ++t) {
+      started.emplace_back(worker, t);
+      KeepOffCallersCpu(started.back());
+    }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
   }
