@@ -1,11 +1,13 @@
 // PNG output (ISO/IEC 15948): the rows filtered and deflated in bands of rows on several threads,
 // joined into one zlib stream, and written with the signature, IHDR, IDAT and IEND chunks.
 //
-// Each band is a raw deflate stream ended on a byte boundary by an empty stored block (a sync
-// flush); the last band ends the stream. Bands with all matches go through zlib, primed with the
-// last 32 KiB of the filtered bytes before them (so matches reach across the join as in one
-// stream); bands of runs only through DeflateRuns. The bands follow from the
-// picture's size alone, so the file is the same whatever the number of threads or cores.
+// A thread filters a band's rows into a buffer of its own and deflates them there while they are
+// in its cache. Each band is a raw deflate stream ended on a byte boundary by an empty stored block
+// (a sync flush); the last band ends the stream. Bands with all matches go through zlib, primed
+// with the last 32 KiB of the filtered bytes before them (so matches reach across the join as in
+// one stream), which the thread filters again into its buffer just before the band; bands of runs
+// only through DeflateRuns. The bands follow from the picture's size alone, so the file is the same
+// whatever the number of threads or cores.
 #include <zlib.h>
 
 #include <algorithm>
@@ -51,8 +53,8 @@ struct Job {
   const FrameliftImage* image;
   PngChoice choice;
   size_t rowBytes;  // filtered row: filter type byte and the samples
-  uint8_t* filtered;
-  std::vector<Band>* bands;
+  size_t rowsPerBand;
+  const PngFilterKernels* kernels;
 };
 
 // One row as filter type `type` (ISO/IEC 15948 9.2): the type byte, then the filtered samples.
@@ -62,18 +64,36 @@ void FilterRow(const PngFilterKernels& kernels, int type, const uint8_t* row, co
   FilterPngRow(kernels, type, row, prior, n, out + 1);
 }
 
-void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
-  const PngFilterKernels& kernels = BestPngFilterKernels();
-  const size_t n = job.rowBytes - 1;
-  uint8_t* zeros = scratch.data();  // the row above the first row
-  uint8_t* trial = zeros + n;       // the five filtered forms of a row
-  std::memset(zeros, 0, n);
-  for (uint32_t r = 0; r < band.rows; ++r) {
-    const uint32_t y = band.firstRow + r;
-    const uint8_t* row = RgbRow(*job.image, y);
-    const uint8_t* previous = y > 0 ? RgbRow(*job.image, y - 1) : zeros;
-    uint8_t* out = job.filtered + band.offset + size_t{r} * job.rowBytes;
-    switch (job.choice.filters) {
+// A thread's bytes: the filtered rows of the band it works on, hot in its cache while they are
+// deflated, after (for zlib) the up to kWindowBytes of filtered bytes before the band, filtered
+// again from the picture's rows: one contiguous run, "window, then band".
+class BandBuffer {
+ public:
+  explicit BandBuffer(const Job& job)
+      : job_(job), bytes_(job.rowBytes + kWindowBytes + job.rowsPerBand * job.rowBytes),
+        scratch_((job.rowBytes - 1) + 5 * job.rowBytes) {}
+
+  // Filters the band's rows and, when `window`, those before it whose filtered bytes the up to
+  // kWindowBytes before the band are; returns the band's first filtered byte.
+  const uint8_t* Filter(const Band& band, bool window) {
+    uint8_t* data = bytes_.data() + job_.rowBytes + kWindowBytes;
+    const size_t history = window ? std::min(band.offset, kWindowBytes) : 0;
+    const uint32_t first = static_cast<uint32_t>((band.offset - history) / job_.rowBytes);
+    for (uint32_t y = first; y < band.firstRow + band.rows; ++y)
+      FilterRowOf(y, data + (static_cast<ptrdiff_t>(y) - static_cast<ptrdiff_t>(band.firstRow)) *
+                                static_cast<ptrdiff_t>(job_.rowBytes));
+    return data;
+  }
+
+ private:
+  void FilterRowOf(uint32_t y, uint8_t* out) {
+    const PngFilterKernels& kernels = *job_.kernels;
+    const size_t n = job_.rowBytes - 1;
+    uint8_t* zeros = scratch_.data();  // the row above the first row
+    uint8_t* trial = zeros + n;        // the five filtered forms of a row
+    const uint8_t* row = RgbRow(*job_.image, y);
+    const uint8_t* previous = y > 0 ? RgbRow(*job_.image, y - 1) : zeros;
+    switch (job_.choice.filters) {
       case PngFilters::kNone: FilterRow(kernels, 0, row, previous, n, out); break;
       case PngFilters::kSub: FilterRow(kernels, 1, row, previous, n, out); break;
       case PngFilters::kUp: FilterRow(kernels, 2, row, previous, n, out); break;
@@ -82,20 +102,26 @@ void FilterBand(const Job& job, Band& band, std::vector<uint8_t>& scratch) {
         int best = 0;
         size_t bestSum = 0;
         for (int type = 0; type < 5; ++type) {
-          uint8_t* t = trial + static_cast<size_t>(type) * job.rowBytes;
+          uint8_t* t = trial + static_cast<size_t>(type) * job_.rowBytes;
           FilterRow(kernels, type, row, previous, n, t);
           const size_t sum = kernels.sumOfMagnitudes(t + 1, n);
           if (type == 0 || sum < bestSum) best = type, bestSum = sum;
         }
-        std::memcpy(out, trial + static_cast<size_t>(best) * job.rowBytes, job.rowBytes);
+        std::memcpy(out, trial + static_cast<size_t>(best) * job_.rowBytes, job_.rowBytes);
         break;
       }
     }
   }
-}
 
-void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
-  const uint8_t* in = job.filtered + band.offset;
+  const Job& job_;
+  std::vector<uint8_t> bytes_;    // a row of room, kWindowBytes, a band's rows
+  std::vector<uint8_t> scratch_;  // zero row, five trial rows
+};
+
+// Deflates the band's filtered bytes `in`; with all matches, zlib is primed with the up to
+// kWindowBytes before `in`, which the caller has filled.
+void DeflateBand(const Job& job, Band& band, const uint8_t* in, bool last, bool runsOnly) {
+  band.ok = false;
   if (runsOnly) {
     band.deflated.reset(new (std::nothrow) uint8_t[DeflateRunsBound(band.length)]);
     if (band.deflated == nullptr) return;
@@ -116,7 +142,7 @@ void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
   bool ok = true;
   if (band.offset > 0) {
     const size_t window = std::min(band.offset, kWindowBytes);
-    ok = deflateSetDictionary(&z, job.filtered + band.offset - window, static_cast<uInt>(window)) == Z_OK;
+    ok = deflateSetDictionary(&z, in - window, static_cast<uInt>(window)) == Z_OK;
   }
   z.next_in = const_cast<Bytef*>(in);
   z.avail_in = static_cast<uInt>(band.length);
@@ -132,6 +158,11 @@ void DeflateBand(const Job& job, Band& band, bool last, bool runsOnly) {
   band.adler = adler32(1, in, static_cast<uInt>(band.length));
   band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
   band.ok = true;
+}
+
+// Filters the band on the thread's buffer and deflates it there.
+void FilterAndDeflate(const Job& job, BandBuffer& buffer, Band& band, bool last, bool runsOnly) {
+  DeflateBand(job, band, buffer.Filter(band, !runsOnly), last, runsOnly);
 }
 
 // Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included; the others
@@ -157,9 +188,10 @@ void RunParallel(size_t count, size_t threads, const Work& work) {
   for (std::thread& thread : started) thread.join();
 }
 
-// Deflates every band on up to `threads` threads, each with runs only or all matches as the choice
-// says or, for a measured choice, as a trial on a few bands finds.
-void DeflateBands(const Job& job, std::vector<Band>& bands, size_t threads) {
+// Filters and deflates every band on up to `threads` threads, one buffer each, with runs only or
+// all matches as the choice says or, for a measured choice, as a trial on a few bands finds.
+void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuffer>& buffers) {
+  const size_t threads = buffers.size();
   const size_t bandCount = bands.size();
   // A measured choice: kTrialBands bands spread over the picture deflated both with runs only and
   // with all matches, first; every band follows the mode that made those smaller by more than
@@ -195,14 +227,14 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, size_t threads) {
     mode.store(matches ? kMatches : kRuns, std::memory_order_release);
   };
   const size_t tasks = 2 * sampled.size() + others.size();
-  RunParallel(tasks, std::min(tasks, threads), [&](size_t t, size_t) {
+  RunParallel(tasks, std::min(tasks, threads), [&](size_t t, size_t slot) {
     if (t < 2 * sampled.size()) {
       const size_t k = t % sampled.size();
       const size_t b = sampled[k];
       if (t < sampled.size()) {
-        DeflateBand(job, trials[k], b + 1 == bandCount, false);
+        FilterAndDeflate(job, buffers[slot], trials[k], b + 1 == bandCount, false);
       } else {
-        DeflateBand(job, bands[b], b + 1 == bandCount, true);
+        FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, true);
       }
       if (trialsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) decide();
       return;
@@ -210,13 +242,13 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, size_t threads) {
     const size_t b = others[t - 2 * sampled.size()];
     const int now = mode.load(std::memory_order_acquire);
     deflatedWith[b] = static_cast<uint8_t>(now == kMatches ? kMatches : kRuns);
-    DeflateBand(job, bands[b], b + 1 == bandCount, now != kMatches);
+    FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, now != kMatches);
   });
   if (mode.load() == kMatches) {
     for (size_t k = 0; k < sampled.size(); ++k) bands[sampled[k]] = std::move(trials[k]);
-    RunParallel(others.size(), threads, [&](size_t i, size_t) {
+    RunParallel(others.size(), threads, [&](size_t i, size_t slot) {
       const size_t b = others[i];
-      if (deflatedWith[b] != kMatches) DeflateBand(job, bands[b], b + 1 == bandCount, false);
+      if (deflatedWith[b] != kMatches) FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, false);
     });
   }
 }
@@ -261,10 +293,7 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
   const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
   const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, UsableCpuCount()));
 
-  // Not cleared: the filter threads write every byte, and touch its pages first.
-  const std::unique_ptr<uint8_t[]> filtered(new uint8_t[total]);
   std::vector<Band> bands(bandCount);
-  std::vector<std::vector<uint8_t>> scratch(threads, std::vector<uint8_t>((rowBytes - 1) + rowBytes * 5));
   for (size_t b = 0; b < bandCount; ++b) {
     Band& band = bands[b];
     band.firstRow = static_cast<uint32_t>(b * rowsPerBand);
@@ -272,9 +301,11 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
     band.offset = size_t{band.firstRow} * rowBytes;
     band.length = size_t{band.rows} * rowBytes;
   }
-  const Job job{&picture, choice, rowBytes, filtered.get(), &bands};
-  RunParallel(bandCount, threads, [&](size_t b, size_t slot) { FilterBand(job, bands[b], scratch[slot]); });
-  DeflateBands(job, bands, threads);
+  const Job job{&picture, choice, rowBytes, rowsPerBand, &BestPngFilterKernels()};
+  std::vector<BandBuffer> buffers;
+  buffers.reserve(threads);
+  for (size_t t = 0; t < threads; ++t) buffers.emplace_back(job);
+  DeflateBands(job, bands, buffers);
 
   // The zlib stream (RFC 1950): header, the bands, Adler-32 of all filtered bytes.
   size_t streamLength = 2 + 4;
