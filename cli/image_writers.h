@@ -21,11 +21,12 @@ const char* FormatExtension(ImageFormat format);
 enum class PngFilters { kNone, kSub, kUp, kPaeth, kAll };
 
 struct PngChoice {
-  int level;           // zlib compression level, 1 (fastest) to 9 (smallest)
+  int level;           // 1 to 9, named in the zlib header (RFC 1950 FLEVEL); the deflates are the tool's own
   PngFilters filters;
   bool runsOnly = false;  // deflate codes runs of one byte only (cli/fast_deflate.h), no other matches
   // Runs only, unless a trial on three bands of rows spread over the picture, deflated with all
-  // matches at `level`, comes out more than 2 % smaller than with runs only: then all matches.
+  // matches (cli/match_deflate.h), comes out more than 4 % smaller than with runs only: then all
+  // matches.
   bool measured = false;
 };
 
@@ -34,7 +35,8 @@ struct PngChoice {
 // filter on every row, files are within 2 % of libpng's defaults (level 6, a filter chosen per row)
 // in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures. Measured
 // between runs only and all matches: camera pictures come out smaller with runs only in 40 % of
-// the time, pictures whose rows repeat keep all matches.
+// the time, pictures whose rows repeat keep all matches. All matches then went from zlib's level 4
+// to DeflateMatches, in 0.28 of its time with files 4 % smaller (b_1080p_ippp).
 constexpr PngChoice kPngChoice{4, PngFilters::kPaeth, false, true};
 // What --thumbnail's PNG is encoded with: after the Paeth filter a small picture of camera-like
 // video holds few matches longer than a run, and runs alone gave files no larger than

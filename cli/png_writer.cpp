@@ -3,11 +3,11 @@
 //
 // A thread filters a band's rows into a buffer of its own and deflates them there while they are
 // in its cache. Each band is a raw deflate stream ended on a byte boundary by an empty stored block
-// (a sync flush); the last band ends the stream. Bands with all matches go through zlib, primed
-// with the last 32 KiB of the filtered bytes before them (so matches reach across the join as in
-// one stream), which the thread filters again into its buffer just before the band; bands of runs
-// only through DeflateRuns. The bands follow from the picture's size alone, so the file is the same
-// whatever the number of threads or cores.
+// (a sync flush); the last band ends the stream. Bands with all matches go through DeflateMatches,
+// which may reach into the last 32 KiB of the filtered bytes before them (so matches cross the join
+// as in one stream), which the thread filters again into its buffer just before the band; bands of
+// runs only through DeflateRuns. The bands follow from the picture's size alone, so the file is the
+// same whatever the number of threads or cores.
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "cpu_count.h"
 #include "fast_deflate.h"
 #include "image_writers.h"
+#include "match_deflate.h"
 #include "png_filter.h"
 
 namespace framelift_cli {
@@ -31,7 +32,7 @@ namespace {
 constexpr size_t kBandBytes = size_t{32} * 1024;   // filtered bytes a band holds at least
 constexpr size_t kMaxBands = 64;
 constexpr size_t kTrialBands = 3;        // see PngChoice::measured
-constexpr size_t kTrialGainPercent = 2;
+constexpr size_t kTrialGainPercent = 4;  // the bench's camera pictures gain at most 1.4 %, b_1080p_ippp 9 %
 constexpr size_t kWindowBytes = 32768;            // the deflate window (ISO/IEC 15948 10.2)
 constexpr size_t kMaxChunkData = size_t{1} << 30;  // below the 2^31 - 1 bytes a chunk may hold
 constexpr size_t kPixelBytes = kPngPixelBytes;
@@ -118,51 +119,25 @@ class BandBuffer {
   std::vector<uint8_t> scratch_;  // zero row, five trial rows
 };
 
-// Deflates the band's filtered bytes `in`; with all matches, zlib is primed with the up to
+// Deflates the band's filtered bytes `in`; with all matches, these may reach into the up to
 // kWindowBytes before `in`, which the caller has filled.
-void DeflateBand(const Job& job, Band& band, const uint8_t* in, bool last, bool runsOnly) {
+void DeflateBand(Band& band, const uint8_t* in, bool last, bool runsOnly) {
   band.ok = false;
-  if (runsOnly) {
-    band.deflated.reset(new (std::nothrow) uint8_t[DeflateRunsBound(band.length)]);
-    if (band.deflated == nullptr) return;
-    band.deflatedLength = DeflateRuns(in, band.length, last, band.deflated.get());
-    if (band.deflatedLength == 0) return;
-    band.adler = adler32(1, in, static_cast<uInt>(band.length));
-    band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
-    band.ok = true;
-    return;
-  }
-  // Room for the stored blocks of incompressible data and the sync flush's empty block.
-  const size_t room = band.length + band.length / 256 + 64;
+  const size_t room = runsOnly ? DeflateRunsBound(band.length) : DeflateMatchesBound(band.length);
   band.deflated.reset(new (std::nothrow) uint8_t[room]);
   if (band.deflated == nullptr) return;
-  z_stream z{};
-  const int strategy = job.choice.filters == PngFilters::kNone ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-  if (deflateInit2(&z, job.choice.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
-  bool ok = true;
-  if (band.offset > 0) {
-    const size_t window = std::min(band.offset, kWindowBytes);
-    ok = deflateSetDictionary(&z, in - window, static_cast<uInt>(window)) == Z_OK;
-  }
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = static_cast<uInt>(band.length);
-  z.next_out = band.deflated.get();
-  z.avail_out = static_cast<uInt>(room);
-  if (ok) {
-    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    ok = last ? status == Z_STREAM_END : (status == Z_OK && z.avail_in == 0 && z.avail_out > 0);
-  }
-  band.deflatedLength = room - z.avail_out;
-  deflateEnd(&z);
-  if (!ok) return;
+  const size_t history = std::min(band.offset, kWindowBytes);
+  band.deflatedLength = runsOnly ? DeflateRuns(in, band.length, last, band.deflated.get())
+                                 : DeflateMatches(in, history, band.length, last, band.deflated.get());
+  if (band.deflatedLength == 0) return;
   band.adler = adler32(1, in, static_cast<uInt>(band.length));
   band.crc = crc32(0, band.deflated.get(), static_cast<uInt>(band.deflatedLength));
   band.ok = true;
 }
 
 // Filters the band on the thread's buffer and deflates it there.
-void FilterAndDeflate(const Job& job, BandBuffer& buffer, Band& band, bool last, bool runsOnly) {
-  DeflateBand(job, band, buffer.Filter(band, !runsOnly), last, runsOnly);
+void FilterAndDeflate(BandBuffer& buffer, Band& band, bool last, bool runsOnly) {
+  DeflateBand(band, buffer.Filter(band, !runsOnly), last, runsOnly);
 }
 
 // Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included; the others
@@ -232,9 +207,9 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
       const size_t k = t % sampled.size();
       const size_t b = sampled[k];
       if (t < sampled.size()) {
-        FilterAndDeflate(job, buffers[slot], trials[k], b + 1 == bandCount, false);
+        FilterAndDeflate(buffers[slot], trials[k], b + 1 == bandCount, false);
       } else {
-        FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, true);
+        FilterAndDeflate(buffers[slot], bands[b], b + 1 == bandCount, true);
       }
       if (trialsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) decide();
       return;
@@ -242,13 +217,13 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
     const size_t b = others[t - 2 * sampled.size()];
     const int now = mode.load(std::memory_order_acquire);
     deflatedWith[b] = static_cast<uint8_t>(now == kMatches ? kMatches : kRuns);
-    FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, now != kMatches);
+    FilterAndDeflate(buffers[slot], bands[b], b + 1 == bandCount, now != kMatches);
   });
   if (mode.load() == kMatches) {
     for (size_t k = 0; k < sampled.size(); ++k) bands[sampled[k]] = std::move(trials[k]);
     RunParallel(others.size(), threads, [&](size_t i, size_t slot) {
       const size_t b = others[i];
-      if (deflatedWith[b] != kMatches) FilterAndDeflate(job, buffers[slot], bands[b], b + 1 == bandCount, false);
+      if (deflatedWith[b] != kMatches) FilterAndDeflate(buffers[slot], bands[b], b + 1 == bandCount, false);
     });
   }
 }

@@ -118,8 +118,9 @@ TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
   }
 }
 
-// The measured choice takes the deflate mode that its trial bands find smaller, and the file is
-// then the one that mode alone gives.
+// The measured choice takes all matches where its trial bands find them clearly smaller (here by
+// far more than the trial's margin), runs only where they are about as small (the gradients,
+// within a few per cent either way), and the file is then the one that mode alone gives.
 TEST(ImageWritersTest, PngMeasuredChoiceFollowsTheSmallerMode) {
   struct Case {
     RgbImage image;
@@ -132,7 +133,7 @@ TEST(ImageWritersTest, PngMeasuredChoiceFollowsTheSmallerMode) {
     ASSERT_TRUE(EncodePng(c.image, matches, error, PngChoice{4, PngFilters::kPaeth}));
     ASSERT_TRUE(EncodePng(c.image, runs, error, PngChoice{4, PngFilters::kPaeth, true}));
     ASSERT_TRUE(EncodePng(c.image, measured, error, PngChoice{4, PngFilters::kPaeth, false, true}));
-    EXPECT_EQ(runs.size() < matches.size(), c.runsWin) << runs.size() << " " << matches.size();
+    EXPECT_EQ(matches.size() * 10 > runs.size() * 9, c.runsWin) << runs.size() << " " << matches.size();
     EXPECT_EQ(measured, c.runsWin ? runs : matches) << c.image.width;
   }
 }
