@@ -20,11 +20,11 @@ namespace {
 using namespace deflate;
 
 // Measured on a 1080 picture's Paeth-filtered rows (docs/tool_output.md): far matches shorter
-// than 10 bytes cost more than their literals there; one bucket of an eight-byte hash, every
+// than 8 bytes cost more than their literals there; one bucket of an eight-byte hash, every
 // position entered; lazy evaluation while the match is short.
 constexpr size_t kSegmentBytes = kMaxStoredBytes;  // input per block
 constexpr int kHashBits = 15;
-constexpr size_t kMinFar = 10;
+constexpr size_t kMinFar = 8;
 static_assert(kMinFar >= 8, "Matcher::Best rejects candidates whose first eight bytes differ");
 constexpr size_t kLazyBelow = 32;
 constexpr size_t kWindowBytes = 32768;  // RFC 1951 3.2.5: the farthest distance

@@ -118,22 +118,24 @@ TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
   }
 }
 
-// The measured choice takes all matches where its trial bands find them clearly smaller (here by
-// far more than the trial's margin), runs only where they are about as small (the gradients,
-// within a few per cent either way), and the file is then the one that mode alone gives.
+// The measured choice takes all matches where its trial bands find them more than 4 % smaller
+// (rows that repeat: 98 %; the gradients, whose rows shift by a pixel: 5-6 %), runs only where
+// they are not (noise), and the file is then the one that mode alone gives.
 TEST(ImageWritersTest, PngMeasuredChoiceFollowsTheSmallerMode) {
   struct Case {
     RgbImage image;
     bool runsWin;
   };
-  const Case cases[] = {{Repeats(1920, 1080), false}, {Gradient(1920, 1080), true}, {Gradient(320, 180), true}};
+  const Case cases[] = {
+      {Repeats(1920, 1080), false}, {Gradient(1920, 1080), false}, {Gradient(320, 180), false}, {Noise(640, 400), true}};
   for (const Case& c : cases) {
     std::vector<uint8_t> matches, runs, measured;
     std::string error;
     ASSERT_TRUE(EncodePng(c.image, matches, error, PngChoice{4, PngFilters::kPaeth}));
     ASSERT_TRUE(EncodePng(c.image, runs, error, PngChoice{4, PngFilters::kPaeth, true}));
     ASSERT_TRUE(EncodePng(c.image, measured, error, PngChoice{4, PngFilters::kPaeth, false, true}));
-    EXPECT_EQ(matches.size() * 10 > runs.size() * 9, c.runsWin) << runs.size() << " " << matches.size();
+    // The whole files differ as the trial bands do.
+    EXPECT_EQ(matches.size() * 100 >= runs.size() * 96, c.runsWin) << runs.size() << " " << matches.size();
     EXPECT_EQ(measured, c.runsWin ? runs : matches) << c.image.width;
   }
 }
