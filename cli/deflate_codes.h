@@ -51,6 +51,38 @@ class BitWriter {
     out_ += length;
   }
   size_t Written() const { return static_cast<size_t>(out_ - start_); }
+
+  // For a loop that keeps the bits in registers: Take the state, add bits with PutWide and
+  // FlushWide, Restore it. Each FlushWide stores eight bytes, so the output needs room for eight
+  // bytes past the last whole byte written.
+  struct Wide {
+    uint64_t buffer;
+    int count;
+    uint8_t* out;
+  };
+  Wide Take() {
+    Wide wide{buffer_, count_, out_};
+    FlushWide(wide);
+    return wide;
+  }
+  void Restore(const Wide& wide) { buffer_ = wide.buffer, count_ = wide.count, out_ = wide.out; }
+  // count + bits stays below 64; after a FlushWide count is at most 7.
+  static void PutWide(Wide& wide, uint64_t value, int bits) {
+    wide.buffer |= value << wide.count;
+    wide.count += bits;
+  }
+  static void FlushWide(Wide& wide) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const uint64_t little = __builtin_bswap64(wide.buffer);
+#else
+    const uint64_t little = wide.buffer;
+#endif
+    std::memcpy(wide.out, &little, sizeof little);
+    const int whole = wide.count & ~7;
+    wide.out += whole / 8;
+    wide.buffer >>= whole;
+    wide.count -= whole;
+  }
   // Each token's bits, kept in registers meanwhile.
   void PutTokens(const uint16_t* tokens, size_t count, const uint32_t* tokenBits, const uint8_t* tokenLength) {
     uint64_t buffer = buffer_;

@@ -16,4 +16,10 @@ size_t DeflateRunsBound(size_t length);
 // stream's blocks may follow. Returns 0 when out of memory (a stream is never empty).
 size_t DeflateRuns(const uint8_t* data, size_t length, bool last, uint8_t* out);
 
+// The ways DeflateRuns can take, all writing the same bytes: the plain tokenizer (the reference),
+// the runs found in a bitmap of equal neighbours made eight bytes at a time, or made with SSE2
+// (where built for x86 with SSE2; elsewhere it is the portable one). DeflateRuns takes the last.
+enum class RunsPath { kReference, kPortable, kSse2 };
+size_t DeflateRunsWith(RunsPath path, const uint8_t* data, size_t length, bool last, uint8_t* out);
+
 }  // namespace framelift_cli
