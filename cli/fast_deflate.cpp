@@ -251,38 +251,50 @@ size_t FindRuns(const uint8_t* segment, size_t length, const uint64_t* same, uin
   return made;
 }
 
-// Each entry: a token's bits below bit 24, their number above.
-inline void PutEntry(BitWriter::Wide& wide, uint32_t entry) {
-  BitWriter::PutWide(wide, entry & 0xFFFFFF, static_cast<int>(entry >> 24));
-}
+// The token's bits.
+struct TokenBits {
+  const uint32_t* bits;
+  const uint8_t* length;
+  void Put(BitWriter::Wide& wide, size_t token) const { BitWriter::PutWide(wide, bits[token], length[token]); }
+  // The token's bits where `keep` is all ones, none where it is zero.
+  void PutIf(BitWriter::Wide& wide, size_t token, uint32_t keep) const {
+    BitWriter::PutWide(wide, bits[token] & keep, length[token] & static_cast<int>(keep));
+  }
+};
 
-// The literals p[0, count), three to a flush (at most 7 + 3 * 15 bits); at most two (30 bits)
-// are left unflushed.
-inline void PutLiterals(BitWriter::Wide& wide, const uint8_t* p, size_t count, const uint32_t* entry) {
+// The literals p[0, count), three to a flush (at most 7 + 3 * 15 bits); the last one or two are
+// left unflushed (30 bits).
+inline const uint8_t* PutLiteralsInThrees(BitWriter::Wide& wide, const uint8_t* p, size_t& count, const TokenBits& token) {
   for (; count >= 3; count -= 3, p += 3) {
-    PutEntry(wide, entry[p[0]]);
-    PutEntry(wide, entry[p[1]]);
-    PutEntry(wide, entry[p[2]]);
+    token.Put(wide, p[0]);
+    token.Put(wide, p[1]);
+    token.Put(wide, p[2]);
     BitWriter::FlushWide(wide);
   }
-  for (; count > 0; --count, ++p) PutEntry(wide, entry[*p]);
+  return p;
 }
 
 // The segment's literals and runs, the literals read from the segment itself.
 void PutRunsAndLiterals(BitWriter& bits, const uint8_t* segment, size_t length, const uint32_t* runs, size_t runCount,
                         const uint32_t* tokenBits, const uint8_t* tokenLength) {
-  uint32_t entry[kTokens];
-  for (int t = 0; t < kTokens; ++t) entry[t] = tokenBits[t] | uint32_t{tokenLength[t]} << 24;
+  const TokenBits token{tokenBits, tokenLength};
   BitWriter::Wide wide = bits.Take();
   size_t next = 0;
   for (size_t r = 0; r < runCount; ++r) {
     const size_t start = runs[r] & 0xFFFF, run = runs[r] >> 16;
-    PutLiterals(wide, segment + next, start - next, entry);
-    PutEntry(wide, entry[256 + run - kMinRun]);  // after two literals at most 7 + 30 + 21 bits
+    size_t count = start - next;
+    const uint8_t* p = PutLiteralsInThrees(wide, segment + next, count, token);
+    // The last zero to two literals without a branch (the run's bytes follow them, so both
+    // bytes can be read), the run, at most 7 + 30 + 21 bits.
+    token.PutIf(wide, p[0], 0u - static_cast<uint32_t>(count >= 1));
+    token.PutIf(wide, p[1], 0u - static_cast<uint32_t>(count >= 2));
+    token.Put(wide, 256 + run - kMinRun);
     BitWriter::FlushWide(wide);
     next = start + run;
   }
-  PutLiterals(wide, segment + next, length - next, entry);
+  size_t count = length - next;
+  const uint8_t* p = PutLiteralsInThrees(wide, segment + next, count, token);
+  for (; count > 0; --count) token.Put(wide, *p++);
   BitWriter::FlushWide(wide);
   bits.Restore(wide);
 }
