@@ -12,6 +12,17 @@ constexpr uint8_t kCodeLengthOrder[kCodeLengthSymbols] = {16, 17, 18, 0, 8,  7, 
 constexpr uint8_t kCodeLengthExtraBits[kCodeLengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                               0, 0, 0, 0, 0, 0, 2, 3, 7};
 
+// Each byte with its bits in the opposite order.
+constexpr struct ReversedBytes {
+  uint8_t value[256] = {};
+  constexpr ReversedBytes() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i)
+        if ((b >> i & 1) != 0) value[b] = static_cast<uint8_t>(value[b] | 0x80 >> i);
+  }
+  constexpr uint8_t operator[](uint32_t b) const { return value[b]; }
+} kReversedByte;
+
 // The literal/length and distance code lengths as code length symbols (RFC 1951 3.2.7).
 // Returns the number of items, at most count.
 size_t RunLengthCode(const uint8_t* lengths, int count, DynamicHeader::Item* items) {
@@ -52,13 +63,16 @@ size_t RunLengthCode(const uint8_t* lengths, int count, DynamicHeader::Item* ite
 // frequent symbols.
 void BuildLengths(const uint32_t* counts, int symbols, int maxBits, uint8_t* lengths) {
   std::memset(lengths, 0, static_cast<size_t>(symbols));
-  int used[kLiteralSymbols];
+  // The symbols in order of count, then of symbol: each a count above a symbol's bits.
+  uint64_t key[kLiteralSymbols];
   size_t n = 0;
   for (int s = 0; s < symbols; ++s)
-    if (counts[s] > 0) used[n++] = s;
+    if (counts[s] > 0) key[n++] = uint64_t{counts[s]} << 9 | static_cast<uint64_t>(s);
   for (int s = 0; n < 2; ++s)
-    if (counts[s] == 0) used[n++] = s;
-  std::stable_sort(used, used + n, [&](int a, int b) { return counts[a] < counts[b]; });
+    if (counts[s] == 0) key[n++] = static_cast<uint64_t>(s);
+  std::sort(key, key + n);
+  int used[kLiteralSymbols];
+  for (size_t i = 0; i < n; ++i) used[i] = static_cast<int>(key[i] & 511);
   // Two queues: the leaves in order of count and the internal nodes as they are made.
   uint64_t weight[2 * kLiteralSymbols];
   size_t parent[2 * kLiteralSymbols] = {};
@@ -111,10 +125,9 @@ void BuildCodes(const uint8_t* lengths, int symbols, uint16_t* codes) {
   for (int s = 0; s < symbols; ++s) {
     const int bits = lengths[s];
     if (bits == 0) continue;
-    uint32_t c = next[bits]++;
-    uint32_t reversed = 0;
-    for (int i = 0; i < bits; ++i, c >>= 1) reversed = (reversed << 1) | (c & 1);
-    codes[s] = static_cast<uint16_t>(reversed);
+    const uint32_t c = next[bits]++;
+    const uint32_t reversed = uint32_t{kReversedByte[c & 0xFF]} << 8 | kReversedByte[c >> 8];
+    codes[s] = static_cast<uint16_t>(reversed >> (16 - bits));
   }
 }
 
