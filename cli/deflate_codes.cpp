@@ -56,6 +56,21 @@ size_t RunLengthCode(const uint8_t* lengths, int count, DynamicHeader::Item* ite
   return made;
 }
 
+// Keys of a count above 9 bits of symbol, sorted by count and, for equal counts, kept in the
+// order given: a radix sort on the count's bytes, as many as the largest count has.
+void SortByCount(uint64_t* key, size_t n) {
+  uint64_t largest = 0;
+  for (size_t i = 0; i < n; ++i) largest = std::max(largest, key[i]);
+  uint64_t other[kLiteralSymbols];
+  for (int shift = 9; shift < 41 && (largest >> shift) != 0; shift += 8) {
+    size_t start[257] = {};
+    for (size_t i = 0; i < n; ++i) ++start[(key[i] >> shift & 0xFF) + 1];
+    for (int d = 0; d < 256; ++d) start[d + 1] += start[d];
+    for (size_t i = 0; i < n; ++i) other[start[key[i] >> shift & 0xFF]++] = key[i];
+    std::memcpy(key, other, n * sizeof *key);
+  }
+}
+
 }  // namespace
 
 // A Huffman code, its longest codes then shortened by moving leaves up the tree until the limit
@@ -70,26 +85,34 @@ void BuildLengths(const uint32_t* counts, int symbols, int maxBits, uint8_t* len
     if (counts[s] > 0) key[n++] = uint64_t{counts[s]} << 9 | static_cast<uint64_t>(s);
   for (int s = 0; n < 2; ++s)
     if (counts[s] == 0) key[n++] = static_cast<uint64_t>(s);
-  std::sort(key, key + n);
+  SortByCount(key, n);
   int used[kLiteralSymbols];
   for (size_t i = 0; i < n; ++i) used[i] = static_cast<int>(key[i] & 511);
   // Two queues: the leaves in order of count and the internal nodes as they are made.
   uint64_t weight[2 * kLiteralSymbols];
-  size_t parent[2 * kLiteralSymbols] = {};
+  size_t parent[2 * kLiteralSymbols];
   for (size_t i = 0; i < n; ++i) weight[i] = counts[used[i]];
   size_t leaf = 0, node = n, made = n;
+  // The lighter of the two queues' heads, the leaf on a tie; without branches, whose outcome
+  // follows the counts. weight[made] holds a weight above all while it is not made.
   const auto take = [&]() {
-    if (leaf < n && (node == made || weight[leaf] <= weight[node])) return leaf++;
-    return node++;
+    const uint64_t leafWeight = leaf < n ? weight[leaf] : UINT64_MAX;
+    const bool fromLeaf = leafWeight <= weight[node];
+    const size_t taken = fromLeaf ? leaf : node;
+    leaf += fromLeaf ? 1 : 0;
+    node += fromLeaf ? 0 : 1;
+    return taken;
   };
   while (made < 2 * n - 1) {
+    weight[made] = UINT64_MAX;
     const size_t a = take();
     const size_t b = take();
     weight[made] = weight[a] + weight[b];
     parent[a] = parent[b] = made;
     ++made;
   }
-  int depth[2 * kLiteralSymbols] = {};
+  int depth[2 * kLiteralSymbols];
+  depth[2 * n - 2] = 0;
   for (size_t i = 2 * n - 2; i-- > 0;) depth[i] = depth[parent[i]] + 1;
   int lengthCount[kLiteralSymbols + 1] = {};
   int longest = 0;
