@@ -68,7 +68,7 @@ const Filtered& Picture(int which) {
       if (FrameliftMediaPictureFromPath(path.c_str(), &options, &image) < 0) Fail("no picture from " + path);
       std::vector<uint8_t> file;
       std::string error;
-      const framelift_cli::PngChoice choice{4, framelift_cli::PngFilters::kPaeth, true};
+      const framelift_cli::PngChoice choice{framelift_cli::PngFilters::kPaeth, framelift_cli::PngDeflate::kRunsOnly};
       if (!framelift_cli::EncodePng(image, file, error, choice)) Fail(error);
       made[i].rowBytes = 1 + 3 * size_t(image.width);
       made[i].bytes = InflatedIdat(file, made[i].rowBytes * size_t(image.height));

@@ -1,4 +1,4 @@
-// The tool's PNG encoding: time and file size per zlib level and row filter, on a 256-pixel
+// The tool's PNG encoding: time and file size per deflate mode and row filter, on a 256-pixel
 // thumbnail and on the whole picture. The picture is the tool's own, from a stream named by
 // FRAMELIFT_PNG_BENCH_STREAM (default: the 1920 x 1080 corpus stream).
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 namespace {
 
 using framelift_cli::PngChoice;
+using framelift_cli::PngDeflate;
 using framelift_cli::PngFilters;
 
 // A picture of the media call, as RGB24 rows.
@@ -63,7 +64,7 @@ const Rgb& Picture(int which) {
 
 void BM_EncodePng(benchmark::State& state) {
   const FrameliftImage image = Picture(static_cast<int>(state.range(0))).View();
-  const PngChoice choice{static_cast<int>(state.range(1)), static_cast<PngFilters>(state.range(2))};
+  const PngChoice choice{static_cast<PngFilters>(state.range(2)), static_cast<PngDeflate>(state.range(1))};
   std::vector<uint8_t> file;
   std::string error;
   for (auto _ : state) {
@@ -74,11 +75,11 @@ void BM_EncodePng(benchmark::State& state) {
 }
 
 void Choices(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"picture", "level", "filters"});
+  b->ArgNames({"picture", "deflate", "filters"});
   for (int picture : {0, 1})
-    for (int level = 1; level <= 9; ++level)
+    for (PngDeflate d : {PngDeflate::kRunsOnly, PngDeflate::kMatches, PngDeflate::kMeasured})
       for (PngFilters f : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth, PngFilters::kAll})
-        b->Args({picture, level, static_cast<int>(f)});
+        b->Args({picture, static_cast<int>(d), static_cast<int>(f)});
 }
 
 BENCHMARK(BM_EncodePng)->Apply(Choices)->Unit(benchmark::kMillisecond);

@@ -20,28 +20,29 @@ const char* FormatExtension(ImageFormat format);
 // Row filters (ISO/IEC 15948 9.2) the PNG encoder may choose among, per row.
 enum class PngFilters { kNone, kSub, kUp, kPaeth, kAll };
 
+// How the bands of filtered rows are deflated.
+enum class PngDeflate {
+  kRunsOnly,  // runs of one byte only (cli/fast_deflate.h), no other matches
+  kMatches,   // matches at any distance of the window (cli/match_deflate.h)
+  // Runs only, unless a trial on three bands of rows spread over the picture comes out more than
+  // 4 % smaller with all matches: then all matches.
+  kMeasured,
+};
+
 struct PngChoice {
-  int level;           // 1 to 9, named in the zlib header (RFC 1950 FLEVEL); the deflates are the tool's own
   PngFilters filters;
-  bool runsOnly = false;  // deflate codes runs of one byte only (cli/fast_deflate.h), no other matches
-  // Runs only, unless a trial on three bands of rows spread over the picture, deflated with all
-  // matches (cli/match_deflate.h), comes out more than 4 % smaller than with runs only: then all
-  // matches.
-  bool measured = false;
+  PngDeflate deflate;
 };
 
 // What every PNG the tool writes is encoded with, chosen by measurement (bench/png_bench.cpp,
-// docs/tool_output.md): zlib level 4 is where lazy matching starts and sizes drop; with the Paeth
-// filter on every row, files are within 2 % of libpng's defaults (level 6, a filter chosen per row)
-// in about half their time for 256-pixel thumbnails and 40 % for 1920 x 1080 pictures. Measured
-// between runs only and all matches: camera pictures come out smaller with runs only in 40 % of
-// the time, pictures whose rows repeat keep all matches. All matches then went from zlib's level 4
-// to DeflateMatches, in 0.28 of its time with files 4 % smaller (b_1080p_ippp).
-constexpr PngChoice kPngChoice{4, PngFilters::kPaeth, false, true};
+// docs/tool_output.md): the Paeth filter on every row gives files within 2 % of libpng's defaults
+// (zlib level 6, a filter chosen per row); camera pictures come out smaller with runs only,
+// pictures of smooth gradients or repeating rows with matches (b_1080p_ippp: 4 % smaller).
+constexpr PngChoice kPngChoice{PngFilters::kPaeth, PngDeflate::kMeasured};
 // What --thumbnail's PNG is encoded with: after the Paeth filter a small picture of camera-like
 // video holds few matches longer than a run, and runs alone gave files no larger than
 // kPngChoice's in 40 % of its time (docs/thumbnails.md).
-constexpr PngChoice kThumbnailPngChoice{4, PngFilters::kPaeth, true};
+constexpr PngChoice kThumbnailPngChoice{PngFilters::kPaeth, PngDeflate::kRunsOnly};
 
 // Each encodes the media call's RGB24 picture (image.h) and returns false with `error` set (one
 // line) when it is not one or cannot be encoded. EncodePng

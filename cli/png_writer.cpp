@@ -31,11 +31,12 @@ namespace {
 
 constexpr size_t kBandBytes = size_t{32} * 1024;   // filtered bytes a band holds at least
 constexpr size_t kMaxBands = 64;
-constexpr size_t kTrialBands = 3;        // see PngChoice::measured
+constexpr size_t kTrialBands = 3;        // see PngDeflate::kMeasured
 constexpr size_t kTrialGainPercent = 4;  // the bench's camera pictures gain at most 1.4 %, b_1080p_ippp 9 %
 constexpr size_t kWindowBytes = 32768;            // the deflate window (ISO/IEC 15948 10.2)
 constexpr size_t kMaxChunkData = size_t{1} << 30;  // below the 2^31 - 1 bytes a chunk may hold
 constexpr size_t kPixelBytes = kPngPixelBytes;
+constexpr int kLevelFlag = 1;  // RFC 1950 FLEVEL, for information only: 1, "fast"
 constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
 struct Band {
@@ -173,7 +174,7 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
   // kTrialGainPercent (all matches) or not (runs only). A band taken before the trials end is
   // deflated with runs only, and again afterwards when all matches win, so the file never depends
   // on the threads' timing.
-  const bool measured = job.choice.measured && !job.choice.runsOnly;
+  const bool measured = job.choice.deflate == PngDeflate::kMeasured;
   std::vector<size_t> sampled;
   for (size_t k = 0; measured && k < kTrialBands; ++k) {
     const size_t b = (2 * k + 1) * bandCount / (2 * kTrialBands);
@@ -189,7 +190,7 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
     trials[k].offset = band.offset, trials[k].length = band.length;
   }
   enum : int { kUndecided, kRuns, kMatches };
-  std::atomic<int> mode{measured ? kUndecided : job.choice.runsOnly ? kRuns : kMatches};
+  std::atomic<int> mode{measured ? kUndecided : job.choice.deflate == PngDeflate::kRunsOnly ? kRuns : kMatches};
   std::atomic<size_t> trialsLeft{2 * sampled.size()};
   std::vector<uint8_t> deflatedWith(bandCount, kUndecided);
   const auto decide = [&] {
@@ -254,10 +255,6 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
     message = "picture size not supported";
     return false;
   }
-  if (choice.level < 0 || choice.level > 9) {
-    message = "compression level out of range";
-    return false;
-  }
   const size_t rowBytes = size_t{width} * kPixelBytes + 1;
   const size_t total = rowBytes * height;
   if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
@@ -291,8 +288,7 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
     }
     streamLength += band.deflatedLength;
   }
-  const int levelFlag = choice.level < 2 ? 0 : choice.level < 6 ? 1 : choice.level == 6 ? 2 : 3;
-  unsigned header = 0x7800u | unsigned(levelFlag) << 6;
+  unsigned header = 0x7800u | unsigned(kLevelFlag) << 6;
   header += (31 - header % 31) % 31;
   const uint8_t head[2] = {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)};
   uLong adler = 1;

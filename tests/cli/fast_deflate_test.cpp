@@ -128,7 +128,7 @@ std::vector<uint8_t> FilteredPicture() {
   if (FrameliftMediaPictureFromPath(path.c_str(), &options, &image) < 0) return {};
   std::vector<uint8_t> file;
   std::string error;
-  const bool encoded = EncodePng(image, file, error, PngChoice{4, PngFilters::kPaeth, true});
+  const bool encoded = EncodePng(image, file, error, PngChoice{PngFilters::kPaeth, PngDeflate::kRunsOnly});
   const size_t rows = (1 + 3 * size_t(image.width)) * size_t(image.height);
   FrameliftImageFree(&image);
   if (!encoded) return {};

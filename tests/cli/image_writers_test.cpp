@@ -94,25 +94,24 @@ RgbImage Flat(uint32_t width, uint32_t height) {
 // One band (13 x 5), and pictures of several bands of rows deflated apart and joined (1080 rows
 // of a 1920-pixel picture are 64 bands); odd widths, one pixel wide (three bands), long runs of
 // one byte (flat, gradient) and rows that repeat.
-TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryLevelAndFilter) {
+TEST(ImageWritersTest, PngDecodesBackToTheSamePixelsWithEveryFilterAndDeflate) {
   const RgbImage images[] = {Pattern(13, 5),       Pattern(701, 480),    Noise(640, 400),    Pattern(1920, 1080),
                              Gradient(333, 701),   Gradient(1, 20000),   Flat(997, 300),     Repeats(257, 333)};
   for (const RgbImage& image : images) {
-    for (const int level : {1, 6, 9}) {
-      for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
-                                       PngFilters::kAll}) {
-        if (image.width == 1920 && (level != 1 || filters != PngFilters::kPaeth)) continue;
-        // All matches; runs only (the thumbnails' choice); measured between them (full size).
-        for (const int deflate : {0, 1, 2}) {
-          std::vector<uint8_t> file;
-          std::string error;
-          ASSERT_TRUE(EncodePng(image, file, error, PngChoice{level, filters, deflate == 1, deflate == 2})) << error;
-          uint32_t width = 0, height = 0;
-          EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " " << level
-                                                                   << " " << static_cast<int>(filters) << " " << deflate;
-          EXPECT_EQ(width, image.width);
-          EXPECT_EQ(height, image.height);
-        }
+    for (const PngFilters filters : {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp, PngFilters::kPaeth,
+                                     PngFilters::kAll}) {
+      if (image.width == 1920 && filters != PngFilters::kPaeth) continue;
+      // Runs only (the thumbnails' choice); all matches; measured between them (full size).
+      for (const PngDeflate deflate : {PngDeflate::kRunsOnly, PngDeflate::kMatches, PngDeflate::kMeasured}) {
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(EncodePng(image, file, error, PngChoice{filters, deflate})) << error;
+        uint32_t width = 0, height = 0;
+        EXPECT_EQ(DecodePng(file, width, height), image.pixels) << image.width << "x" << image.height << " "
+                                                                 << static_cast<int>(filters) << " "
+                                                                 << static_cast<int>(deflate);
+        EXPECT_EQ(width, image.width);
+        EXPECT_EQ(height, image.height);
       }
     }
   }
@@ -131,9 +130,9 @@ TEST(ImageWritersTest, PngMeasuredChoiceFollowsTheSmallerMode) {
   for (const Case& c : cases) {
     std::vector<uint8_t> matches, runs, measured;
     std::string error;
-    ASSERT_TRUE(EncodePng(c.image, matches, error, PngChoice{4, PngFilters::kPaeth}));
-    ASSERT_TRUE(EncodePng(c.image, runs, error, PngChoice{4, PngFilters::kPaeth, true}));
-    ASSERT_TRUE(EncodePng(c.image, measured, error, PngChoice{4, PngFilters::kPaeth, false, true}));
+    ASSERT_TRUE(EncodePng(c.image, matches, error, PngChoice{PngFilters::kPaeth, PngDeflate::kMatches}));
+    ASSERT_TRUE(EncodePng(c.image, runs, error, PngChoice{PngFilters::kPaeth, PngDeflate::kRunsOnly}));
+    ASSERT_TRUE(EncodePng(c.image, measured, error, PngChoice{PngFilters::kPaeth, PngDeflate::kMeasured}));
     // The whole files differ as the trial bands do.
     EXPECT_EQ(matches.size() * 100 >= runs.size() * 96, c.runsWin) << runs.size() << " " << matches.size();
     EXPECT_EQ(measured, c.runsWin ? runs : matches) << c.image.width;
