@@ -244,50 +244,10 @@ void PutChunk(std::vector<uint8_t>& file, const char* type, const uint8_t* data,
   PutBigEndian(file, static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(length + 4))));
 }
 
-bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<uint8_t>& file, std::string& message) {
-  if (!IsRgbPicture(picture)) {
-    message = "not an RGB24 picture";
-    return false;
-  }
-  const uint32_t width = static_cast<uint32_t>(picture.width);
-  const uint32_t height = static_cast<uint32_t>(picture.height);
-  if (width > 0x7FFFFFFFu / kPixelBytes) {
-    message = "picture size not supported";
-    return false;
-  }
-  const size_t rowBytes = size_t{width} * kPixelBytes + 1;
-  const size_t total = rowBytes * height;
-  if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
-    message = "picture too large";
-    return false;
-  }
-  const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (height + kMaxBands - 1) / kMaxBands));
-  const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
-  const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, UsableCpuCount()));
-
-  std::vector<Band> bands(bandCount);
-  for (size_t b = 0; b < bandCount; ++b) {
-    Band& band = bands[b];
-    band.firstRow = static_cast<uint32_t>(b * rowsPerBand);
-    band.rows = static_cast<uint32_t>(std::min<size_t>(rowsPerBand, height - band.firstRow));
-    band.offset = size_t{band.firstRow} * rowBytes;
-    band.length = size_t{band.rows} * rowBytes;
-  }
-  const Job job{&picture, choice, rowBytes, rowsPerBand, &BestPngFilterKernels()};
-  std::vector<BandBuffer> buffers;
-  buffers.reserve(threads);
-  for (size_t t = 0; t < threads; ++t) buffers.emplace_back(job);
-  DeflateBands(job, bands, buffers);
-
-  // The zlib stream (RFC 1950): header, the bands, Adler-32 of all filtered bytes.
-  size_t streamLength = 2 + 4;
-  for (const Band& band : bands) {
-    if (!band.ok) {
-      message = "compression failed";
-      return false;
-    }
-    streamLength += band.deflatedLength;
-  }
+// The file of the deflated bands: signature, IHDR, the zlib stream (RFC 1950: header, the bands,
+// Adler-32 of all filtered bytes) in IDAT chunks, IEND.
+void PutFile(uint32_t width, uint32_t height, const std::vector<Band>& bands, size_t streamLength,
+             std::vector<uint8_t>& file) {
   unsigned header = 0x7800u | unsigned(kLevelFlag) << 6;
   header += (31 - header % 31) % 31;
   const uint8_t head[2] = {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header)};
@@ -334,6 +294,52 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
       PutChunk(file, "IDAT", stream.data() + at, std::min(kMaxChunkData, stream.size() - at));
   }
   PutChunk(file, "IEND", nullptr, 0);
+}
+
+bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<uint8_t>& file, std::string& message) {
+  if (!IsRgbPicture(picture)) {
+    message = "not an RGB24 picture";
+    return false;
+  }
+  const uint32_t width = static_cast<uint32_t>(picture.width);
+  const uint32_t height = static_cast<uint32_t>(picture.height);
+  if (width > 0x7FFFFFFFu / kPixelBytes) {
+    message = "picture size not supported";
+    return false;
+  }
+  const size_t rowBytes = size_t{width} * kPixelBytes + 1;
+  const size_t total = rowBytes * height;
+  if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
+    message = "picture too large";
+    return false;
+  }
+  const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (height + kMaxBands - 1) / kMaxBands));
+  const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
+  const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, UsableCpuCount()));
+
+  std::vector<Band> bands(bandCount);
+  for (size_t b = 0; b < bandCount; ++b) {
+    Band& band = bands[b];
+    band.firstRow = static_cast<uint32_t>(b * rowsPerBand);
+    band.rows = static_cast<uint32_t>(std::min<size_t>(rowsPerBand, height - band.firstRow));
+    band.offset = size_t{band.firstRow} * rowBytes;
+    band.length = size_t{band.rows} * rowBytes;
+  }
+  const Job job{&picture, choice, rowBytes, rowsPerBand, &BestPngFilterKernels()};
+  std::vector<BandBuffer> buffers;
+  buffers.reserve(threads);
+  for (size_t t = 0; t < threads; ++t) buffers.emplace_back(job);
+  DeflateBands(job, bands, buffers);
+
+  size_t streamLength = 2 + 4;  // the zlib header, the bands, Adler-32
+  for (const Band& band : bands) {
+    if (!band.ok) {
+      message = "compression failed";
+      return false;
+    }
+    streamLength += band.deflatedLength;
+  }
+  PutFile(width, height, bands, streamLength, file);
   return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# No function in src/ has 80 lines or more, counted from its opening brace to its closing one, both
-# included (clang-tidy's readability-function-size, whose count leaves out the last line). Lists
-# every function that has, longest first; exits 1 when there is one, unless given --report-only.
+# No function in src/ or cli/ (the library and the tool) has 80 lines or more, counted from its
+# opening brace to its closing one, both included (clang-tidy's readability-function-size, whose
+# count leaves out the last line). Lists every function that has, longest first; exits 1 when there
+# is one, unless given --report-only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=80
@@ -19,8 +20,8 @@ config="{Checks: '-*,readability-function-size', CheckOptions: [{key: readabilit
 # interleave (the notes give the lengths of the warnings before them).
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export FL_BUILD="$build" FL_CONFIG="$config" FL_FILTER="^$PWD/src/" FL_TMP="$tmp"
-git ls-files --cached --others --exclude-standard 'src/*.cpp' | xargs -P 6 -n 4 bash -c \
+export FL_BUILD="$build" FL_CONFIG="$config" FL_FILTER="^$PWD/(src|cli)/" FL_TMP="$tmp"
+git ls-files --cached --others --exclude-standard 'src/*.cpp' 'cli/*.cpp' | xargs -P 6 -n 4 bash -c \
   'clang-tidy -p "$FL_BUILD" --quiet --config="$FL_CONFIG" --header-filter="$FL_FILTER" "$@" \
      > "$(mktemp "$FL_TMP/tidy.XXXXXX")" 2>&1 || true' _
 tidy=$(cat "$tmp"/tidy.*)
@@ -39,10 +40,10 @@ found=$(awk -v root="$PWD/" '
             printf "%d %s:%s %s\n", n, file, line, name; name = ""
           }' <<<"$tidy" | sort -u | sort -k1,1nr -k2,2)
 if [ -z "$found" ]; then
-  echo "check-function-length: no function in src/ has $limit lines or more"
+  echo "check-function-length: no function in src/ or cli/ has $limit lines or more"
   exit 0
 fi
-echo "check-function-length: functions in src/ of $limit lines or more (lines, place, name):" >&2
+echo "check-function-length: functions in src/ or cli/ of $limit lines or more (lines, place, name):" >&2
 echo "$found" | sed 's/^/  /' >&2
 [ "$report_only" = 1 ] && exit 0
 exit 1
