@@ -1,6 +1,6 @@
-// The pieces every deflate block writer of the tool shares (RFC 1951): the bit writer, Huffman
-// code lengths limited to a depth, canonical codes, the length codes, and a dynamic block's header
-// (the code length code and the two code length lists, 3.2.7).
+// The pieces every deflate block writer of the tool shares (RFC 1951): eight-byte loads of the
+// input, the bit writer, Huffman code lengths limited to a depth, canonical codes, the length codes,
+// and a dynamic block's header (the code length code and the two code length lists, 3.2.7).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,16 @@ inline constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,
                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 inline constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+// Eight bytes, the first in the lowest.
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
 
 class BitWriter {
  public:

@@ -6,7 +6,6 @@
 #include "deflate_codes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -24,16 +23,6 @@ constexpr size_t kSegmentBytes = 32768;  // input per block, within one stored b
 constexpr int kMinRun = kMinMatch;
 constexpr int kMaxRun = kMaxMatch;
 constexpr int kTokens = 256 + kMaxRun - kMinRun + 1;  // a literal byte or 256 + run - kMinRun
-
-// Eight bytes, the first in the lowest.
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap64(v);
-#endif
-  return v;
-}
 
 // 0x80 in each byte of v that is zero, 0 in the others.
 inline uint64_t ZeroBytes(uint64_t v) {

@@ -9,7 +9,6 @@
 #include "deflate_codes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -35,15 +34,6 @@ constexpr int kTokenSymbols = 256 + kMaxMatch - kMinMatch + 1;  // a literal byt
 constexpr int kDistanceCodeShift = 9;
 constexpr int kDistanceExtraShift = 14;
 constexpr uint32_t kNoDistance = 31;
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap64(v);
-#endif
-  return v;
-}
 
 struct Match {
   size_t length = 0;
