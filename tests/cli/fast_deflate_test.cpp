@@ -11,26 +11,14 @@
 
 #include "framelift_media.h"
 #include "image_writers.h"
+#include "zlib_raw.h"
 #include "support/xorshift.h"
 
 namespace framelift_cli {
 namespace {
 
-std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream, size_t expected, std::string& error) {
-  std::vector<uint8_t> out(expected + 1);
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return {};
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&z, Z_FINISH);
-  if (status != Z_STREAM_END) error = std::to_string(status) + " " + (z.msg != nullptr ? z.msg : "");
-  if (z.avail_in != 0) error += " input left";
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
-}
+using framelift_cli_test::DeflateRawWithZlib;
+using framelift_cli_test::InflateRaw;
 
 constexpr size_t kGuardBytes = 64;
 constexpr uint8_t kGuard = 0xA5;
@@ -169,7 +157,7 @@ TEST(FastDeflateTest, InflatesToTheSameBytesWholeAndCutIntoPieces) {
     for (const std::vector<size_t>& cuts : Splits(n)) {
       const std::vector<uint8_t> stream = DeflatePieces(input.bytes, cuts);
       std::string error;
-      EXPECT_EQ(Inflate(stream, n, error), input.bytes) << input.name << ", " << cuts.size() - 1 << " pieces";
+      EXPECT_EQ(InflateRaw(stream, n, error), input.bytes) << input.name << ", " << cuts.size() - 1 << " pieces";
       EXPECT_EQ(error, "") << input.name << ", " << cuts.size() - 1 << " pieces";
     }
   }
@@ -185,16 +173,8 @@ TEST(FastDeflateTest, SizesFollowTheRunsAndStayNearZlibs) {
     const size_t n = input.bytes.size();
     std::vector<uint8_t> ours(DeflateRunsBound(n));
     ours.resize(DeflateRuns(input.bytes.data(), n, true, ours.data()));
-    z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, 4, Z_DEFLATED, -15, 8, Z_RLE), Z_OK);
-    std::vector<uint8_t> theirs(deflateBound(&z, static_cast<uLong>(n)));
-    z.next_in = const_cast<Bytef*>(input.bytes.data());
-    z.avail_in = static_cast<uInt>(n);
-    z.next_out = theirs.data();
-    z.avail_out = static_cast<uInt>(theirs.size());
-    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    theirs.resize(z.total_out);
-    deflateEnd(&z);
+    std::vector<uint8_t> theirs;
+    ASSERT_NO_FATAL_FAILURE(DeflateRawWithZlib(input.bytes, 4, Z_RLE, theirs));
     EXPECT_LE(ours.size(), theirs.size() * 105 / 100 + 200) << input.name;
     if (std::string(input.name) == "flat") {
       EXPECT_LT(ours.size(), 1000u);

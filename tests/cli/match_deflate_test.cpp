@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zlib_raw.h"
 #include "support/xorshift.h"
 
 namespace framelift_cli {
@@ -20,21 +21,8 @@ namespace {
 
 constexpr size_t kWindow = 32768;
 
-std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream, size_t expected, std::string& error) {
-  std::vector<uint8_t> out(expected + 1);
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return {};
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&z, Z_FINISH);
-  if (status != Z_STREAM_END) error = std::to_string(status) + " " + (z.msg != nullptr ? z.msg : "");
-  if (z.avail_in != 0) error += " input left";
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
-}
+using framelift_cli_test::DeflateRawWithZlib;
+using framelift_cli_test::InflateRaw;
 
 // data[from, to) deflated with up to `history` bytes before it.
 std::vector<uint8_t> DeflatePiece(const std::vector<uint8_t>& data, size_t from, size_t to, size_t history, bool last) {
@@ -146,7 +134,7 @@ TEST(MatchDeflateTest, InflatesToTheSameBytesWholeAndCutIntoPieces) {
         std::string error;
         const std::string what = input.name + ", " + std::to_string(cuts.size() - 1) + " pieces, history " +
                                  std::to_string(std::min(history, n));
-        EXPECT_EQ(Inflate(stream, n, error), input.bytes) << what;
+        EXPECT_EQ(InflateRaw(stream, n, error), input.bytes) << what;
         EXPECT_EQ(error, "") << what;
       }
     }
@@ -169,9 +157,9 @@ TEST(MatchDeflateTest, FindsMatchesAtEveryDistanceCodesBoundsAndAcrossJoins) {
       Maker::Copy(data, distance, kBlock);
       std::string error;
       const std::vector<uint8_t> whole = DeflatePieces(data, {0, data.size()});
-      EXPECT_EQ(Inflate(whole, data.size(), error), data) << distance << error;
+      EXPECT_EQ(InflateRaw(whole, data.size(), error), data) << distance << error;
       const std::vector<uint8_t> joined = DeflatePieces(data, {0, join, data.size()});
-      EXPECT_EQ(Inflate(joined, data.size(), error), data) << distance << error;
+      EXPECT_EQ(InflateRaw(joined, data.size(), error), data) << distance << error;
       // The copy: a length code, a distance code and a block header, against 300 literals.
       const std::vector<uint8_t> copy = DeflatePiece(data, join, data.size(), SIZE_MAX, true);
       EXPECT_LT(copy.size(), 64u) << "distance " << distance;
@@ -193,7 +181,7 @@ TEST(MatchDeflateTest, HistoryReachesBackOneWindow) {
     const size_t join = data.size();
     Maker::Copy(data, distance, 300);
     std::string error;
-    EXPECT_EQ(Inflate(DeflatePieces(data, {0, join, data.size()}), data.size(), error), data) << distance << error;
+    EXPECT_EQ(InflateRaw(DeflatePieces(data, {0, join, data.size()}), data.size(), error), data) << distance << error;
     const std::vector<uint8_t> copy = DeflatePiece(data, join, data.size(), SIZE_MAX, true);
     if (distance <= kWindow) {
       EXPECT_LT(copy.size(), 64u) << distance;
@@ -213,16 +201,9 @@ TEST(MatchDeflateTest, SizesStayNearZlibsAndWithinTheBound) {
     const size_t written = DeflateMatches(input.bytes.data(), 0, n, true, ours.data());
     ASSERT_GT(written, 0u);
     ASSERT_LE(written, ours.size()) << input.name;
-    z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, 4, Z_DEFLATED, -15, 8, Z_FILTERED), Z_OK);
-    std::vector<uint8_t> theirs(deflateBound(&z, static_cast<uLong>(n)));
-    z.next_in = const_cast<Bytef*>(input.bytes.data());
-    z.avail_in = static_cast<uInt>(n);
-    z.next_out = theirs.data();
-    z.avail_out = static_cast<uInt>(theirs.size());
-    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    deflateEnd(&z);
-    EXPECT_LE(written, z.total_out * 105 / 100 + 200) << input.name;
+    std::vector<uint8_t> theirs;
+    ASSERT_NO_FATAL_FAILURE(DeflateRawWithZlib(input.bytes, 4, Z_FILTERED, theirs));
+    EXPECT_LE(written, theirs.size() * 105 / 100 + 200) << input.name;
     if (input.name == "noise") {
       EXPECT_LE(written, n + 5 * (n / 65535 + 1) + 8);
     }
