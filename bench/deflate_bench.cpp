@@ -1,9 +1,9 @@
 // The runs-only deflate (cli/fast_deflate.h) on the bytes it is given in the tool: the rows of a
-// picture after the Paeth filter, cut into bands of whole rows of at least 32 KiB, at most 64, as
-// the PNG writer cuts them. The picture is the tool's own, from a stream named by
-// FRAMELIFT_PNG_BENCH_STREAM (default: the 1920 x 1080 corpus stream); its filtered rows are what
-// the tool's PNG of it inflates to. Throughput is of filtered bytes, on one thread, for each way
-// DeflateRuns can take (they write the same bytes).
+// picture after the Paeth filter, cut into bands of whole rows as the PNG writer cuts them. The
+// picture is the tool's own, from a stream named by FRAMELIFT_PNG_BENCH_STREAM (default: the
+// 1920 x 1080 corpus stream); its filtered rows are what the tool's PNG of it inflates to.
+// Throughput is of filtered bytes, on one thread, for each way DeflateRuns can take (they write
+// the same bytes).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -79,12 +79,13 @@ const Filtered& Picture(int which) {
   return pictures[static_cast<size_t>(which)];
 }
 
-// Bands of whole rows, at least 32 KiB each and at most 64 of them; the last ends the stream.
+// The PNG writer's bands: as many whole rows as fit in 32 KiB (at least one), more where there
+// would be over 64 bands; the last ends the stream.
 template <size_t (*Deflate)(const uint8_t*, size_t, bool, uint8_t*)>
 void BM_DeflateRuns(benchmark::State& state) {
   const Filtered& picture = Picture(static_cast<int>(state.range(0)));
   const size_t rows = picture.bytes.size() / picture.rowBytes;
-  const size_t bandRows = std::max((32768 + picture.rowBytes - 1) / picture.rowBytes, (rows + 63) / 64);
+  const size_t bandRows = std::max<size_t>(1, std::max(32768 / picture.rowBytes, (rows + 63) / 64));
   const size_t bandBytes = bandRows * picture.rowBytes;
   std::vector<uint8_t> out(framelift_cli::DeflateRunsBound(bandBytes));
   size_t written = 0;
