@@ -8,65 +8,20 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
+#include "bench_picture.h"
 #include "fast_deflate.h"
-#include "framelift_media.h"
 #include "match_deflate.h"
-#include "support/test_files.h"
 
 namespace {
 
 constexpr size_t kWindow = 32768;
 
-struct Filtered {
-  std::vector<uint8_t> bytes;
-  size_t bandBytes = 0;  // the last band may be shorter
-};
-
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// The picture's rows, each as filter type 4 (ISO/IEC 15948 9.2), in the PNG writer's bands:
-// whole rows, at least 32 KiB of them, at most 64 bands.
-const Filtered& Picture() {
-  static const Filtered filtered = [] {
-    const char* named = std::getenv("FRAMELIFT_PNG_BENCH_STREAM");
-    const std::string path = named != nullptr ? named : std::string(FRAMELIFT_TEST_DATA_DIR) + "/corpus/first_m2_1080_30.m2v";
-    FrameliftMediaOptions options;
-    FrameliftMediaDefaults(&options, sizeof options);
-    options.display_aspect = 0;
-    FrameliftImage image{};
-    image.struct_size = sizeof image;
-    if (FrameliftMediaPictureFromPath(path.c_str(), &options, &image) < 0) {
-      std::fprintf(stderr, "match_deflate_bench: no picture from %s: %s\n", path.c_str(), image.message);
-      std::exit(1);
-    }
-    const size_t n = size_t(image.width) * 3, rowBytes = n + 1, height = size_t(image.height);
-    Filtered made;
-    made.bytes.resize(rowBytes * height);
-    const std::vector<uint8_t> zero(n, 0);
-    for (size_t y = 0; y < height; ++y) {
-      const uint8_t* row = image.pixels + y * size_t(image.stride);
-      const uint8_t* prior = y > 0 ? row - image.stride : zero.data();
-      uint8_t* out = made.bytes.data() + y * rowBytes;
-      out[0] = 4;
-      for (size_t i = 0; i < n; ++i) {
-        const int predicted = i < 3 ? prior[i] : Paeth(row[i - 3], prior[i], prior[i - 3]);
-        out[1 + i] = static_cast<uint8_t>(row[i] - predicted);
-      }
-    }
-    FrameliftImageFree(&image);
-    made.bandBytes = rowBytes * std::max<size_t>(1, std::max(kWindow / rowBytes, (height + 63) / 64));
-    return made;
-  }();
+// The whole picture (display aspect ignored).
+const framelift_bench::FilteredRows& Picture() {
+  static const framelift_bench::FilteredRows filtered =
+      framelift_bench::PaethBands(framelift_bench::BenchPicture(0, "match_deflate_bench"));
   return filtered;
 }
 
@@ -88,7 +43,7 @@ size_t DeflateZlib(const uint8_t* data, size_t history, size_t length, bool last
 enum Deflater { kRuns, kMatches, kZlib4 };
 
 void BM_DeflateBands(benchmark::State& state) {
-  const Filtered& picture = Picture();
+  const framelift_bench::FilteredRows& picture = Picture();
   const uint8_t* const data = picture.bytes.data();
   const size_t total = picture.bytes.size();
   std::vector<uint8_t> out(framelift_cli::DeflateMatchesBound(picture.bandBytes) + picture.bandBytes / 256 + 1024);

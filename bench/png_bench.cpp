@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "framelift_media.h"
+#include "bench_picture.h"
 #include "image_writers.h"
-#include "support/test_files.h"
 
 namespace {
 
@@ -19,46 +16,10 @@ using framelift_cli::PngChoice;
 using framelift_cli::PngDeflate;
 using framelift_cli::PngFilters;
 
-// A picture of the media call, as RGB24 rows.
-struct Rgb {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  FrameliftImage View() const {
-    FrameliftImage image{};
-    image.struct_size = sizeof image;
-    image.width = static_cast<int32_t>(width);
-    image.height = static_cast<int32_t>(height);
-    image.stride = static_cast<int32_t>(width * 3);
-    image.pixel_format = FRAMELIFT_PIXELS_RGB24;
-    image.pixels = const_cast<uint8_t*>(pixels.data());
-    return image;
-  }
-};
-
 // Index 0: 256-pixel thumbnail (display aspect ignored); 1: the whole picture, as RGB.
-const Rgb& Picture(int which) {
-  static const std::vector<Rgb> pictures = [] {
-    const char* named = std::getenv("FRAMELIFT_PNG_BENCH_STREAM");
-    const std::string path = named != nullptr ? named : std::string(FRAMELIFT_TEST_DATA_DIR) + "/corpus/first_m2_1080_30.m2v";
-    std::vector<Rgb> made(2);
-    for (int i = 0; i < 2; ++i) {
-      FrameliftMediaOptions options;
-      FrameliftMediaDefaults(&options, sizeof options);
-      options.display_aspect = 0;
-      options.max_side = i == 0 ? 256 : 0;
-      FrameliftImage image{};
-      image.struct_size = sizeof image;
-      if (FrameliftMediaPictureFromPath(path.c_str(), &options, &image) < 0) {
-        std::fprintf(stderr, "png_bench: no picture from %s: %s\n", path.c_str(), image.message);
-        std::exit(1);
-      }
-      made[i].width = static_cast<uint32_t>(image.width);
-      made[i].height = static_cast<uint32_t>(image.height);
-      made[i].pixels.assign(image.pixels, image.pixels + size_t(image.stride) * size_t(image.height));
-      FrameliftImageFree(&image);
-    }
-    return made;
-  }();
+const framelift_bench::RgbPicture& Picture(int which) {
+  static const std::vector<framelift_bench::RgbPicture> pictures = {framelift_bench::BenchPicture(256, "png_bench"),
+                                                                    framelift_bench::BenchPicture(0, "png_bench")};
   return pictures[static_cast<size_t>(which)];
 }
 
