@@ -29,7 +29,9 @@ namespace framelift_cli {
 
 namespace {
 
-constexpr size_t kBandBytes = size_t{32} * 1024;   // filtered bytes a band holds at least
+// A band holds the whole rows that fit in kBandBytes of filtered bytes: at least one row, and more
+// where the picture would otherwise need more than kMaxBands bands.
+constexpr size_t kBandBytes = size_t{32} * 1024;
 constexpr size_t kMaxBands = 64;
 constexpr size_t kTrialBands = 3;        // see PngDeflate::kMeasured
 constexpr size_t kTrialGainPercent = 4;  // the bench's camera pictures gain at most 1.4 %, b_1080p_ippp 9 %
