@@ -24,6 +24,7 @@
 #include "image_writers.h"
 #include "match_deflate.h"
 #include "png_filter.h"
+#include "png_trial.h"
 
 namespace framelift_cli {
 
@@ -34,7 +35,6 @@ namespace {
 constexpr size_t kBandBytes = size_t{32} * 1024;
 constexpr size_t kMaxBands = 64;
 constexpr size_t kTrialBands = 3;        // see PngDeflate::kMeasured
-constexpr size_t kTrialGainPercent = 4;  // the bench's camera pictures gain at most 1.4 %, b_1080p_ippp 9 %
 constexpr size_t kWindowBytes = 32768;            // the deflate window (ISO/IEC 15948 10.2)
 constexpr size_t kMaxChunkData = size_t{1} << 30;  // below the 2^31 - 1 bytes a chunk may hold
 constexpr size_t kPixelBytes = kPngPixelBytes;
@@ -196,12 +196,13 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
   std::atomic<size_t> trialsLeft{2 * sampled.size()};
   std::vector<uint8_t> deflatedWith(bandCount, kUndecided);
   const auto decide = [&] {
-    size_t trialBytes = 0, runsBytes = 0;
+    TrialBand withMatches[kTrialBands], withRuns[kTrialBands];
     for (size_t k = 0; k < sampled.size(); ++k) {
-      trialBytes += trials[k].ok ? trials[k].deflatedLength : SIZE_MAX / 200;
-      runsBytes += bands[sampled[k]].ok ? bands[sampled[k]].deflatedLength : SIZE_MAX / 200;
+      const Band& runs = bands[sampled[k]];
+      withMatches[k] = TrialBand{trials[k].ok, trials[k].deflatedLength};
+      withRuns[k] = TrialBand{runs.ok, runs.deflatedLength};
     }
-    const bool matches = trialBytes * 100 < runsBytes * (100 - kTrialGainPercent);
+    const bool matches = MatchesWin(withMatches, withRuns, sampled.size());
     mode.store(matches ? kMatches : kRuns, std::memory_order_release);
   };
   const size_t tasks = 2 * sampled.size() + others.size();
