@@ -225,9 +225,11 @@ void DeflateBands(const Job& job, std::vector<Band>& bands, std::vector<BandBuff
   });
   if (mode.load() == kMatches) {
     for (size_t k = 0; k < sampled.size(); ++k) bands[sampled[k]] = std::move(trials[k]);
-    RunParallel(others.size(), threads, [&](size_t i, size_t slot) {
-      const size_t b = others[i];
-      if (deflatedWith[b] != kMatches) FilterAndDeflate(buffers[slot], bands[b], b + 1 == bandCount, false);
+    std::vector<size_t> redo;  // bands deflated with runs only before the trials ended
+    for (const size_t b : others)
+      if (deflatedWith[b] != kMatches) redo.push_back(b);
+    RunParallel(redo.size(), std::min(redo.size(), threads), [&](size_t i, size_t slot) {
+      FilterAndDeflate(buffers[slot], bands[redo[i]], redo[i] + 1 == bandCount, false);
     });
   }
 }
