@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -75,7 +76,7 @@ class BandBuffer {
  public:
   explicit BandBuffer(const Job& job)
       : job_(job), bytes_(job.rowBytes + kWindowBytes + job.rowsPerBand * job.rowBytes),
-        scratch_((job.rowBytes - 1) + 5 * job.rowBytes) {}
+        scratch_((job.rowBytes - 1) + (job.choice.filters == PngFilters::kAll ? 5 * job.rowBytes : 0)) {}
 
   // Filters the band's rows and, when `window`, those before it whose filtered bytes the up to
   // kWindowBytes before the band are; returns the band's first filtered byte.
@@ -119,7 +120,7 @@ class BandBuffer {
 
   const Job& job_;
   std::vector<uint8_t> bytes_;    // a row of room, kWindowBytes, a band's rows
-  std::vector<uint8_t> scratch_;  // zero row, five trial rows
+  std::vector<uint8_t> scratch_;  // zero row, and for kAll five trial rows
 };
 
 // Deflates the band's filtered bytes `in`; with all matches, these may reach into the up to
@@ -312,12 +313,13 @@ bool Encode(const FrameliftImage& picture, const PngChoice& choice, std::vector<
     message = "picture size not supported";
     return false;
   }
-  const size_t rowBytes = size_t{width} * kPixelBytes + 1;
-  const size_t total = rowBytes * height;
-  if (total > 0x7FFFFFFFu) {  // zlib's counts are 32-bit
+  const uint64_t rows64 = uint64_t{width} * kPixelBytes + 1, total64 = rows64 * height;
+  // zlib's counts are 32-bit; a thread's buffer holds a band, a row and the window besides.
+  if (total64 > 0x7FFFFFFFu || total64 + 2 * rows64 + kWindowBytes > SIZE_MAX) {
     message = "picture too large";
     return false;
   }
+  const size_t rowBytes = static_cast<size_t>(rows64);
   const size_t rowsPerBand = std::max<size_t>(1, std::max(kBandBytes / rowBytes, (height + kMaxBands - 1) / kMaxBands));
   const size_t bandCount = (height + rowsPerBand - 1) / rowsPerBand;
   const size_t threads = std::max<size_t>(1, std::min<size_t>(bandCount, UsableCpuCount()));
@@ -358,6 +360,8 @@ bool EncodePng(const FrameliftImage& image, std::vector<uint8_t>& file, std::str
     encoded = Encode(image, choice, file, message);
   } catch (const std::bad_alloc&) {
     message.clear();
+  } catch (const std::length_error&) {
+    message = "picture too large";
   }
   if (encoded) return true;
   try {

@@ -162,6 +162,22 @@ TEST(ImageWritersTest, OnlyRgb24PicturesAreEncoded) {
   }
 }
 
+// A picture whose filtered bytes pass zlib's 32-bit counts is refused before its pixels are read
+// (its product of 858 993 460-byte rows by 5 is 4 past 2^32: in 32-bit arithmetic, 4 bytes).
+TEST(ImageWritersTest, PngRefusesPicturesBeyondItsCountsBeforeReadingThem) {
+  const RgbImage small = Pattern(13, 5);
+  for (const int32_t width : {286331153, 715827882}) {
+    FrameliftImage huge = small;
+    huge.width = width;
+    huge.stride = 3 * width;
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_FALSE(EncodePng(huge, file, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << width << ": " << error;
+    EXPECT_TRUE(file.empty());
+  }
+}
+
 TEST(ImageWritersTest, PpmIsHeaderThenSamples) {
   const RgbImage image = Pattern(3, 2);
   std::vector<uint8_t> file;
