@@ -7,6 +7,7 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 #elif defined(_WIN32)
 #include <windows.h>
 #endif
@@ -56,6 +57,16 @@ void KeepOffCallersCpu(std::thread& started) {
   (void)pthread_setaffinity_np(started.native_handle(), sizeof set, &set);
 #else
   (void)started;
+#endif
+}
+
+void WidenToProcessCpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  // The main thread's mask: what a new thread inherits.
+  if (sched_getaffinity(getpid(), sizeof set, &set) != 0) return;
+  (void)sched_setaffinity(0, sizeof set, &set);
 #endif
 }
 

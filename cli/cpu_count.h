@@ -18,4 +18,8 @@ size_t UsableCpuCount();
 // step run one after the other.
 void KeepOffCallersCpu(std::thread& started);
 
+// Gives the calling thread the main thread's CPUs again (Linux; elsewhere nothing): a helper kept
+// off its creator's CPU calls it once it runs, so that it may move back later.
+void WidenToProcessCpus();
+
 }  // namespace framelift_cli

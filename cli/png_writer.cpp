@@ -145,13 +145,17 @@ void FilterAndDeflate(BandBuffer& buffer, Band& band, bool last, bool runsOnly) 
 }
 
 // Runs work(i) for i in 0..count-1 on up to `threads` threads, the calling one included; the others
-// start off the calling thread's CPU. When no further thread can be started, the ones running (or
-// the calling one alone) do all the work.
+// start off the calling thread's CPU and may go anywhere once their first task is done. When no
+// further thread can be started, the ones running (or the calling one alone) do all the work.
 template <typename Work>
 void RunParallel(size_t count, size_t threads, const Work& work) {
   std::atomic<size_t> next{0};
   auto worker = [&](size_t slot) {
-    for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) work(i, slot);
+    bool placed = slot == 0;  // a helper is kept off the caller's CPU until its first task is done
+    for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      work(i, slot);
+      if (!placed) WidenToProcessCpus(), placed = true;
+    }
   };
   std::vector<std::thread> started;
   try {

@@ -88,6 +88,33 @@ TEST(CpuCountTest, StartedThreadIsKeptOffTheCallersCpu) {
     }
   }
 }
+
+// A helper narrowed off its creator's CPU takes the main thread's CPUs back when it asks.
+TEST(CpuCountTest, HelperWidensToTheMainThreadsCpus) {
+  cpu_set_t process;
+  ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+  if (CPU_COUNT(&process) < 2) GTEST_SKIP() << "one CPU";
+  cpu_set_t narrowed, before, after;
+  CPU_ZERO(&narrowed);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &process)) {
+      CPU_SET(cpu, &narrowed);
+      break;
+    }
+  int narrowedStatus = -1, beforeStatus = -1, afterStatus = -1;
+  std::thread helper([&] {
+    narrowedStatus = sched_setaffinity(0, sizeof narrowed, &narrowed);
+    beforeStatus = sched_getaffinity(0, sizeof before, &before);
+    WidenToProcessCpus();
+    afterStatus = sched_getaffinity(0, sizeof after, &after);
+  });
+  helper.join();
+  ASSERT_EQ(narrowedStatus, 0);
+  ASSERT_EQ(beforeStatus, 0);
+  ASSERT_EQ(afterStatus, 0);
+  EXPECT_EQ(CPU_COUNT(&before), 1);
+  EXPECT_TRUE(CPU_EQUAL(&after, &process));
+}
 #endif
 
 }  // namespace
