@@ -5,7 +5,11 @@ For each bench stream, runs `framelift --format bmp` and `--format png` (of one 
 the tool) N times, interleaved, and prints the medians, the median of the paired PNG / BMP ratios
 and, with two builds, the median of the paired second / first PNG ratios, with the files' sizes.
 
-  python3 bench/png_ratio.py [--runs N] [--cores 0,1|all] [--bench DIR] TOOL [OTHER_TOOL]
+  python3 bench/png_ratio.py [--runs N] [--cores 0,1|all] [--bench DIR --streams A,B] TOOL [OTHER_TOOL]
+
+Without --bench, the streams are the corpus fixtures of tests/data/corpus named below; the figures
+in docs/tool_output.md were taken with --bench naming a folder of longer broadcast-like streams and
+--streams their names (b_1080_intra1.m2v, b_1080i_ibbp.m2v, ...).
 """
 import argparse
 import os
@@ -13,16 +17,17 @@ import statistics
 import subprocess
 import tempfile
 import time
+from pathlib import Path
 
-STREAMS = ["b_1080_intra1.m2v", "b_1080i_ibbp.m2v", "b_1080p_ippp.m2v", "b_422_ibbp.m2v",
-           "b_576i_ibbp.m2v", "b_576i_ippp.m2v", "b_sif_ibbp.m1v"]
+CORPUS = Path(__file__).resolve().parents[1] / "tests/data/corpus"
+STREAMS = ["m2_1080_30.m2v", "m2_422.m2v", "m2_576i_frame.m2v", "m2_576p_ipb.m2v", "m1_sif_ippp.m1v"]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--cores", default="all", help="a taskset CPU list, or all")
-    parser.add_argument("--bench", default="../shared/bench", help="folder of the bench streams")
+    parser.add_argument("--bench", default=str(CORPUS), help="folder of the streams")
     parser.add_argument("--streams", default=",".join(STREAMS))
     parser.add_argument("tools", nargs="+")
     args = parser.parse_args()
